@@ -48,9 +48,10 @@ install_packages() {
   ((${#missing[@]} == 0)) && return 0
   command -v apt-get >/dev/null || die "apt-get not found; install by hand: ${missing[*]}"
   say "installing: ${missing[*]}"
-  as_root apt-get update -qq || die "apt-get update failed"
+  mkdir -p "$CACHE_DIR"
+  as_root apt-get update -qq >"$CACHE_DIR/apt.log" 2>&1 || { tail -n 20 "$CACHE_DIR/apt.log" >&2; die "apt-get update failed"; }
   DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" \
-    || die "could not install: ${missing[*]}"
+    >>"$CACHE_DIR/apt.log" 2>&1 || { tail -n 20 "$CACHE_DIR/apt.log" >&2; die "could not install: ${missing[*]}"; }
 }
 
 # The first Debian mirror named by this machine's own apt configuration.

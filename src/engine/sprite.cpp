@@ -1,0 +1,78 @@
+#include "engine/sprite.hpp"
+
+#include <algorithm>
+
+namespace cloudhop {
+namespace {
+
+// The standard 16-bit premultiplication, reduced to 8 bits, so that white
+// at alpha 128 becomes 128.
+std::uint8_t Premultiply(std::uint8_t colour, std::uint8_t alpha) {
+    const std::uint32_t c16 = colour * 0x101u;
+    const std::uint32_t a16 = alpha * 0x101u;
+    return static_cast<std::uint8_t>((c16 * a16 / 0xFFFFu) >> 8);
+}
+
+template <typename MapPixel>
+SpritePtr Mirror(const Sprite& source, std::string name, MapPixel map) {
+    auto copy = std::make_shared<Sprite>();
+    copy->Name = std::move(name);
+    copy->Width = source.Width;
+    copy->Height = source.Height;
+    if (source.Width <= 0 || source.Height <= 0) return copy;
+    copy->Image.resize(source.Image.size());
+    for (std::int64_t r = 0; r < source.Height; ++r) {
+        for (std::int64_t c = 0; c < source.Width; ++c) {
+            const auto [dc, dr] = map(c, r);
+            const size_t from = static_cast<size_t>((r * source.Width + c) * 4);
+            const size_t to = static_cast<size_t>((dr * source.Width + dc) * 4);
+            std::copy_n(source.Image.begin() + static_cast<std::ptrdiff_t>(from), 4,
+                        copy->Image.begin() + static_cast<std::ptrdiff_t>(to));
+        }
+    }
+    return copy;
+}
+
+}  // namespace
+
+SpritePtr Sprite::FlipH() const {
+    return Mirror(*this, Name + "_flipH", [w = Width](std::int64_t c, std::int64_t r) {
+        return std::pair{w - 1 - c, r};
+    });
+}
+
+SpritePtr Sprite::FlipV() const {
+    return Mirror(*this, Name + "_flipV", [h = Height](std::int64_t c, std::int64_t r) {
+        return std::pair{c, h - 1 - r};
+    });
+}
+
+SpritePtr NewSpriteFromSubTexture(const RGBAImage& image, std::string name, std::int64_t x,
+                                  std::int64_t y, std::int64_t width, std::int64_t height) {
+    auto sprite = std::make_shared<Sprite>();
+    sprite->Name = std::move(name);
+    sprite->Width = width;
+    sprite->Height = height;
+    const std::int64_t left = std::min(x, x + width);
+    const std::int64_t top = std::min(y, y + height);
+    const std::int64_t w = width < 0 ? -width : width;
+    const std::int64_t h = height < 0 ? -height : height;
+    if (w == 0 || h == 0) return sprite;
+    sprite->Image.resize(static_cast<size_t>(w * h * 4));
+    for (std::int64_t r = 0; r < h; ++r) {
+        for (std::int64_t c = 0; c < w; ++c) {
+            const std::int64_t sx = left + c;
+            const std::int64_t sy = top + r;
+            if (sx < 0 || sy < 0 || sx >= image.Width || sy >= image.Height) continue;
+            const auto* src = &image.Pixels[static_cast<size_t>((sy * image.Width + sx) * 4)];
+            auto* dst = &sprite->Image[static_cast<size_t>((r * w + c) * 4)];
+            dst[0] = Premultiply(src[0], src[3]);
+            dst[1] = Premultiply(src[1], src[3]);
+            dst[2] = Premultiply(src[2], src[3]);
+            dst[3] = src[3];
+        }
+    }
+    return sprite;
+}
+
+}  // namespace cloudhop

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cloudhop {
+
+// A decoded image as 8-bit RGBA, straight (not premultiplied) alpha,
+// rows top to bottom, stride 4 * Width.
+struct RGBAImage {
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+    std::vector<std::uint8_t> Pixels;
+};
+
+// A named image, immutable once made. Pixels are premultiplied RGBA with
+// stride 4 * Width. Identity matters: renderers cache textures per object.
+struct Sprite {
+    std::string Name;
+    std::vector<std::uint8_t> Image;
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+
+    std::uint8_t AlphaAt(std::int64_t column, std::int64_t row) const {
+        return Image[static_cast<size_t>((row * Width + column) * 4 + 3)];
+    }
+    // Mirrored copies, named Name + "_flipH" / Name + "_flipV".
+    std::shared_ptr<const Sprite> FlipH() const;
+    std::shared_ptr<const Sprite> FlipV() const;
+};
+
+using SpritePtr = std::shared_ptr<const Sprite>;
+
+// Cuts the rectangle (normalised, so negative sizes count from the other
+// corner) out of the image, premultiplying colour by alpha.
+SpritePtr NewSpriteFromSubTexture(const RGBAImage& image, std::string name, std::int64_t x,
+                                  std::int64_t y, std::int64_t width, std::int64_t height);
+
+}  // namespace cloudhop

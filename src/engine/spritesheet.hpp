@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/error.hpp"
+#include "engine/sprite.hpp"
+
+namespace cloudhop {
+
+// One named rectangle of an atlas, in image pixels.
+struct SubTexture {
+    std::string Name;
+    std::int64_t X = 0;
+    std::int64_t Y = 0;
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+};
+
+struct TextureAtlas {
+    std::string ImagePath;
+    std::vector<cloudhop::SubTexture> SubTextures;  // in file order
+};
+
+struct Spritesheet {
+    RGBAImage Image;
+    TextureAtlas Atlas;
+    std::unordered_map<std::string, SpritePtr> Sprites;
+
+    // The very object filed under the name, or "sprite %q not found".
+    Result<SpritePtr> Sprite(std::string_view name) const;
+    Result<SpritePtr> SubTexture(std::string_view name) const { return Sprite(name); }
+};
+
+using SpritesheetPtr = std::shared_ptr<const Spritesheet>;
+
+// Reads the atlas (resolved by the asset rule) and its PNG, and cuts every
+// SubTexture into a sprite of its own.
+Result<SpritesheetPtr> LoadSpritesheet(const std::string& path);
+
+// Parses atlas XML text; the image path is left as written.
+Result<TextureAtlas> ParseTextureAtlas(std::string_view xml);
+
+// Decodes a PNG file of any colour type and bit depth into 8-bit RGBA.
+Result<RGBAImage> DecodePNG(const std::string& path);
+
+Result<> validateSubTexture(const RGBAImage& image, std::string_view name, std::int64_t x,
+                            std::int64_t y, std::int64_t width, std::int64_t height);
+
+// The part of a name before its first underscore, or the whole name.
+std::string SpriteGroupPrefix(std::string_view name);
+
+}  // namespace cloudhop

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <SDL3/SDL.h>
+
+#include "engine/error.hpp"
+
+namespace cloudhop {
+
+// The five points at which the game plugs into the frame.
+class GamePoints {
+public:
+    virtual ~GamePoints() = default;
+    virtual Result<> Startup(SDL_Renderer* renderer) = 0;
+    virtual Result<> Event(const SDL_Event& event) = 0;
+    // Returns false to end the frame early: nothing is drawn or presented.
+    virtual bool Update(float delta) = 0;
+    // Draws into the canvas, which is the render target and freshly cleared.
+    virtual Result<> Draw() = 0;
+    virtual void Release() = 0;
+};
+
+struct Letterbox {
+    int scale;
+    SDL_FRect destination;
+};
+
+// Whole-number scale of the canvas in a window, centred and not rounded.
+Letterbox ComputeLetterbox(int windowWidth, int windowHeight);
+
+// Maps a window position to the canvas pixel drawn under it.
+SDL_FPoint WindowToCanvas(const Letterbox& box, float x, float y);
+
+// Rewrites the mouse positions of mouse events into canvas coordinates, so
+// that clicks hit what is drawn whatever the window size.
+void ConvertMouseToCanvas(SDL_Event& event, const Letterbox& box);
+
+// Runs the window and frame loop until quit. Returns the process exit code;
+// a failure prints its message to stderr and returns non-zero.
+int RunFrameLoop(GamePoints& game);
+
+}  // namespace cloudhop

@@ -1,0 +1,92 @@
+# Helpers for tests that drive the real game window under Xvfb.
+# Each test gets a sandbox copy of the game so that saves never touch the
+# build's own Resources/ (which may hold the user's levels).
+set -euo pipefail
+
+BUILD_DIR=$(cd "${1:?build dir}" && pwd)
+TMP=$(mktemp -d)
+XVFB_PID=""
+GAME_PID=""
+
+cleanup() {
+  [[ -n $GAME_PID ]] && kill "$GAME_PID" 2>/dev/null || true
+  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+start_xvfb() {
+  exec 9>"$TMP/display"
+  Xvfb -displayfd 9 -screen 0 2560x1600x24 -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 50); do
+    [[ -s $TMP/display ]] && break
+    sleep 0.1
+  done
+  [[ -s $TMP/display ]] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$TMP/display")"
+}
+
+# Lays out bin/game and Resources/ in the sandbox; the art is shared
+# read-only, the level files are copies.
+make_sandbox() {
+  mkdir -p "$TMP/game/bin" "$TMP/game/Resources"
+  cp "$BUILD_DIR/bin/game" "$TMP/game/bin/game"
+  if [[ -d $BUILD_DIR/Resources/assets ]]; then
+    ln -s "$BUILD_DIR/Resources/assets" "$TMP/game/Resources/assets"
+  fi
+  local f
+  for f in level.json entities.json settings.json; do
+    [[ -f $BUILD_DIR/Resources/$f ]] && cp "$BUILD_DIR/Resources/$f" "$TMP/game/Resources/$f"
+  done
+  return 0
+}
+
+start_game() {
+  SDL_VIDEO_DRIVER=x11 SDL_AUDIO_DRIVER=dummy "$TMP/game/bin/game" >"$TMP/game.out" 2>"$TMP/game.err" &
+  GAME_PID=$!
+}
+
+# Prints the id of the window titled exactly "Game".
+wait_window() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --name '^Game$' 2>/dev/null | head -n1 || true)
+    [[ -n $id ]] && break
+    kill -0 "$GAME_PID" 2>/dev/null || fail "game exited early: $(cat "$TMP/game.err")"
+    sleep 0.1
+  done
+  [[ -n $id ]] || fail "no window titled Game"
+  echo "$id"
+}
+
+window_size() { xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}'; }
+
+screenshot() { import -window "$1" "png:$2"; }
+
+# Prints the colour of one pixel of a PNG as "r,g,b".
+pixel() {
+  convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- \
+    | sed -n '2s/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+expect_pixel() {
+  local got
+  got=$(pixel "$1" "$2" "$3")
+  [[ $got == "$4" ]] || fail "pixel ($2,$3) of $(basename "$1") is $got, expected $4"
+}
+
+# Closes the window as a window manager would and waits for a clean exit.
+close_and_expect_exit() {
+  "$BUILD_DIR/tests/xclose" "$1"
+  local deadline=$((SECONDS + ${2:-2})) status
+  while kill -0 "$GAME_PID" 2>/dev/null; do
+    ((SECONDS <= deadline)) || fail "game still running after close"
+    sleep 0.05
+  done
+  wait "$GAME_PID" && status=0 || status=$?
+  GAME_PID=""
+  [[ $status -eq 0 ]] || fail "game exited with $status: $(cat "$TMP/game.err")"
+}
