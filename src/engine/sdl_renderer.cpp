@@ -41,11 +41,13 @@ bool HasPixels(const Sprite& sprite) { return sprite.Width > 0 && sprite.Height 
 
 // Guards the surface against reading past the sprite's pixels.
 Result<> CheckPixelBuffer(const Sprite& sprite) {
-    const auto want = static_cast<std::uint64_t>(sprite.Width) * static_cast<std::uint64_t>(sprite.Height) * 4;
+    const auto want =
+        static_cast<std::uint64_t>(sprite.Width) * static_cast<std::uint64_t>(sprite.Height) * 4;
     if (sprite.Width > std::numeric_limits<int>::max() / 4 ||
         sprite.Height > std::numeric_limits<int>::max() || sprite.Image.size() < want) {
         return Fail(Errorf("sprite %q: %d bytes of pixels for %dx%d", sprite.Name,
-                           static_cast<std::uint64_t>(sprite.Image.size()), sprite.Width, sprite.Height));
+                           static_cast<std::uint64_t>(sprite.Image.size()), sprite.Width,
+                           sprite.Height));
     }
     return {};
 }
@@ -70,7 +72,9 @@ void DrawScrolledCell(SDL_Renderer* renderer, SDL_Texture* texture, float x, flo
     SDL_RenderTexture(renderer, texture, nullptr, &left);
 }
 
-SDL_Rect CellClip(float x, float y) { return SDL_Rect{TruncInt32(x), TruncInt32(y), TileSize, TileSize}; }
+SDL_Rect CellClip(float x, float y) {
+    return SDL_Rect{TruncInt32(x), TruncInt32(y), TileSize, TileSize};
+}
 
 float ScrollOffset(float scroll) {
     return scroll - Cell * static_cast<float>(TruncInt64(scroll * 0.015625f));

@@ -22,8 +22,9 @@ constexpr std::uint64_t MaxImagePixels = 16384ull * 16384ull;
 // ignored and an empty value is 0.
 Result<std::int64_t> ParseInt64Attribute(const pugi::xml_node& node, const char* attribute) {
     std::string_view text = node.attribute(attribute).value();
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
     if (text.empty()) return 0;
     std::string_view digits = text;
     if (digits.front() == '+' || digits.front() == '-') digits.remove_prefix(1);
