@@ -198,6 +198,7 @@ TEST_F(Canvas, RepeatXYFillsRowsDownToTheBottom) {
         {0, 199, -1}, {0, 200, 0},  {0, 249, 49}, {0, 250, 0},
         {0, 700, 0},  {0, 719, 19},
         {20, 179, -1}, {20, 180, 0}, {20, 200, 20}, {20, 230, 0}, {20, 719, 39},
+        {-20, 169, -1}, {-20, 170, 0}, {-20, 200, 30}, {-20, 220, 0}, {-20, 719, 49},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "offset " << c.offsetY << " row " << c.canvasRow);
