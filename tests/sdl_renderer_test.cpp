@@ -48,6 +48,9 @@ SpritePtr ColumnSprite(int w, int h) {
 class Canvas : public testing::Test {
 protected:
     void SetUp() override {
+        // The window's own framebuffer, not a GL one: loading and unloading
+        // the system's GL libraries for every test only adds noise.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
         window_.reset(SDL_CreateWindow("test", 1280, 720, SDL_WINDOW_HIDDEN));
         ASSERT_TRUE(window_) << SDL_GetError();
