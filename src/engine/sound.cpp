@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -46,11 +47,11 @@ struct LoopedSound {
     std::shared_ptr<StopSignal> done;
 };
 
-// A background thread that is joined at shutdown, or earlier once it has
-// finished and another one starts.
-struct Task {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> finished;
+// Background tasks of one kind. Each task retires itself when done, so no
+// finished thread lingers; shutdown waits until none is running.
+struct TaskGroup {
+    int running = 0;
+    std::condition_variable idle;
 };
 
 struct AudioState {
@@ -64,8 +65,8 @@ struct AudioState {
     std::optional<std::unordered_map<std::string, LoopedSound>> loops;
     std::string musicPath;
     bool closed = false;
-    std::vector<Task> watchers;
-    std::vector<Task> oneShots;
+    TaskGroup watchers;
+    TaskGroup oneShots;
 };
 
 // Never destroyed, so that a task still running while the process exits
@@ -82,28 +83,28 @@ bool isClosed() {
 
 bool shouldSkip() { return !IsSoundsEnabled() || isClosed(); }
 
-void joinAll(std::vector<Task>& tasks) {
-    for (Task& task : tasks) task.thread.join();
-    tasks.clear();
+// Starts a task; call with the lock held. The task lets go of everything it
+// captured before it reports itself done, and touches nothing of ours after.
+template <typename Fn>
+void startTaskLocked(TaskGroup& group, Fn fn) {
+    ++group.running;
+    try {
+        std::thread([work = std::move(fn), &group]() mutable {
+            {
+                auto task = std::move(work);
+                task();
+            }
+            std::lock_guard guard(audio().lock);
+            if (--group.running == 0) group.idle.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        --group.running;
+        throw;
+    }
 }
 
-// Starts a task, handing back the finished ones for joining outside the
-// lock. Call with the lock held.
-template <typename Fn>
-std::vector<Task> startTaskLocked(std::vector<Task>& tasks, Fn fn) {
-    std::vector<Task> finished;
-    std::erase_if(tasks, [&](Task& task) {
-        if (!task.finished->load()) return false;
-        finished.push_back(std::move(task));
-        return true;
-    });
-    auto flag = std::make_shared<std::atomic<bool>>(false);
-    tasks.push_back(Task{std::thread([fn = std::move(fn), flag] {
-                             fn();
-                             flag->store(true);
-                         }),
-                         flag});
-    return finished;
+void waitIdle(std::unique_lock<std::mutex>& guard, TaskGroup& group) {
+    group.idle.wait(guard, [&] { return group.running == 0; });
 }
 
 // Restarts the player whenever it has played out, until the signal closes.
@@ -122,16 +123,16 @@ void watch(const std::shared_ptr<AudioPlayer>& player, const std::shared_ptr<Sto
 
 void startWatcher(std::shared_ptr<AudioPlayer> player, std::shared_ptr<StopSignal> done) {
     AudioState& state = audio();
-    std::vector<Task> finished;
-    {
-        std::lock_guard guard(state.lock);
-        if (state.closed) {
-            player->Pause();
-            return;
-        }
-        finished = startTaskLocked(state.watchers, [player, done] { watch(player, done); });
+    std::lock_guard guard(state.lock);
+    if (state.closed) {
+        player->Pause();
+        return;
     }
-    joinAll(finished);
+    try {
+        startTaskLocked(state.watchers, [player, done] { watch(player, done); });
+    } catch (const std::system_error&) {
+        player->Pause();  // unwatched, it would play once and never repeat
+    }
 }
 
 SoundData shareData(wavSound& sound) {
@@ -176,13 +177,13 @@ Result<void> PlaySound(const std::string& path) {
 
 void PlaySoundAsync(const std::string& path) {
     AudioState& state = audio();
-    std::vector<Task> finished;
-    {
-        std::lock_guard guard(state.lock);
-        if (state.closed) return;
-        finished = startTaskLocked(state.oneShots, [path] { (void)PlaySound(path); });
+    std::lock_guard guard(state.lock);
+    if (state.closed) return;
+    try {
+        startTaskLocked(state.oneShots, [path] { (void)PlaySound(path); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the effect is dropped like any of its errors.
     }
-    joinAll(finished);
 }
 
 Result<void> PlayLoop(const std::string& path) {
@@ -276,35 +277,24 @@ void SetSoundsEnabled(bool on) {
 
 void ShutdownAudio() {
     AudioState& state = audio();
-    std::vector<Task> tasks;
+    std::shared_ptr<AudioContext> context;
     {
-        std::lock_guard guard(state.lock);
+        std::unique_lock guard(state.lock);
         state.closed = true;
-        tasks = std::move(state.oneShots);
-        state.oneShots.clear();
-    }
-    // One-shot tasks may still be opening the output; let them finish first.
-    joinAll(tasks);
-    {
-        std::lock_guard guard(state.lock);
+        // One-shot tasks may still be opening the output; let them finish.
+        waitIdle(guard, state.oneShots);
         if (state.loops) {
             for (auto& [key, looped] : *state.loops) looped.done->Close();
             state.loops.reset();
         }
         if (state.musicDone) state.musicDone->Close();
         state.musicDone.reset();
-        tasks = std::move(state.watchers);
-        state.watchers.clear();
-    }
-    joinAll(tasks);
-    std::shared_ptr<AudioContext> context;
-    {
-        std::lock_guard guard(state.lock);
+        waitIdle(guard, state.watchers);
         context = std::move(state.context);
         state.context.reset();
         state.sampleRate = state.channelCount = state.bytesPerSample = 0;
     }
-    // Closing the device happens here, outside the lock.
+    // The device closes here, outside the lock.
     context.reset();
 }
 
