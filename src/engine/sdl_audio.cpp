@@ -3,6 +3,7 @@
 #include <SDL3/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -43,9 +44,12 @@ public:
     }
 
     void Play() override {
-        if (!IsBound()) SDL_BindAudioStream(device_->id, stream_.get());
+        if (!bound_.load() && SDL_BindAudioStream(device_->id, stream_.get())) bound_.store(true);
     }
-    void Pause() override { SDL_UnbindAudioStream(stream_.get()); }
+    void Pause() override {
+        SDL_UnbindAudioStream(stream_.get());
+        bound_.store(false);
+    }
     bool IsPlaying() override { return IsBound() && BufferedSize() > 0; }
     std::int64_t BufferedSize() override { return std::max(0, SDL_GetAudioStreamQueued(stream_.get())); }
     Result<void> SeekStart() override {
@@ -53,7 +57,9 @@ public:
         return Fill();
     }
 
-    bool IsBound() { return SDL_GetAudioStreamDevice(stream_.get()) != 0; }
+    // Kept here: asking SDL about an unbound stream sets its error text,
+    // which allocates per-thread memory in threads SDL did not make.
+    bool IsBound() const { return bound_.load(); }
 
 private:
     // The stream reads straight from the sound's bytes, which this player
@@ -73,6 +79,7 @@ private:
     std::shared_ptr<SDLAudioDevice> device_;
     SoundData data_;
     AudioStreamPtr stream_;
+    std::atomic<bool> bound_{false};
 };
 
 class SDLContext final : public AudioContext {

@@ -1,5 +1,7 @@
 #include "engine/sound.hpp"
 
+#include <SDL3/SDL.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -94,6 +96,8 @@ void startTaskLocked(TaskGroup& group, Fn fn) {
                 auto task = std::move(work);
                 task();
             }
+            // SDL keeps per-thread data for threads it did not make.
+            SDL_CleanupTLS();
             std::lock_guard guard(audio().lock);
             if (--group.running == 0) group.idle.notify_all();
         }).detach();
