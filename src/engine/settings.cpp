@@ -2,13 +2,11 @@
 
 #include <atomic>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets.hpp"
+#include "engine/files.hpp"
 
 namespace cloudhop {
 namespace {
@@ -78,31 +76,6 @@ Result<void> ReadNames(const Json& object, std::string_view key, std::vector<std
         out.push_back(element.get<std::string>());
     }
     return {};
-}
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// The whole file; NotFound when it does not exist.
-Result<std::string> ReadWholeFile(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        const int err = errno;
-        return Fail(Error(Sprintf("open %s: %s", path, std::strerror(err)),
-                          err == ENOENT ? ErrorKind::NotFound : ErrorKind::Other));
-    }
-    std::string contents;
-    char buffer[4096];
-    while (true) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-        contents.append(buffer, n);
-        if (n < sizeof buffer) break;
-    }
-    if (std::ferror(file.get())) {
-        return Fail(Error(Sprintf("read %s: %s", path, std::strerror(errno))));
-    }
-    return contents;
 }
 
 }  // namespace
