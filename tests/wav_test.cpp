@@ -43,6 +43,7 @@ TEST(LoadWav, EdgeCases) {
         {"fmt shorter than 16", Riff(Chunk("fmt ", U16(1) + U16(2)) + data4), "wav: read fmt chunk: unexpected EOF"},
         {"data beyond the file", Riff(fmt16) + "data" + U32(0xFFFFFFF0) + "abcd",
          "wav: read data chunk: unexpected EOF"},
+        {"data header at the very end", Riff(fmt16) + "data" + U32(8), "wav: read data chunk: unexpected EOF"},
         {"chunk header cut short", Riff(fmt16 + data4) + "LI", "unexpected EOF"},
         {"skipped chunk beyond the file", Riff(fmt16 + data4) + "LIST" + U32(100) + "ab", "unexpected EOF"},
     };

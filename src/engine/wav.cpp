@@ -42,13 +42,12 @@ public:
         return Fail(n == 0 ? EndOfFile() : UnexpectedEndOfFile());
     }
 
-    // Reads a chunk body whole. A size beyond what the file still holds is
-    // refused before any memory is taken for it.
+    // Reads a chunk body whole; any shortfall is an unexpected EOF. A size
+    // beyond what the file still holds is refused before memory is taken.
     Result<std::vector<std::uint8_t>> ReadBody(std::uint32_t size) {
         if (size == 0) return std::vector<std::uint8_t>{};
         if (size_) {
             const std::uint64_t left = *size_ > offset_ ? *size_ - offset_ : 0;
-            if (left == 0) return Fail(EndOfFile());
             if (size > left) return Fail(UnexpectedEndOfFile());
             std::vector<std::uint8_t> body(size);
             if (auto ok = ReadExact(body); !ok) return Fail(ok.error());
@@ -62,7 +61,7 @@ public:
             const size_t start = body.size();
             body.resize(start + want);
             if (auto ok = ReadExact(std::span(body).subspan(start)); !ok) {
-                if (ok.error().Is(ErrorKind::Eof) && start > 0) return Fail(UnexpectedEndOfFile());
+                if (ok.error().Is(ErrorKind::Eof)) return Fail(UnexpectedEndOfFile());
                 return Fail(ok.error());
             }
         }
