@@ -23,6 +23,8 @@ public:
 
     SDL_Renderer* Renderer() const { return renderer_; }
 
+    // A sprite without pixels (a zero or negative size) has no texture:
+    // the result is null, and every draw of it does nothing and succeeds.
     Result<SDL_Texture*> texture(const SpritePtr& sprite);
     Result<> DrawSprite(const SpritePtr& sprite, float x, float y);
     // Draws a 64x64 cell whose picture is shifted right by scroll, wrapping.
@@ -38,6 +40,7 @@ public:
     Result<> DrawSpritePhysicsDebugScrollX(const SpritePtr& sprite, float x, float y, float scroll);
     void DrawDebugText(std::string_view text, float x, float y);
 
+    // Must run while the SDL renderer still exists; safe to call again.
     void Destroy();
 
     size_t TextureCount() const { return textures_.size(); }

@@ -1,0 +1,73 @@
+#include "engine/window.hpp"
+
+#include <string>
+
+namespace cloudhop {
+namespace {
+
+struct Colour {
+    Uint8 r, g, b, a;
+};
+
+constexpr Colour Black{0, 0, 0, 255};
+constexpr Colour White{255, 255, 255, 255};
+constexpr Colour Grey{128, 128, 128, 255};
+constexpr Colour Face{192, 192, 192, 255};
+constexpr Colour ButtonFace{214, 212, 200, 255};
+constexpr Colour TitleBlue{0, 0, 128, 255};
+
+void Fill(SDL_Renderer* r, Colour c, float x, float y, float w, float h) {
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+    const SDL_FRect rect{x, y, w, h};
+    SDL_RenderFillRect(r, &rect);
+}
+
+void Outline(SDL_Renderer* r, Colour c, float x, float y, float w, float h) {
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+    const SDL_FRect rect{x, y, w, h};
+    SDL_RenderRect(r, &rect);
+}
+
+void Text(SDL_Renderer* r, Colour c, std::string_view text, float x, float y) {
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+    const std::string terminated(text);
+    SDL_RenderDebugText(r, x, y, terminated.c_str());
+}
+
+}  // namespace
+
+void RenderWin98Window(SDLRenderer& renderer, float x, float y, float w, float h) {
+    SDL_Renderer* r = renderer.Renderer();
+    Fill(r, Face, x, y, w, h);
+    Outline(r, Black, x, y, w, h);
+    Fill(r, White, x + 1, y + 1, w - 2, 1);
+    Fill(r, White, x + 1, y + 1, 1, h - 2);
+    Fill(r, Grey, x + 1, y + h - 2, w - 2, 1);
+    Fill(r, Grey, x + w - 2, y + 1, 1, h - 2);
+}
+
+void RenderWin98WindowTitle(SDLRenderer& renderer, std::string_view title, float x, float y,
+                            float w, float h) {
+    SDL_Renderer* r = renderer.Renderer();
+    Fill(r, TitleBlue, x, y, w, h);
+    Text(r, White, title, x + 8, y + 0.5f * h - 4);
+}
+
+void RenderWin98Button(SDLRenderer& renderer, std::string_view label, bool highlighted, float x,
+                       float y, float w, float h) {
+    SDL_Renderer* r = renderer.Renderer();
+    Fill(r, ButtonFace, x, y, w, h);
+    Fill(r, White, x, y, w - 1, 1);
+    Fill(r, White, x, y, 1, h - 1);
+    Fill(r, Grey, x, y + h - 1, w, 1);
+    Fill(r, Grey, x + w - 1, y, 1, h);
+    if (highlighted) {
+        Fill(r, Face, x + 2, y + 2, w - 4, h - 4);
+        Outline(r, Grey, x + 2, y + 2, w - 4, h - 4);
+    }
+    // 3 px per byte rather than 4: the label sits n px right of true centre.
+    const float n = static_cast<float>(label.size());
+    Text(r, Black, label, x + 0.5f * w - 3 * n, y + 0.5f * h - 4);
+}
+
+}  // namespace cloudhop

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "engine/sdl_renderer.hpp"
+
+namespace cloudhop {
+
+// Classic desktop-window look for the menu and the editor's picker, drawn
+// with plain rectangles and the built-in 8x8 debug font. The draw colour is
+// left at the last colour set.
+void RenderWin98Window(SDLRenderer& renderer, float x, float y, float w, float h);
+void RenderWin98WindowTitle(SDLRenderer& renderer, std::string_view title, float x, float y,
+                            float w, float h);
+void RenderWin98Button(SDLRenderer& renderer, std::string_view label, bool highlighted, float x,
+                       float y, float w, float h);
+
+}  // namespace cloudhop

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/sdl_handles.hpp"
+
+namespace cloudhop::testing_support {
+
+struct RGBA {
+    std::uint8_t r, g, b, a;
+    bool operator==(const RGBA&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const RGBA& c) {
+    return os << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << ")";
+}
+
+// A hidden window with the software renderer and a 1280x720 target texture,
+// set up the way the game's frame loop sets up its canvas.
+class OffscreenCanvas {
+public:
+    OffscreenCanvas() {
+        if (!SDL_Init(SDL_INIT_VIDEO)) {
+            ADD_FAILURE() << "SDL_Init: " << SDL_GetError();
+            return;
+        }
+        SDL_Window* w = nullptr;
+        SDL_Renderer* r = nullptr;
+        if (!SDL_CreateWindowAndRenderer("test", 1280, 720, SDL_WINDOW_HIDDEN, &w, &r)) {
+            ADD_FAILURE() << "SDL_CreateWindowAndRenderer: " << SDL_GetError();
+            return;
+        }
+        window_.reset(w);
+        renderer_.reset(r);
+        SDL_SetDefaultTextureScaleMode(r, SDL_SCALEMODE_PIXELART);
+        canvas_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET,
+                                        1280, 720));
+        SDL_SetTextureScaleMode(canvas_.get(), SDL_SCALEMODE_PIXELART);
+        SDL_SetRenderTarget(r, canvas_.get());
+        Clear({0, 0, 0, 255});
+    }
+    ~OffscreenCanvas() {
+        canvas_.reset();
+        renderer_.reset();
+        window_.reset();
+        SDL_Quit();
+    }
+    OffscreenCanvas(const OffscreenCanvas&) = delete;
+    OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;
+
+    SDL_Renderer* renderer() const { return renderer_.get(); }
+
+    void Clear(RGBA c) {
+        SDL_SetRenderDrawColor(renderer(), c.r, c.g, c.b, c.a);
+        SDL_RenderClear(renderer());
+    }
+
+    // Reads the whole canvas back; call after drawing, before checking.
+    void ReadBack() {
+        SurfacePtr s(SDL_RenderReadPixels(renderer(), nullptr));
+        ASSERT_TRUE(s) << SDL_GetError();
+        SurfacePtr rgba(SDL_ConvertSurface(s.get(), SDL_PIXELFORMAT_RGBA32));
+        ASSERT_TRUE(rgba);
+        width_ = rgba->w;
+        height_ = rgba->h;
+        pixels_.resize(static_cast<size_t>(width_ * height_));
+        for (int y = 0; y < height_; ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
+            for (int x = 0; x < width_; ++x) {
+                pixels_[static_cast<size_t>(y * width_ + x)] =
+                    RGBA{row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
+            }
+        }
+    }
+
+    RGBA At(int x, int y) const { return pixels_.at(static_cast<size_t>(y * width_ + x)); }
+
+private:
+    WindowPtr window_;
+    RendererPtr renderer_;
+    TexturePtr canvas_;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<RGBA> pixels_;
+};
+
+}  // namespace cloudhop::testing_support
