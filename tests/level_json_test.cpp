@@ -167,16 +167,6 @@ TEST(LevelJsonReader, RefusesBrokenAndAbsurdlyDeepDocuments) {
     EXPECT_TRUE(leveljson::Parse(deep));
 }
 
-TEST(LevelJsonFiles, MissingFileIsNotFound) {
-    TempDir dir;
-    auto r = leveljson::ReadFile(dir.File("absent.json"));
-    ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error().Is(ErrorKind::NotFound));
-    auto d = leveljson::ReadFile(dir.Path().string());
-    ASSERT_FALSE(d);
-    EXPECT_FALSE(d.error().Is(ErrorKind::NotFound));
-}
-
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
     ::stat(path.c_str(), &st);

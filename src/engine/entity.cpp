@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/assets.hpp"
+#include "engine/files.hpp"
 #include "engine/level_json.hpp"
 
 namespace cloudhop {
@@ -12,7 +13,7 @@ EntityMap NewEntityMap(std::string path) { return EntityMap(std::move(path)); }
 bool IsFrogType(std::string_view type) { return type.starts_with("frog"); }
 
 Result<> EntityMap::Load() {
-    auto bytes = leveljson::ReadFile(resolveResourcePath(path));
+    auto bytes = ReadWholeFile(resolveResourcePath(path));
     if (!bytes) {
         if (bytes.error().Is(ErrorKind::NotFound)) return {};
         return Fail(bytes.error());

@@ -485,26 +485,6 @@ void WriteGridItems(std::string& out, const std::vector<GridItem>* items, std::s
     out += pad + "]";
 }
 
-Result<std::string> ReadFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Fail(PathError("open", path, errno));
-    std::string data;
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return Fail(PathError("read", path, err));
-        }
-        if (n == 0) break;
-        data.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return data;
-}
-
 Result<> WriteFileAtomic(const std::string& path, std::string_view data) {
     const std::string target = WriteTarget(path);
     struct stat old {};

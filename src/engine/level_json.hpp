@@ -72,9 +72,6 @@ Result<std::string> FormatFloat32(float value, std::string_view key);
 void WriteGridItems(std::string& out, const std::vector<GridItem>* items, std::string_view nameKey,
                     int indent);
 
-// Whole-file reading; a missing file is ErrorKind::NotFound.
-Result<std::string> ReadFile(const std::string& path);
-
 // Replaces the file in one step: the bytes go to a temporary file in the
 // same directory, which is synced and renamed over the old one. The old
 // file keeps its permission bits; a new one gets 0644 (less the umask).

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/assets.hpp"
+#include "engine/files.hpp"
 #include "engine/commons.hpp"
 #include "engine/blocks/special.hpp"
 #include "engine/level_json.hpp"
@@ -58,7 +59,7 @@ void TileMap::SetSettings(const Settings& settings) {
 void TileMap::SetPhysicsSheet(SpritesheetPtr sheet) { physicsSheet_ = std::move(sheet); }
 
 Result<> TileMap::Load() {
-    auto bytes = leveljson::ReadFile(resolveResourcePath(path_));
+    auto bytes = ReadWholeFile(resolveResourcePath(path_));
     if (!bytes) {
         if (bytes.error().Is(ErrorKind::NotFound)) return {};
         return Fail(bytes.error());
