@@ -214,7 +214,7 @@ Stereo music() {
 
     const double total = kBar * static_cast<double>(melody.size());
     Mixer mx(total);
-    Tone lead{Wave::Pulse, 0.25, {0.006, 0.09, 0.65, 0.07}, 0.12, 0.32};
+    Tone lead{Wave::Pulse, 0.25, {0.006, 0.09, 0.65, 0.07}, 0.12, 0.5};
     Tone bass{Wave::Triangle, 0.5, {0.004, 0.05, 0.85, 0.05}, 0.0, 0.6};
     Tone stab{Wave::Pulse, 0.5, {0.003, 0.12, 0.0, 0.03}, 0.0, 0.18};
     Tone bell{Wave::Sine, 0.5, {0.002, 0.3, 0.0, 0.05}, 0.0, 1.0};
@@ -241,9 +241,10 @@ Stereo music() {
             else noise_hit(mx, tb, 0.18, 22.0, 0.22, 0.5, 0.1, 1000 + bar * 4 + static_cast<std::size_t>(beat), 190.0);
             noise_hit(mx, tb + kEighth, 0.05, 70.0, 0.07, 0.05, 0.3, 5000 + bar * 4 + static_cast<std::size_t>(beat));
         }
-        if (bar % 4 == 3) kick(mx, t0 + kEighth * 7, 0.35);
+        // A pickup kick into each phrase, but none at the very end so the loop ends in silence.
+        if (bar % 4 == 3 && bar + 1 < melody.size()) kick(mx, t0 + kEighth * 7, 0.35);
     }
-    return finish(mx, 0.8, 0.004, 0.02);
+    return finish(mx, 0.8, 0.004, 0.03);
 }
 
 // ---------------------------------------------------------------- effects

@@ -101,7 +101,6 @@ struct Pose {
     Limb back_arm{30, 60, 26, 70}, front_arm{50, 60, 54, 70};
     Face face = Face::Right;
     Mood mood = Mood::Happy;
-    bool arms_over_head = false;
 };
 
 constexpr float kGround = 96.0f;  // every frame stands on this line
@@ -119,15 +118,22 @@ void leg(Image& img, const Limb& l, const Skin& s, bool front) {
 
 void arm(Image& img, const Limb& l, const Skin& s) {
     Mask m(img.w, img.h);
-    m.capsule(l.x0, l.y0, l.x1, l.y1, 4.0f);
-    m.circle(l.x1, l.y1, 5.5f);
+    m.capsule(l.x0, l.y0, l.x1, l.y1, 3.5f);
+    m.circle(l.x1, l.y1, 4.8f);
+    part(img, m, skin_material(s), 2, 2, 3);
+}
+
+void hand(Image& img, const Limb& l, const Skin& s) {
+    Mask m(img.w, img.h);
+    m.circle(l.x1, l.y1, 4.8f);
     part(img, m, skin_material(s), 2, 2, 3);
 }
 
 Image draw(const Pose& p, const Skin& s) {
     Image img(kW, kH);
     leg(img, p.back_leg, s, false);
-    if (!p.arms_over_head) arm(img, p.back_arm, s);
+    arm(img, p.back_arm, s);
+    if (p.face == Face::Back) arm(img, p.front_arm, s);
     Mask body(kW, kH);
     body.ellipse(40, p.body_y, p.body_rx, p.body_ry);
     part(img, body, skin_material(s), 2, 3, 4);
@@ -136,8 +142,13 @@ Image draw(const Pose& p, const Skin& s) {
     if (p.face != Face::Back) fill(img, belly, lighten(s.base, 0.45f));
     leg(img, p.front_leg, s, true);
     head(img, p.head_x, p.head_y, 22, s, p.face, p.mood);
-    if (p.arms_over_head) arm(img, p.back_arm, s);
-    arm(img, p.front_arm, s);
+    if (p.face != Face::Back) {
+        arm(img, p.front_arm, s);
+    } else {
+        // Gripping the rungs: the hands show over the edge of the head.
+        hand(img, p.back_arm, s);
+        hand(img, p.front_arm, s);
+    }
     return img;
 }
 
@@ -148,48 +159,49 @@ struct Frame {
 
 std::vector<Frame> frames() {
     Pose idle;
+    idle.back_arm = {31, 63, 22, 74};
+    idle.front_arm = {49, 63, 58, 74};
     Pose walk_a = idle;
     walk_a.head_y += 1;
     walk_a.body_y += 1;
     walk_a.back_leg = {34, 73, 29, 88};
     walk_a.front_leg = {46, 73, 52, 86};
-    walk_a.back_arm = {30, 61, 36, 71};
-    walk_a.front_arm = {50, 61, 45, 71};
+    walk_a.back_arm = {31, 64, 25, 75};
+    walk_a.front_arm = {49, 64, 57, 72};
     Pose walk_b = idle;
     walk_b.back_leg = {34, 72, 40, 88};
     walk_b.front_leg = {46, 72, 40, 83};
-    walk_b.back_arm = {30, 60, 24, 68};
-    walk_b.front_arm = {50, 60, 56, 68};
+    walk_b.back_arm = {31, 63, 22, 71};
+    walk_b.front_arm = {49, 63, 55, 76};
     Pose duck = idle;
-    duck.head_x = 42;
+    duck.head_x = 41;
     duck.head_y = 62;
     duck.body_y = 80;
     duck.body_ry = 9;
     duck.body_rx = 16;
     duck.back_leg = {34, 84, 32, 88};
     duck.front_leg = {46, 84, 46, 88};
-    duck.back_arm = {30, 78, 24, 84};
-    duck.front_arm = {52, 78, 57, 84};
+    duck.back_arm = {30, 82, 22, 88};
+    duck.front_arm = {52, 82, 59, 88};
     duck.mood = Mood::Squint;
     Pose jump = idle;
     jump.back_leg = {34, 72, 30, 88};
     jump.front_leg = {46, 70, 52, 78};
-    jump.back_arm = {30, 58, 24, 46};
-    jump.front_arm = {50, 58, 56, 46};
+    jump.back_arm = {31, 62, 22, 50};
+    jump.front_arm = {49, 62, 58, 50};
     jump.mood = Mood::Open;
+    // Seen from behind: the arms reach up past the sides of the head.
     Pose climb_a = idle;
     climb_a.face = Face::Back;
-    climb_a.head_x = 40;
-    climb_a.arms_over_head = true;
-    climb_a.back_leg = {34, 72, 30, 88};
+    climb_a.back_leg = {34, 72, 31, 88};
     climb_a.front_leg = {46, 70, 48, 80};
-    climb_a.back_arm = {30, 58, 24, 26};
-    climb_a.front_arm = {50, 58, 56, 46};
+    climb_a.back_arm = {30, 62, 20, 30};
+    climb_a.front_arm = {50, 62, 60, 50};
     Pose climb_b = climb_a;
-    climb_b.back_leg = {34, 70, 30, 80};
-    climb_b.front_leg = {46, 72, 46, 88};
-    climb_b.back_arm = {30, 58, 24, 46};
-    climb_b.front_arm = {50, 58, 56, 26};
+    climb_b.back_leg = {34, 70, 32, 80};
+    climb_b.front_leg = {46, 72, 47, 88};
+    climb_b.back_arm = {30, 62, 20, 50};
+    climb_b.front_arm = {50, 62, 60, 30};
     return {{"idle", idle},   {"walk_a", walk_a}, {"walk_b", walk_b},   {"duck", duck},
             {"climb_a", climb_a}, {"climb_b", climb_b}, {"jump", jump}};
 }

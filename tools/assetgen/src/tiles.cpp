@@ -859,7 +859,7 @@ Image hud_digit(char c) {
     fill(img, m.dilated(3), kInk);
     for (int y = 0; y < kTile; ++y)
         for (int x = 0; x < kTile; ++x)
-            if (m.get(x, y)) img.set(x, y, m.get(x, y + 4) ? hex(0xffffff) : hex(0xc8d6f0));
+            if (m.get(x, y)) img.set(x, y, m.get(x, y + 2) ? hex(0xffffff) : hex(0xb8c8e8));
     return img;
 }
 
