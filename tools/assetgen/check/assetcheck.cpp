@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "files.hpp"
+#include "playthrough.hpp"
 #include "level.hpp"
 #include "preview.hpp"
 #include "wav.hpp"
@@ -81,6 +82,14 @@ void check_characters(Report& r, const LoadedSheet& chars) {
             uni = {std::min(uni.x0, b.x0), std::min(uni.y0, b.y0), std::max(uni.x1, b.x1), std::max(uni.y1, b.y1)};
             // Frames swap under a standing body, so all of them stand on the bottom row.
             r.check(b.y1 == img.h, n + " does not reach the bottom row");
+        }
+        // The sprite that collides changes with the state (in the air, climbing),
+        // so frames share their outer columns: a swap next to a wall cannot
+        // push pixels into it and trap the player.
+        for (const auto& n : names) {
+            const auto b = chars.sprites.at(n).opaque_box();
+            r.check(b.x0 == idle.opaque_box().x0 && b.x1 == idle.opaque_box().x1,
+                    n + " reaches further left or right than " + names.front());
         }
         const Margins um{uni.x0, uni.y0, idle.w - uni.x1, idle.h - uni.y1};
         r.check(um.within(2), colour + " frames leave too much room: " + describe(um));
@@ -399,6 +408,11 @@ int main(int argc, char** argv) {
         check_enemies(r, sheets["enemies"]);
         check_backgrounds(r, sheets["backgrounds"]);
         check_level(r, sheets["tiles"], sheets["enemies"], *settings, *placed, *entities);
+        if (!placed->empty()) {
+            const auto run = play_level(sheets["tiles"], sheets["characters"], *settings, *placed);
+            std::printf("playthrough: %s\n", run.story.c_str());
+            r.check(run.won, "a player running right and jumping does not win: " + run.story);
+        }
     }
     check_sounds(r, assets);
     if (r.failures == 0) std::printf("assetcheck: every check passed\n");

@@ -157,51 +157,52 @@ struct Frame {
     Pose pose;
 };
 
+// Hands and feet stay inside the width of the head, so every frame has the
+// same outer columns: swapping frames against a wall never pushes pixels into it.
 std::vector<Frame> frames() {
     Pose idle;
-    idle.back_arm = {31, 63, 22, 74};
-    idle.front_arm = {49, 63, 58, 74};
+    idle.back_arm = {31, 63, 24, 74};
+    idle.front_arm = {49, 63, 56, 74};
     Pose walk_a = idle;
     walk_a.head_y += 1;
     walk_a.body_y += 1;
     walk_a.back_leg = {34, 73, 29, 88};
-    walk_a.front_leg = {46, 73, 52, 86};
-    walk_a.back_arm = {31, 64, 25, 75};
-    walk_a.front_arm = {49, 64, 57, 72};
+    walk_a.front_leg = {46, 73, 50, 86};
+    walk_a.back_arm = {31, 64, 26, 75};
+    walk_a.front_arm = {49, 64, 56, 72};
     Pose walk_b = idle;
     walk_b.back_leg = {34, 72, 40, 88};
     walk_b.front_leg = {46, 72, 40, 83};
-    walk_b.back_arm = {31, 63, 22, 71};
-    walk_b.front_arm = {49, 63, 55, 76};
+    walk_b.back_arm = {31, 63, 24, 71};
+    walk_b.front_arm = {49, 63, 54, 76};
     Pose duck = idle;
-    duck.head_x = 41;
     duck.head_y = 62;
     duck.body_y = 80;
     duck.body_ry = 9;
     duck.body_rx = 16;
     duck.back_leg = {34, 84, 32, 88};
     duck.front_leg = {46, 84, 46, 88};
-    duck.back_arm = {30, 82, 22, 88};
-    duck.front_arm = {52, 82, 59, 88};
+    duck.back_arm = {30, 82, 24, 88};
+    duck.front_arm = {52, 82, 56, 88};
     duck.mood = Mood::Squint;
     Pose jump = idle;
     jump.back_leg = {34, 72, 30, 88};
-    jump.front_leg = {46, 70, 52, 78};
-    jump.back_arm = {31, 62, 22, 50};
-    jump.front_arm = {49, 62, 58, 50};
+    jump.front_leg = {46, 70, 50, 78};
+    jump.back_arm = {31, 62, 24, 50};
+    jump.front_arm = {49, 62, 56, 50};
     jump.mood = Mood::Open;
-    // Seen from behind: the arms reach up past the sides of the head.
+    // Seen from behind, gripping the rungs beside the head.
     Pose climb_a = idle;
     climb_a.face = Face::Back;
     climb_a.back_leg = {34, 72, 31, 88};
     climb_a.front_leg = {46, 70, 48, 80};
-    climb_a.back_arm = {30, 62, 20, 30};
-    climb_a.front_arm = {50, 62, 60, 50};
+    climb_a.back_arm = {30, 62, 24, 30};
+    climb_a.front_arm = {50, 62, 56, 50};
     Pose climb_b = climb_a;
     climb_b.back_leg = {34, 70, 32, 80};
     climb_b.front_leg = {46, 72, 47, 88};
-    climb_b.back_arm = {30, 62, 20, 50};
-    climb_b.front_arm = {50, 62, 60, 30};
+    climb_b.back_arm = {30, 62, 24, 50};
+    climb_b.front_arm = {50, 62, 56, 30};
     return {{"idle", idle},   {"walk_a", walk_a}, {"walk_b", walk_b},   {"duck", duck},
             {"climb_a", climb_a}, {"climb_b", climb_b}, {"jump", jump}};
 }
