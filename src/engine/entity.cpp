@@ -1,0 +1,85 @@
+#include "engine/entity.hpp"
+
+#include <algorithm>
+
+#include "engine/assets.hpp"
+#include "engine/files.hpp"
+#include "engine/level_json.hpp"
+
+namespace cloudhop {
+
+EntityMap NewEntityMap(std::string path) { return EntityMap(std::move(path)); }
+
+bool IsFrogType(std::string_view type) { return type.starts_with("frog"); }
+
+Result<> EntityMap::Load() {
+    auto bytes = ReadWholeFile(resolveResourcePath(path));
+    if (!bytes) {
+        if (bytes.error().Is(ErrorKind::NotFound)) return {};
+        return Fail(bytes.error());
+    }
+    return Decode(*bytes);
+}
+
+Result<> EntityMap::Decode(std::string_view json) {
+    auto root = leveljson::Parse(json);
+    if (!root) return Fail(root.error());
+    if (root->IsNull()) return {};
+    if (root->kind != leveljson::Value::Kind::Object) {
+        return Fail(Error("json: cannot unmarshal a non-object into the entity map"));
+    }
+    std::vector<PlacedEntity> entities = Entities;
+    bool created = EntitiesCreated;
+    auto r = leveljson::ForEachField(*root, {"entities"}, [&](size_t, const leveljson::Value& v) -> Result<> {
+        if (v.IsNull()) return {};
+        auto items = leveljson::ReadGridItems(v, "entities", "type");
+        if (!items) return Fail(items.error());
+        entities.clear();
+        for (auto& item : *items) {
+            entities.push_back({std::move(item.Name), item.GridX, item.GridY, item.FlippedH});
+        }
+        created = true;
+        return {};
+    });
+    if (!r) return r;
+    Entities = std::move(entities);
+    EntitiesCreated = created;
+    return {};
+}
+
+Result<std::string> EntityMap::Encode() const {
+    std::vector<leveljson::GridItem> items;
+    items.reserve(Entities.size());
+    for (const PlacedEntity& e : Entities) items.push_back({e.Type, e.GridX, e.GridY, e.FlippedH});
+    std::string out = "{\n  \"entities\": ";
+    leveljson::WriteGridItems(out, EntitiesCreated ? &items : nullptr, "type", 2);
+    out += "\n}";
+    return out;
+}
+
+Result<> EntityMap::Save() const {
+    auto bytes = Encode();
+    if (!bytes) return Fail(bytes.error());
+    return leveljson::WriteFileAtomic(resolveResourcePath(path), *bytes);
+}
+
+void EntityMap::Place(const std::string& type, std::int64_t gridX, std::int64_t gridY, bool flippedH) {
+    EntitiesCreated = true;
+    for (PlacedEntity& e : Entities) {
+        if (e.GridX == gridX && e.GridY == gridY) {
+            e.Type = type;
+            e.FlippedH = flippedH;
+            return;
+        }
+    }
+    Entities.push_back({type, gridX, gridY, flippedH});
+}
+
+void EntityMap::Remove(std::int64_t gridX, std::int64_t gridY) {
+    const auto it = std::find_if(Entities.begin(), Entities.end(), [&](const PlacedEntity& e) {
+        return e.GridX == gridX && e.GridY == gridY;
+    });
+    if (it != Entities.end()) Entities.erase(it);
+}
+
+}  // namespace cloudhop

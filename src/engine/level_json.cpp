@@ -1,0 +1,534 @@
+#include "engine/level_json.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include <fmt/format.h>
+
+namespace cloudhop::leveljson {
+namespace {
+
+// Deeper documents are refused rather than risking the stack.
+constexpr size_t MaxDepth = 10000;
+
+// Builds a Value tree from the reader's events.
+class TreeBuilder {
+public:
+    using json = nlohmann::json;
+
+    bool null() { return Add(Value{}); }
+    bool boolean(bool b) {
+        Value v;
+        v.kind = Value::Kind::Bool;
+        v.boolean = b;
+        return Add(std::move(v));
+    }
+    bool number_integer(json::number_integer_t n) {
+        Value v;
+        v.kind = Value::Kind::Integer;
+        v.integer = n;
+        return Add(std::move(v));
+    }
+    bool number_unsigned(json::number_unsigned_t n) {
+        Value v;
+        v.kind = Value::Kind::Unsigned;
+        v.unsignedInteger = n;
+        return Add(std::move(v));
+    }
+    bool number_float(json::number_float_t, const json::string_t& literal) {
+        Value v;
+        v.kind = Value::Kind::Float;
+        v.text = literal;
+        return Add(std::move(v));
+    }
+    bool string(json::string_t& s) {
+        Value v;
+        v.kind = Value::Kind::String;
+        v.text = std::move(s);
+        return Add(std::move(v));
+    }
+    bool binary(json::binary_t&) { return Refuse("json: binary values are not supported"); }
+    bool start_object(std::size_t) { return Open(Value::Kind::Object); }
+    bool key(json::string_t& k) {
+        keys_.back() = std::move(k);
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool start_array(std::size_t) { return Open(Value::Kind::Array); }
+    bool end_array() { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        return Refuse(e.what());
+    }
+
+    Result<Value> Take() {
+        if (!error_.empty()) return Fail(Error(error_));
+        if (!done_) return Fail(Error("unexpected end of JSON input"));
+        return std::move(root_);
+    }
+
+private:
+    bool Refuse(std::string message) {
+        if (error_.empty()) error_ = std::move(message);
+        return false;
+    }
+    bool Open(Value::Kind kind) {
+        if (open_.size() >= MaxDepth) return Refuse("json: exceeded max depth");
+        Value v;
+        v.kind = kind;
+        open_.push_back(std::move(v));
+        keys_.emplace_back();
+        return true;
+    }
+    bool Close() {
+        Value v = std::move(open_.back());
+        open_.pop_back();
+        keys_.pop_back();
+        return Add(std::move(v));
+    }
+    bool Add(Value v) {
+        if (open_.empty()) {
+            root_ = std::move(v);
+            done_ = true;
+        } else if (open_.back().kind == Value::Kind::Array) {
+            open_.back().items.push_back(std::move(v));
+        } else {
+            open_.back().members.emplace_back(std::move(keys_.back()), std::move(v));
+        }
+        return true;
+    }
+
+    std::vector<Value> open_;
+    std::vector<std::string> keys_;
+    Value root_;
+    bool done_ = false;
+    std::string error_;
+};
+
+const char* KindName(Value::Kind kind) {
+    switch (kind) {
+        case Value::Kind::Null: return "null";
+        case Value::Kind::Bool: return "bool";
+        case Value::Kind::Integer:
+        case Value::Kind::Unsigned:
+        case Value::Kind::Float: return "number";
+        case Value::Kind::String: return "string";
+        case Value::Kind::Array: return "array";
+        case Value::Kind::Object: return "object";
+    }
+    return "value";
+}
+
+Error TypeError(const Value& value, std::string_view key, std::string_view want) {
+    std::string what = KindName(value.kind);
+    if (value.kind == Value::Kind::Float) what = "number " + value.text;
+    return Errorf("json: cannot unmarshal %s into %q of type %s", what, std::string(key),
+                  std::string(want));
+}
+
+// Decodes one UTF-8 sequence; returns its length, or 0 when the bytes at i
+// are not valid UTF-8 (overlong forms and surrogates included).
+size_t DecodeRune(std::string_view s, size_t i, std::uint32_t& rune) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    size_t len = 0;
+    std::uint32_t cp = 0;
+    if (b0 < 0x80) {
+        rune = b0;
+        return 1;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+        cp = b0 & 0x1Fu;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        cp = b0 & 0x0Fu;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        cp = b0 & 0x07u;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0u) != 0x80u) return 0;
+        cp = (cp << 6) | (b & 0x3Fu);
+    }
+    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+    const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
+    if (overlong || surrogate || cp > 0x10FFFF) return 0;
+    rune = cp;
+    return len;
+}
+
+// Case folding for key matching. Field names are ASCII, so besides ASCII
+// letters only the few runes whose simple fold is an ASCII letter matter
+// (long s, Kelvin sign, dotted and dotless I).
+std::string FoldKey(std::string_view key) {
+    std::string out;
+    out.reserve(key.size());
+    for (size_t i = 0; i < key.size();) {
+        std::uint32_t rune = 0;
+        size_t len = DecodeRune(key, i, rune);
+        if (len == 0) len = 1, rune = 0xFFFD;
+        if (rune < 0x80) {
+            out += static_cast<char>(rune >= 'a' && rune <= 'z' ? rune - 'a' + 'A' : rune);
+        } else if (rune == 0x17F) {
+            out += 'S';
+        } else if (rune == 0x212A) {
+            out += 'K';
+        } else if (rune == 0x130 || rune == 0x131) {
+            out += 'I';
+        } else {
+            out.append(key.substr(i, len));
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::string SystemMessage(int err) {
+    std::string text = std::strerror(err);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+Error PathError(std::string_view op, const std::string& path, int err) {
+    const ErrorKind kind = err == ENOENT ? ErrorKind::NotFound : ErrorKind::Other;
+    return Error(fmt::format("{} {}: {}", op, path, SystemMessage(err)), kind);
+}
+
+Result<> WriteAll(int fd, std::string_view data, const std::string& path) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Fail(PathError("write", path, errno));
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return {};
+}
+
+// Saving through a symbolic link replaces the file it points to, as writing
+// in place always did, and leaves the link alone.
+std::string WriteTarget(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return path;
+    const auto target = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : target.string();
+}
+
+std::string TempName(const std::string& target) {
+    static std::atomic<unsigned> counter{0};
+    static const unsigned seed = std::random_device{}();
+    return fmt::format("{}.tmp-{}-{}-{}", target, ::getpid(), seed, counter.fetch_add(1));
+}
+
+}  // namespace
+
+Result<Value> Parse(std::string_view text) {
+    TreeBuilder builder;
+    try {
+        nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
+                                  nlohmann::json::input_format_t::json, true);
+    } catch (const std::exception& e) {
+        return Fail(Error(e.what()));
+    }
+    return builder.Take();
+}
+
+Result<> ForEachField(const Value& object, std::initializer_list<std::string_view> fields,
+                      const std::function<Result<>(size_t, const Value&)>& visit) {
+    std::vector<std::string> folded;
+    for (std::string_view f : fields) folded.push_back(FoldKey(f));
+    for (const auto& [key, value] : object.members) {
+        size_t match = fields.size();
+        size_t index = 0;
+        for (std::string_view f : fields) {
+            if (key == f) {
+                match = index;
+                break;
+            }
+            ++index;
+        }
+        if (match == fields.size()) {
+            const std::string k = FoldKey(key);
+            for (size_t i = 0; i < folded.size(); ++i) {
+                if (k == folded[i]) {
+                    match = i;
+                    break;
+                }
+            }
+        }
+        if (match == fields.size()) continue;
+        if (auto r = visit(match, value); !r) return r;
+    }
+    return {};
+}
+
+Result<std::int64_t> ReadInt64(const Value& value, std::string_view key) {
+    if (value.kind == Value::Kind::Integer) return value.integer;
+    if (value.kind == Value::Kind::Unsigned &&
+        value.unsignedInteger <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return static_cast<std::int64_t>(value.unsignedInteger);
+    }
+    if (value.kind == Value::Kind::Unsigned) {
+        return Fail(Errorf("json: cannot unmarshal number %s into %q of type int64",
+                           fmt::format("{}", value.unsignedInteger), std::string(key)));
+    }
+    return Fail(TypeError(value, key, "int64"));
+}
+
+Result<float> ReadFloat32(const Value& value, std::string_view key) {
+    switch (value.kind) {
+        case Value::Kind::Integer: return static_cast<float>(value.integer);
+        case Value::Kind::Unsigned: return static_cast<float>(value.unsignedInteger);
+        case Value::Kind::Float: {
+            // Straight from the literal to float: going through double
+            // could round twice.
+            errno = 0;
+            const float f = std::strtof(value.text.c_str(), nullptr);
+            if (std::isinf(f)) {
+                return Fail(Errorf("json: cannot unmarshal number %s into %q of type float32",
+                                   value.text, std::string(key)));
+            }
+            return f;
+        }
+        default: return Fail(TypeError(value, key, "float32"));
+    }
+}
+
+Result<std::string> ReadString(const Value& value, std::string_view key) {
+    if (value.kind != Value::Kind::String) return Fail(TypeError(value, key, "string"));
+    return value.text;
+}
+
+Result<bool> ReadBool(const Value& value, std::string_view key) {
+    if (value.kind != Value::Kind::Bool) return Fail(TypeError(value, key, "bool"));
+    return value.boolean;
+}
+
+Result<std::vector<GridItem>> ReadGridItems(const Value& array, std::string_view listKey,
+                                            std::string_view nameKey) {
+    if (array.kind != Value::Kind::Array) return Fail(TypeError(array, listKey, "array"));
+    std::vector<GridItem> items;
+    items.reserve(array.items.size());
+    for (const Value& element : array.items) {
+        GridItem item;
+        if (element.kind != Value::Kind::Object && !element.IsNull()) {
+            return Fail(TypeError(element, listKey, "object"));
+        }
+        auto r = ForEachField(element, {nameKey, "grid_x", "grid_y", "flipped_h"},
+                              [&](size_t field, const Value& v) -> Result<> {
+                                  if (v.IsNull()) return {};
+                                  switch (field) {
+                                      case 0: {
+                                          auto s = ReadString(v, nameKey);
+                                          if (!s) return Fail(s.error());
+                                          item.Name = std::move(*s);
+                                          return {};
+                                      }
+                                      case 1:
+                                      case 2: {
+                                          auto n = ReadInt64(v, field == 1 ? "grid_x" : "grid_y");
+                                          if (!n) return Fail(n.error());
+                                          (field == 1 ? item.GridX : item.GridY) = *n;
+                                          return {};
+                                      }
+                                      default: {
+                                          auto b = ReadBool(v, "flipped_h");
+                                          if (!b) return Fail(b.error());
+                                          item.FlippedH = *b;
+                                          return {};
+                                      }
+                                  }
+                              });
+        if (!r) return Fail(r.error());
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::string Quote(std::string_view s) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                default:
+                    if (c < 0x20 || c == '<' || c == '>' || c == '&') {
+                        out += "\\u00";
+                        out += hex[c >> 4];
+                        out += hex[c & 0xF];
+                    } else {
+                        out += static_cast<char>(c);
+                    }
+            }
+            ++i;
+            continue;
+        }
+        std::uint32_t rune = 0;
+        const size_t len = DecodeRune(s, i, rune);
+        if (len == 0) {
+            out += "\\ufffd";
+            ++i;
+        } else if (rune == 0x2028 || rune == 0x2029) {
+            out += rune == 0x2028 ? "\\u2028" : "\\u2029";
+            i += len;
+        } else {
+            out.append(s.substr(i, len));
+            i += len;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+Result<std::string> FormatFloat32(float value, std::string_view key) {
+    if (!std::isfinite(value)) {
+        return Fail(Errorf("json: unsupported value: %s (in %q)", fmt::format("{}", value),
+                           std::string(key)));
+    }
+    // fmt gives the shortest round-trip digits; only the layout is ours.
+    const std::string shortest = fmt::format("{}", value);
+    std::string sign;
+    std::string_view rest = shortest;
+    if (rest.front() == '-') {
+        sign = "-";
+        rest.remove_prefix(1);
+    }
+    int exponent = 0;
+    if (const size_t e = rest.find('e'); e != std::string_view::npos) {
+        exponent = std::atoi(std::string(rest.substr(e + 1)).c_str());
+        rest = rest.substr(0, e);
+    }
+    // digits d1 d2 ... with the value 0.d1d2... * 10^point
+    std::string digits;
+    int point = 0;
+    bool seenPoint = false;
+    for (char c : rest) {
+        if (c == '.') {
+            seenPoint = true;
+            continue;
+        }
+        if (digits.empty() && c == '0') {
+            if (seenPoint) --point;
+            continue;
+        }
+        digits += c;
+        if (!seenPoint) ++point;
+    }
+    if (digits.empty()) return sign + "0";
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    point += exponent;
+
+    const float magnitude = std::fabs(value);
+    if (magnitude < 1e-6f || magnitude >= 1e21f) {
+        std::string out = sign + digits.substr(0, 1);
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        const int exp10 = point - 1;
+        // Two exponent digits for positive powers; negative ones lose a
+        // leading zero (1e-7, not 1e-07), as the files have always had it.
+        if (exp10 < 0) {
+            out += fmt::format("e-{}", -exp10);
+        } else {
+            out += fmt::format("e+{:02}", exp10);
+        }
+        return out;
+    }
+    if (point <= 0) return sign + "0." + std::string(static_cast<size_t>(-point), '0') + digits;
+    if (static_cast<size_t>(point) >= digits.size()) {
+        return sign + digits + std::string(static_cast<size_t>(point) - digits.size(), '0');
+    }
+    return sign + digits.substr(0, static_cast<size_t>(point)) + "." +
+           digits.substr(static_cast<size_t>(point));
+}
+
+void WriteGridItems(std::string& out, const std::vector<GridItem>* items, std::string_view nameKey,
+                    int indent) {
+    if (items == nullptr) {
+        out += "null";
+        return;
+    }
+    if (items->empty()) {
+        out += "[]";
+        return;
+    }
+    const std::string pad(static_cast<size_t>(indent), ' ');
+    out += "[\n";
+    for (size_t i = 0; i < items->size(); ++i) {
+        const GridItem& item = (*items)[i];
+        out += pad + "  {\n";
+        out += pad + "    \"" + std::string(nameKey) + "\": " + Quote(item.Name) + ",\n";
+        out += pad + "    \"grid_x\": " + fmt::format("{}", item.GridX) + ",\n";
+        out += pad + "    \"grid_y\": " + fmt::format("{}", item.GridY);
+        if (item.FlippedH) out += ",\n" + pad + "    \"flipped_h\": true";
+        out += "\n" + pad + "  }";
+        out += i + 1 < items->size() ? ",\n" : "\n";
+    }
+    out += pad + "]";
+}
+
+Result<> WriteFileAtomic(const std::string& path, std::string_view data) {
+    const std::string target = WriteTarget(path);
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        return Fail(Error(fmt::format("open {}: not a regular file", path)));
+    }
+
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = TempName(target);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return Fail(PathError("open", path, errno));
+
+    auto fail = [&](Error e) -> Result<> {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return Fail(std::move(e));
+    };
+    if (auto r = WriteAll(fd, data, path); !r) return fail(r.error());
+    if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) return fail(PathError("chmod", path, errno));
+    if (::fsync(fd) != 0) return fail(PathError("sync", path, errno));
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return Fail(PathError("close", path, err));
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return Fail(PathError("rename", path, err));
+    }
+    // Make the rename itself durable; a failure here cannot be undone and
+    // the new contents are in place, so it is not reported.
+    const std::string dir = std::filesystem::path(target).parent_path().string();
+    const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return {};
+}
+
+}  // namespace cloudhop::leveljson

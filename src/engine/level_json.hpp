@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/error.hpp"
+
+// Reading and writing of the level files: a JSON reader with the lenient key
+// rules the files have always had, an exact writer, and file access that
+// never leaves a half-written level behind.
+namespace cloudhop::leveljson {
+
+// A parsed JSON value. Objects keep every member in document order,
+// duplicates included, so that the last of several matching keys wins.
+struct Value {
+    enum class Kind { Null, Bool, Integer, Unsigned, Float, String, Array, Object };
+    Kind kind = Kind::Null;
+    bool boolean = false;
+    std::int64_t integer = 0;
+    std::uint64_t unsignedInteger = 0;
+    std::string text;  // a string's contents, or a float literal as written
+    std::vector<Value> items;
+    std::vector<std::pair<std::string, Value>> members;
+
+    bool IsNull() const { return kind == Kind::Null; }
+};
+
+Result<Value> Parse(std::string_view text);
+
+// Calls visit(field index, value) for every member whose key names one of
+// the fields, in document order. A key matches its field exactly or, when
+// no field matches exactly, regardless of letter case. Stops at the first
+// error that visit returns.
+Result<> ForEachField(const Value& object, std::initializer_list<std::string_view> fields,
+                      const std::function<Result<>(size_t, const Value&)>& visit);
+
+// Typed reads for one field; null is handled by the caller (it means
+// "absent"). Each names the key in its error.
+Result<std::int64_t> ReadInt64(const Value& value, std::string_view key);
+Result<float> ReadFloat32(const Value& value, std::string_view key);
+Result<std::string> ReadString(const Value& value, std::string_view key);
+Result<bool> ReadBool(const Value& value, std::string_view key);
+
+// One grid placement as both files hold it.
+struct GridItem {
+    std::string Name;
+    std::int64_t GridX = 0;
+    std::int64_t GridY = 0;
+    bool FlippedH = false;
+};
+
+// Reads the items of a placement array; nameKey is "name" or "type".
+Result<std::vector<GridItem>> ReadGridItems(const Value& array, std::string_view listKey,
+                                            std::string_view nameKey);
+
+// A JSON string with the HTML-safe escapes (\u003c \u003e \u0026, and
+// \u2028 \u2029); invalid UTF-8 bytes become \ufffd.
+std::string Quote(std::string_view s);
+
+// The shortest decimal that reads back as the same float, in plain form
+// for magnitudes in [1e-6, 1e21) and exponent form outside. NaN and the
+// infinities have no JSON form and are an error.
+Result<std::string> FormatFloat32(float value, std::string_view key);
+
+// Appends a placement array ("null" when never created) at the given
+// indentation of its key.
+void WriteGridItems(std::string& out, const std::vector<GridItem>* items, std::string_view nameKey,
+                    int indent);
+
+// Replaces the file in one step: the bytes go to a temporary file in the
+// same directory, which is synced and renamed over the old one. The old
+// file keeps its permission bits; a new one gets 0644 (less the umask).
+// On failure the old file is untouched.
+Result<> WriteFileAtomic(const std::string& path, std::string_view data);
+
+}  // namespace cloudhop::leveljson

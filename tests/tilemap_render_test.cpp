@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "engine/commons.hpp"
+#include "engine/sdl_renderer.hpp"
+#include "engine/tile.hpp"
+#include "support/offscreen_canvas.hpp"
+#include "world/fixtures.hpp"
+
+namespace cloudhop {
+namespace {
+
+using testing_support::OffscreenCanvas;
+using testing_support::RGBA;
+
+constexpr RGBA Black{0, 0, 0, 255};
+constexpr RGBA Green{0, 255, 0, 255};
+constexpr RGBA Blue{0, 0, 255, 255};
+
+// A 64x64 sprite: green, with its left 8 columns blue to show mirroring.
+SpritePtr MarkedSprite(const std::string& name) {
+    RGBAImage image;
+    image.Width = 64;
+    image.Height = 64;
+    image.Pixels.resize(64 * 64 * 4);
+    for (int r = 0; r < 64; ++r) {
+        for (int c = 0; c < 64; ++c) {
+            const RGBA colour = c < 8 ? Blue : Green;
+            std::uint8_t* p = &image.Pixels[static_cast<size_t>((r * 64 + c) * 4)];
+            p[0] = colour.r, p[1] = colour.g, p[2] = colour.b, p[3] = colour.a;
+        }
+    }
+    return NewSpriteFromSubTexture(image, name, 0, 0, 64, 64);
+}
+
+Settings Classes() {
+    Settings s;
+    s.WaterTiles = {"water"};
+    s.SpecialBlockTiles = {"box"};
+    return s;
+}
+
+TEST(TileMapRender, CullsOnlyTilesWhollyOffTheCanvasSides) {
+    struct Case {
+        std::int64_t gridX;
+        float cameraX;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {20, 0, true},    // x exactly 1280
+        {20, -1, false},  // x 1281
+        {0, 64, true},    // right edge exactly at 0
+        {0, 65, false},   // right edge at -1
+        {3, 0, true},
+    };
+    OffscreenCanvas canvas;
+    for (const Case& c : cases) {
+        SDLRenderer renderer(canvas.renderer());
+        TileMap map("unused.json");
+        map.Place("g", c.gridX, 100, false);  // far below: culling is horizontal only
+        map.CameraX = c.cameraX;
+        auto sheet = testing::SheetOf({MarkedSprite("g")});
+        ASSERT_TRUE(map.Render(renderer, *sheet));
+        EXPECT_EQ(renderer.TextureCount(), c.drawn ? 1u : 0u) << c.gridX << " at camera " << c.cameraX;
+    }
+}
+
+TEST(TileMapRender, DrawsTilesMirroredScrolledAndBumped) {
+    OffscreenCanvas canvas;
+    SDLRenderer renderer(canvas.renderer());
+    TileMap map("unused.json");
+    map.SetSettings(Classes());
+    map.Place("g", 1, 1, false);
+    map.Place("g", 3, 1, true);
+    map.Place("water", 5, 1, false);
+    map.Place("box_active", 7, 1, false);
+    map.Place("no-such-sprite", 9, 1, false);
+    map.CameraX = 32;
+    map.WaterScrollX = 10;
+    map.bumpSpecialBlock(3);
+    // Stands still so that the bump is half-way: the deepest dip, 4 pixels.
+    map.Update(0.1f);
+    map.WaterScrollX = 10;
+    auto sheet = testing::SheetOf({MarkedSprite("g"), MarkedSprite("water"), MarkedSprite("box")});
+
+    canvas.Clear(Black);
+    ASSERT_TRUE(map.Render(renderer, *sheet));
+    canvas.ReadBack();
+
+    EXPECT_EQ(canvas.At(64 - 32 + 2, 70), Blue) << "plain tile, left columns";
+    EXPECT_EQ(canvas.At(64 - 32 + 20, 70), Green);
+    EXPECT_EQ(canvas.At(192 - 32 + 2, 70), Green) << "mirrored tile";
+    EXPECT_EQ(canvas.At(192 - 32 + 60, 70), Blue);
+    EXPECT_EQ(canvas.At(320 - 32 + 12, 70), Blue) << "water shifted 10 pixels right";
+    EXPECT_EQ(canvas.At(320 - 32 + 2, 70), Green);
+    EXPECT_EQ(canvas.At(448 - 32 + 20, 65), Black) << "bumped block dips";
+    EXPECT_EQ(canvas.At(448 - 32 + 20, 64 + 64 + 2), Green);
+    EXPECT_EQ(canvas.At(576 - 32 + 20, 70), Black) << "no sprite, nothing drawn";
+}
+
+TEST(TileMapRender, DebugOverlayShowsThePhysicsShape) {
+    OffscreenCanvas canvas;
+    SDLRenderer renderer(canvas.renderer());
+    TileMap map("unused.json");
+    map.Place("g", 0, 0, false);
+    map.SetPhysicsSheet(testing::SheetOf({testing::FloorSprite("g", 32)}));
+    auto sheet = testing::SheetOf({MarkedSprite("g")});
+
+    ASSERT_FALSE(DebugPhysics());
+    ToggleDebugPhysics();
+    canvas.Clear(Black);
+    auto r = map.Render(renderer, *sheet);
+    ToggleDebugPhysics();
+    ASSERT_TRUE(r);
+    canvas.ReadBack();
+    EXPECT_EQ(canvas.At(20, 10), Green) << "transparent in the physics shape";
+    const RGBA masked = canvas.At(20, 40);
+    EXPECT_GT(masked.r, 150);
+    EXPECT_LT(masked.g, 120);
+}
+
+}  // namespace
+}  // namespace cloudhop

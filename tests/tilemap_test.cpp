@@ -1,0 +1,359 @@
+#include "engine/tile.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <limits>
+
+#include "world/fixtures.hpp"
+
+namespace cloudhop {
+namespace {
+
+using testing::ReadText;
+using testing::TempDir;
+using testing::WriteText;
+
+std::vector<PlacedTile> TilesOf(const TileMap& m) { return m.Tiles.Items(); }
+
+Settings Classes() {
+    Settings s;
+    s.WaterTiles = {"water"};
+    s.LadderTiles = {"ladder"};
+    s.NoCollisionTiles = {"grass"};
+    s.SpecialBlockTiles = {"box"};
+    return s;
+}
+
+TEST(TileMapFile, WritesTheExactDocument) {
+    TempDir dir;
+    TileMap map(dir.File("level.json"));
+    map.Place("a<b>&c", 1, 2, true);
+    map.Place("ground", -3, 4, false);
+    map.CameraX = 12.5f;
+    map.WaterScrollX = 0.1f;
+    ASSERT_TRUE(map.Save());
+    EXPECT_EQ(ReadText(dir.File("level.json")),
+              "{\n"
+              "  \"tiles\": [\n"
+              "    {\n"
+              "      \"name\": \"a\\u003cb\\u003e\\u0026c\",\n"
+              "      \"grid_x\": 1,\n"
+              "      \"grid_y\": 2,\n"
+              "      \"flipped_h\": true\n"
+              "    },\n"
+              "    {\n"
+              "      \"name\": \"ground\",\n"
+              "      \"grid_x\": -3,\n"
+              "      \"grid_y\": 4\n"
+              "    }\n"
+              "  ],\n"
+              "  \"CameraX\": 12.5,\n"
+              "  \"WaterScrollX\": 0.1\n"
+              "}");
+}
+
+TEST(TileMapFile, TilesAreNullUntilAListExists) {
+    struct Case {
+        const char* name;
+        std::function<void(TileMap&, const std::string&)> prepare;
+        const char* tilesWritten;
+    };
+    const Case cases[] = {
+        {"fresh map", [](TileMap&, const std::string&) {}, "null"},
+        {"placed then removed",
+         [](TileMap& m, const std::string&) {
+             m.Place("g", 0, 0, false);
+             m.Remove(0, 0);
+         },
+         "[]"},
+        {"file with []",
+         [](TileMap& m, const std::string& path) {
+             WriteText(path, R"({"tiles": []})");
+             ASSERT_TRUE(m.Load());
+         },
+         "[]"},
+        {"file with null",
+         [](TileMap& m, const std::string& path) {
+             WriteText(path, R"({"tiles": null, "CameraX": 0})");
+             ASSERT_TRUE(m.Load());
+         },
+         "null"},
+        {"no file at all", [](TileMap& m, const std::string&) { ASSERT_TRUE(m.Load()); }, "null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("level.json");
+        TileMap map(path);
+        c.prepare(map, path);
+        EXPECT_TRUE(map.Tiles.empty());
+        ASSERT_TRUE(map.Save());
+        EXPECT_EQ(ReadText(path), std::string("{\n  \"tiles\": ") + c.tilesWritten +
+                                      ",\n  \"CameraX\": 0,\n  \"WaterScrollX\": 0\n}");
+    }
+}
+
+TEST(TileMapFile, HandWrittenFileLoadsAndRoundTripsByteForByte) {
+    TempDir dir;
+    const std::string path = dir.File("level.json");
+    WriteText(path, R"({"Tiles": [{"NAME": "ground", "Grid_X": 3, "GRID_y": -2, "Flipped_H": true, "zz": 1},
+                                  {"name": "w\u00e9ird\n", "grid_x": -9223372036854775808, "grid_y": 9223372036854775807,
+                                   "flipped_h": false, "name": "later"},
+                                  null],
+                        "camerax": 1e21, "WATERSCROLLX": 1e-7, "unknown": {"deep": [1, 2]}})");
+    TileMap map(path);
+    ASSERT_TRUE(map.Load());
+    const std::vector<PlacedTile> want = {
+        {"ground", 3, -2, true},
+        {"later", std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), false},
+        {"", 0, 0, false},
+    };
+    EXPECT_EQ(TilesOf(map), want);
+    EXPECT_EQ(map.CameraX, 1e21f);
+    EXPECT_EQ(map.WaterScrollX, 1e-7f);
+
+    ASSERT_TRUE(map.Save());
+    const std::string first = ReadText(path);
+    TileMap again(path);
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(TilesOf(again), want);
+    ASSERT_TRUE(again.Save());
+    EXPECT_EQ(ReadText(path), first);
+    EXPECT_NE(first.find("\"CameraX\": 1e+21"), std::string::npos);
+    EXPECT_NE(first.find("\"WaterScrollX\": 1e-7"), std::string::npos);
+}
+
+TEST(TileMapFile, AbsentKeysLeaveFieldsAsTheyWere) {
+    TileMap map("unused.json");
+    map.Place("kept", 1, 1, false);
+    map.CameraX = 5;
+    ASSERT_TRUE(map.Decode(R"({"WaterScrollX": 2.5, "CameraX": null})"));
+    EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"kept", 1, 1, false}}));
+    EXPECT_EQ(map.CameraX, 5.0f);
+    EXPECT_EQ(map.WaterScrollX, 2.5f);
+}
+
+TEST(TileMapFile, BadFilesFailAndChangeNothing) {
+    const char* cases[] = {
+        "",
+        "{",
+        "{\"tiles\": [}",
+        "[]",
+        "{\"tiles\": \"ground\"}",
+        "{\"tiles\": [{\"name\": \"g\", \"grid_x\": 2.5}]}",
+        "{\"tiles\": [{\"name\": \"g\", \"grid_y\": 1e3}]}",
+        "{\"tiles\": [{\"name\": 7}]}",
+        "{\"tiles\": [{\"flipped_h\": \"yes\"}]}",
+        "{\"tiles\": [3]}",
+        "{\"tiles\": [], \"CameraX\": \"0\"}",
+        "{\"tiles\": [], \"WaterScrollX\": 1e60}",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        TempDir dir;
+        const std::string path = dir.File("level.json");
+        WriteText(path, text);
+        TileMap map(path);
+        map.Place("before", 1, 2, true);
+        map.CameraX = 3;
+        auto r = map.Load();
+        ASSERT_FALSE(r);
+        EXPECT_FALSE(r.error().Message().empty());
+        EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"before", 1, 2, true}}));
+        EXPECT_EQ(map.CameraX, 3.0f);
+        EXPECT_EQ(ReadText(path), text);
+    }
+}
+
+TEST(TileMapFile, UnreadableFileIsAnError) {
+    TempDir dir;
+    TileMap map(dir.Path().string());
+    EXPECT_FALSE(map.Load());
+}
+
+TEST(TileMapFile, FailedSaveKeepsFileAndMap) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+    TempDir dir;
+    const std::string path = dir.File("level.json");
+    TileMap map(path);
+    map.Place("old", 0, 0, false);
+    ASSERT_TRUE(map.Save());
+    const std::string before = ReadText(path);
+    map.Place("new", 1, 0, true);
+    ::chmod(dir.Path().c_str(), 0555);
+    auto r = map.Save();
+    ::chmod(dir.Path().c_str(), 0755);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(ReadText(path), before);
+    EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"old", 0, 0, false}, {"new", 1, 0, true}}));
+}
+
+TEST(TileMapFile, NonFiniteCameraIsASaveErrorAndTheFileStays) {
+    TempDir dir;
+    const std::string path = dir.File("level.json");
+    WriteText(path, "{}");
+    TileMap map(path);
+    map.CameraX = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(map.Save());
+    EXPECT_EQ(ReadText(path), "{}");
+}
+
+TEST(TileMapEditing, PlaceAndRemoveActOnTheFirstTileOfTheCell) {
+    TileMap map("unused.json");
+    ASSERT_TRUE(map.Decode(R"({"tiles": [{"name": "a", "grid_x": 1, "grid_y": 1},
+                                        {"name": "b", "grid_x": 2, "grid_y": 2},
+                                        {"name": "c", "grid_x": 1, "grid_y": 1}]})"));
+    map.Place("x", 1, 1, true);
+    EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"x", 1, 1, true}, {"b", 2, 2, false}, {"c", 1, 1, false}}));
+    map.Place("y", 3, 1, false);
+    map.Remove(1, 1);
+    EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"b", 2, 2, false}, {"c", 1, 1, false}, {"y", 3, 1, false}}));
+    map.Remove(1, 1);
+    map.Remove(7, 7);
+    EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"b", 2, 2, false}, {"y", 3, 1, false}}));
+}
+
+TEST(TileMapQueries, BoundsOfEmptyAndHostileMaps) {
+    TileMap map("unused.json");
+    EXPECT_EQ(map.WorldBounds(), std::make_pair(0.0f, 0.0f));
+    EXPECT_EQ(map.BottomBound(), 720.0f);
+
+    map.Place("a", -2, 3, false);
+    map.Place("b", 5, -1, false);
+    EXPECT_EQ(map.WorldBounds(), std::make_pair(-128.0f, 384.0f));
+    EXPECT_EQ(map.BottomBound(), 256.0f);
+
+    // 64 * (int64 max + 1) is 2^69: far away, but exact and defined.
+    constexpr auto lo = std::numeric_limits<std::int64_t>::min();
+    constexpr auto hi = std::numeric_limits<std::int64_t>::max();
+    map.Place("far", lo, hi, false);
+    map.Place("far", hi, lo, false);
+    EXPECT_EQ(map.WorldBounds(), std::make_pair(-std::ldexp(1.0f, 69), std::ldexp(1.0f, 69)));
+    EXPECT_EQ(map.BottomBound(), std::ldexp(1.0f, 69));
+    EXPECT_FALSE(map.OverlapsTileName("far", 0, 0, 1e30f, 1e30f));
+    EXPECT_TRUE(map.OverlapsTileName("far", -1e30f, 0, 2e30f, 1e30f));
+    map.SetPhysicsSheet(testing::SheetOf({testing::FloorSprite("far", 0)}));
+    EXPECT_TRUE(map.Collides(-1e30f, -1e30f, 2e30f, 2e30f, nullptr));
+    EXPECT_FALSE(map.HasWaterInColumn(hi, lo, hi));
+}
+
+TEST(TileMapQueries, BoxesOverlapCellsOnlyStrictly) {
+    TileMap map("unused.json");
+    map.SetSettings(Classes());
+    map.Place("ladder", 1, 1, false);
+    struct Case {
+        float x, y, w, h;
+        bool want;
+    };
+    const Case cases[] = {
+        {0, 64, 64, 64, false},    // touches the left edge
+        {128, 64, 10, 10, false},  // touches the right edge
+        {64, 0, 64, 64, false},    // touches the top
+        {64, 128, 64, 64, false},  // touches the bottom
+        {0.5f, 64, 64, 64, true},
+        {127.9f, 127.9f, 1, 1, true},
+        {100, 100, 0, 0, true},  // a point inside
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(map.OverlapsLadder(c.x, c.y, c.w, c.h), c.want) << c.x << "," << c.y;
+        EXPECT_EQ(map.OverlapsTileName("ladder", c.x, c.y, c.w, c.h), c.want);
+        EXPECT_FALSE(map.OverlapsTileName("Ladder", c.x, c.y, c.w, c.h));
+    }
+}
+
+TEST(TileMapQueries, WaterPushOutUsesTheFirstWaterTileInListOrder) {
+    TileMap map("unused.json");
+    map.SetSettings(Classes());
+    map.Place("ground", 1, 0, false);
+    map.Place("water", 2, 0, false);
+    map.Place("water", 1, 0, false);  // renames the ground: same cell
+    map.Place("water", 0, 0, false);
+    struct Case {
+        float x, w;
+        bool hit;
+        float pushedTo;
+    };
+    const Case cases[] = {
+        {70, 20, true, 44},    // centre 80 is left of the cell's centre 96
+        {80, 32, true, 128},   // centre exactly on 96 goes right
+        {170, 20, true, 192},  // only the cell at column 2
+        {300, 20, false, 0},
+        // Over columns 0 and 1: the tile of column 1 comes first in the list.
+        {50, 20, true, 44},
+    };
+    for (const Case& c : cases) {
+        const auto [hit, x] = map.OverlapsWaterX(c.x, 10, c.w, 10);
+        EXPECT_EQ(hit, c.hit) << c.x;
+        EXPECT_EQ(x, c.pushedTo) << c.x;
+    }
+}
+
+TEST(TileMapQueries, WaterInColumnIncludesBothRows) {
+    TileMap map("unused.json");
+    map.SetSettings(Classes());
+    map.Place("water", 4, 5, false);
+    map.Place("ground", 3, 5, false);
+    struct Case {
+        std::int64_t col, from, to;
+        bool want;
+    };
+    const Case cases[] = {{4, 5, 5, true}, {4, 0, 5, true}, {4, 5, 9, true}, {4, 6, 9, false},
+                          {4, 0, 4, false}, {3, 0, 9, false}, {4, 9, 0, false}};
+    for (const Case& c : cases) EXPECT_EQ(map.HasWaterInColumn(c.col, c.from, c.to), c.want) << c.from << ".." << c.to;
+}
+
+TEST(TileMapUpdate, WaterScrollsWheneverAWaterClassExists) {
+    TileMap none("unused.json");
+    none.Update(1.0f);
+    EXPECT_EQ(none.WaterScrollX, 0.0f);
+
+    TileMap classes("unused.json");
+    classes.SetSettings(Classes());
+    classes.Update(0.5f);
+    classes.Update(0.5f);
+    EXPECT_EQ(classes.WaterScrollX, 30.0f);
+}
+
+TEST(TileMapBump, OnlyListedActiveBlocksBumpAndTimersFollowTheIndex) {
+    TileMap map("unused.json");
+    map.SetSettings(Classes());
+    map.Place("ground", 0, 0, false);
+    map.Place("box_active", 1, 0, false);
+    map.Place("crate_active", 2, 0, false);
+    map.Place("box", 3, 0, false);
+
+    for (std::int64_t i : {-1, 2, 3, 4, 99}) map.bumpSpecialBlock(i);
+    EXPECT_TRUE(map.SpecialBumpTimers().empty());
+    EXPECT_EQ(map.Tiles[2].Name, "crate_active");
+
+    map.bumpSpecialBlock(1);
+    EXPECT_EQ(map.Tiles[1].Name, "box");
+    EXPECT_EQ(map.SpecialBumpTimers().at(1), 0.2f);
+    map.bumpSpecialBlock(1);  // no longer active
+    map.Update(0.05f);
+    EXPECT_EQ(map.SpecialBumpTimers().at(1), 0.2f - 0.05f);
+
+    // Removing an earlier tile hands the running bump to the next tile.
+    map.Remove(0, 0);
+    EXPECT_EQ(map.Tiles[1].Name, "crate_active");
+    EXPECT_EQ(map.SpecialBumpTimers().count(1), 1u);
+    map.Update(0.2f);
+    EXPECT_TRUE(map.SpecialBumpTimers().empty());
+}
+
+TEST(TileMapFlipped, OneMirroredCopyPerName) {
+    TileMap map("unused.json");
+    auto a = testing::FloorSprite("g", 10);
+    auto sameName = testing::FloorSprite("g", 20);
+    auto first = map.getFlipped(a);
+    EXPECT_EQ(first->Name, "g_flipH");
+    EXPECT_EQ(map.getFlipped(a), first);
+    EXPECT_EQ(map.getFlipped(sameName), first);
+    EXPECT_NE(map.getFlipped(testing::FloorSprite("h", 0)), first);
+}
+
+}  // namespace
+}  // namespace cloudhop
