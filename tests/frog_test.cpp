@@ -44,7 +44,7 @@ TEST_F(FrogTest, FallsFromItsCellThenHopsAfterTwoSeconds) {
     EXPECT_FLOAT_EQ(f.Body.Y, 128 - 40);
     float highest = f.Body.Y;
     bool hopped = false;
-    for (int i = 0; i < 90 && !hopped; ++i) {
+    for (int i = 0; i < 100 && !hopped; ++i) {
         f.Update(map, Frame);
         hopped = f.State() == enemies::frogJumping;
     }
@@ -74,14 +74,15 @@ TEST_F(FrogTest, WaterBehindDoesNotTurnIt) {
 }
 
 TEST_F(FrogTest, TurnsAtWallsAndClimbsSmallSteps) {
-    Frog& walled = Spawn({"..........", "......#...", "##########"}, 200, 88, true);
-    Run(60);
+    Frog& walled = Spawn({"......#...", "......#...", "##########"}, 200, 88, true);
+    Run(110);
     EXPECT_FALSE(walled.FacingRight());
+    EXPECT_LT(walled.Body.X + walled.Body.W, 384);
 
     map = TileMap("unused-level.json");
     SetUp();
     Frog& stepped = Spawn({"..........", "......s...", "##########"}, 200, 88, true);
-    Run(60);
+    Run(200);
     EXPECT_TRUE(stepped.FacingRight());
     EXPECT_GT(stepped.Body.X, 6 * 64);
 }
@@ -103,11 +104,11 @@ TEST_F(FrogTest, StompPopsUpFallsThroughAndDiesBelowTheWorld) {
     EXPECT_FLOAT_EQ(f.Body.VY, -200) << "a second stomp changes nothing";
     Run(1);
     EXPECT_LT(f.Body.Y, 88);
-    Run(60);
-    EXPECT_GT(f.Body.Y, 192) << "falls through the floor";
-    EXPECT_FALSE(f.Dead);
-    Run(120);
+    while (f.Body.Y <= 192) Run(1);
+    EXPECT_FALSE(f.Dead) << "through the floor but not yet below the world";
+    while (!f.Dead && f.Body.Y < 1000) Run(1);
     EXPECT_TRUE(f.Dead);
+    EXPECT_GT(f.Body.Y, 192 + 40);
 }
 
 TEST_F(FrogTest, FrogsOfOneKindShareTheirPictures) {

@@ -183,7 +183,10 @@ void Player::updateAlive(TileMap& tilemap, float dt) {
         return;
     }
 
+    groundedAtFrameStart_ = Body.OnGround;
+    moving_ = true;
     Body.Update(tilemap, dt);
+    moving_ = false;
 
     const auto [leftBound, rightBound] = tilemap.WorldBounds();
     if (leftBound < rightBound) {
@@ -204,7 +207,8 @@ SpritePtr Player::currentSprite() const {
         if (facingRight) return climbFrame == 0 ? sprClimbA : sprClimbB;
         return climbFrame == 0 ? sprClimbAL : sprClimbBL;
     }
-    if (!Body.OnGround) return facingRight ? sprJump : sprJumpL;
+    const bool grounded = moving_ ? groundedAtFrameStart_ : Body.OnGround;
+    if (!grounded) return facingRight ? sprJump : sprJumpL;
     if (keys_.IsDown(SDL_SCANCODE_DOWN)) return facingRight ? sprDuck : sprDuckL;
     if (Body.VX > 0) return walkFrame == 0 ? sprWalkA : sprWalkB;
     if (Body.VX < 0) return walkFrame == 0 ? sprWalkAL : sprWalkBL;

@@ -82,6 +82,11 @@ private:
     bool climbSoundActive = false;
     bool facingRight = true;
     bool jumpWasDown = false;
+    // While the body moves, OnGround reads false; the shape is chosen from
+    // where the player stood when the frame began, so that the duck pose
+    // really is the shape when ducking under something.
+    bool moving_ = false;
+    bool groundedAtFrameStart_ = false;
 };
 
 // Loads the character sheet and builds a player at (x, y) reading the keys.

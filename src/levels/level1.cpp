@@ -12,19 +12,9 @@ namespace {
 
 constexpr const char* LevelMusic = "assets/music/level1.wav";
 
-bool IsFrog(const PlacedEntity& e) { return e.Type.starts_with("frog"); }
+bool IsFrog(const PlacedEntity& e) { return IsFrogType(e.Type); }
 
-bool SamePlacements(const std::vector<PlacedEntity>& a, const std::vector<PlacedEntity>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.Type == y.Type && x.GridX == y.GridX && x.GridY == y.GridY &&
-               x.FlippedH == y.FlippedH;
-    });
-}
-
-const std::vector<PlacedEntity>& PlacementsOf(const EntityMap& map) {
-    static const std::vector<PlacedEntity> none;
-    return map.Entities ? *map.Entities : none;
-}
+const std::vector<PlacedEntity>& PlacementsOf(const EntityMap& map) { return map.Entities; }
 
 }  // namespace
 
@@ -218,7 +208,7 @@ Result<> Level1::renderEditorView(SDLRenderer& renderer) {
         return {};
     }
     const auto& placements = PlacementsOf(*entityMap_);
-    if (!editorViewPlacements_ || !SamePlacements(placements, *editorViewPlacements_)) {
+    if (!editorViewPlacements_ || placements != *editorViewPlacements_) {
         editorViewFrogs_.clear();
         editorViewPlacements_.reset();
         for (const PlacedEntity& e : placements) {

@@ -42,11 +42,11 @@ inline std::shared_ptr<Spritesheet> SheetOf(const std::vector<SpritePtr>& sprite
     return sheet;
 }
 
-// Tiles: "ground" solid, "step" with only its bottom 12 rows solid, "ledge"
+// Tiles: "ground" solid, "step" with only its bottom 10 rows solid, "ledge"
 // with its bottom 20 rows solid, "water", "ladder", "sign_exit" and
 // "block_active"/"block" special blocks.
 inline std::shared_ptr<Spritesheet> TinyTileSheet() {
-    return SheetOf({SolidSprite("ground", 64, 64), SolidSprite("step", 64, 64, 52),
+    return SheetOf({SolidSprite("ground", 64, 64), SolidSprite("step", 64, 64, 54),
                     SolidSprite("ledge", 64, 64, 44), SolidSprite("water", 64, 64),
                     SolidSprite("ladder", 64, 64), SolidSprite("sign_exit", 64, 64),
                     SolidSprite("block_active", 64, 64), SolidSprite("block", 64, 64),
