@@ -142,7 +142,7 @@ bool preview_level(const fs::path& assets, const fs::path& data_dir, const fs::p
     const Image& player = chars->sprites.at("character_green_idle");
     world.blit(player, 100, w.rest_y(player, 100, 100, false, world_h));
 
-    if (!write_if_changed(fs::path(out_prefix.string() + "-overview.png"), encode_png(scaled_down(world, 4)))) {}
+    write_if_changed(fs::path(out_prefix.string() + "-overview.png"), encode_png(scaled_down(world, 4)));
     int n = 0;
     for (int cam = 0; cam < world_w; cam += 1280, ++n) {
         const int x = std::min(cam, std::max(0, world_w - 1280));
