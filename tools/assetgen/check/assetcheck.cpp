@@ -157,15 +157,12 @@ void check_tiles(Report& r, const LoadedSheet& tiles, const Settings& settings) 
     }
     for (const char* need : {"hud_player_yellow", "sign_exit"})
         r.check(tiles.sprites.contains(need), std::string("missing tile ") + need);
-    for (const auto* list : {&settings.water, &settings.ladder, &settings.no_collision, &settings.special})
-        for (const auto& n : *list) {
-            const bool special = list == &settings.special;
-            r.check(tiles.sprites.contains(n) || special, "settings name " + n + " is not a tile");
-            if (special) {
-                r.check(tiles.sprites.contains(n), "special block " + n + " has no spent tile");
-                r.check(tiles.sprites.contains(n + "_active"), "special block " + n + " has no _active tile");
-            }
-        }
+    for (const auto* list : {&settings.water, &settings.ladder, &settings.no_collision})
+        for (const auto& n : *list) r.check(tiles.sprites.contains(n), "settings name " + n + " is not a tile");
+    for (const auto& n : settings.special) {
+        r.check(tiles.sprites.contains(n), "special block " + n + " has no spent tile");
+        r.check(tiles.sprites.contains(n + "_active"), "special block " + n + " has no _active tile");
+    }
     // Water is drawn scrolled within its cell, so each row must wrap around.
     for (const auto& n : settings.water) {
         if (!tiles.sprites.contains(n)) continue;

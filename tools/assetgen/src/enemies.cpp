@@ -61,7 +61,7 @@ Image frog(bool hop) {
         body.ellipse(36, 42, 23, 16);
         part(img, body, kFrog, 2, 4, 5);
         Mask belly(kW, kH);
-        belly.ellipse(31, 48, 14, 9);
+        belly.ellipse(30, 51, 14, 7);
         belly.intersect(body);
         shade_fill(img, belly, kFrogBelly, 0, 3);
         part(img, thigh, kFrog, 2, 3, 4);
@@ -70,10 +70,10 @@ Image frog(bool hop) {
         part(img, bumps, kFrog, 2, 3, 0);
         eye(img, 24, 27, 7, -2.0f, 0.8f);
         eye(img, 40, 25, 7, -2.0f, 0.8f);
-        smile(img, 22, 42, 7);
+        smile(img, 21, 41, 7);
         Mask cheek(kW, kH);
-        cheek.ellipse(34, 41, 3.5f, 2);
-        fill(img, cheek, mix(kFrog.base, hex(0xff6a8a), 0.5f));
+        cheek.ellipse(33, 40, 3.5f, 2);
+        fill(img, cheek, hex(0xff9ab0));
         return img;
     }
     // Mid-hop: stretched forward, back legs kicked out behind.
@@ -85,7 +85,7 @@ Image frog(bool hop) {
     body.ellipse(36, 41, 22, 14);
     part(img, body, kFrog, 2, 4, 5);
     Mask belly(kW, kH);
-    belly.ellipse(30, 47, 14, 7);
+    belly.ellipse(30, 49, 14, 6);
     belly.intersect(body);
     shade_fill(img, belly, kFrogBelly, 0, 3);
     Mask front(kW, kH);
@@ -98,7 +98,7 @@ Image frog(bool hop) {
     eye(img, 24, 27, 7, -2.2f, -0.6f);
     eye(img, 40, 26, 7, -2.2f, -0.6f);
     Mask mouth(kW, kH);
-    mouth.ellipse(19, 42, 4, 3.5f);
+    mouth.ellipse(19, 40, 3.5f, 3.5f);
     fill(img, mouth.dilated(1), kInk);
     fill(img, mouth, hex(0xd84a64));
     return img;

@@ -134,15 +134,14 @@ bool preview_level(const fs::path& assets, const fs::path& data_dir, const fs::p
     for (const auto& e : *entities) {
         auto it = enemies->sprites.find(e.type);
         if (it == enemies->sprites.end()) continue;
-        const Image img = e.flipped ? it->second : it->second.flipped_h().flipped_h();
-        const Image drawn = e.flipped ? it->second.flipped_h() : it->second;
-        const int y = w.rest_y(img, e.gx * 64, e.gy * 64, true, world_h);
-        world.blit(drawn, e.gx * 64, y);
+        // Frogs collide with their whole box and face left unless mirrored.
+        const int y = w.rest_y(it->second, e.gx * 64, e.gy * 64, true, world_h);
+        world.blit(e.flipped ? it->second.flipped_h() : it->second, e.gx * 64, y);
     }
     const Image& player = chars->sprites.at("character_green_idle");
     world.blit(player, 100, w.rest_y(player, 100, 100, false, world_h));
 
-    if (!write_if_changed(fs::path(out_prefix.string() + "-overview.png"), encode_png(scaled_down(world, 4)))) {}
+    write_if_changed(fs::path(out_prefix.string() + "-overview.png"), encode_png(scaled_down(world, 4)));
     int n = 0;
     for (int cam = 0; cam < world_w; cam += 1280, ++n) {
         const int x = std::min(cam, std::max(0, world_w - 1280));

@@ -513,66 +513,59 @@ Image bridge(bool logs) {
     return img;
 }
 
-Image wood_platform(int part_kind) {  // 0 left, 1 middle, 2 right
-    Image img(kTile, kTile);
+// Platforms are drawn as one long piece (left end, two middles, right end)
+// and cut into tiles, so the pieces join without seams.
+std::vector<Image> cut_strip(const Image& strip) {
+    return {strip.crop(0, 0, kTile, kTile), strip.crop(kTile, 0, kTile, kTile), strip.crop(3 * kTile, 0, kTile, kTile)};
+}
+
+std::vector<Image> wood_platform() {
+    const int w = 4 * kTile;
+    Image img(w, kTile);
     const Rgba outline = hex(0x3a2430);
-    Mask m(kTile, kTile);
-    const float x0 = part_kind == 0 ? 2.0f : -10.0f, x1 = part_kind == 2 ? 62.0f : 74.0f;
-    m.rrect(x0, 0, x1, 20, 5);
-    m.rect(0, 0, 64, 5);
-    if (part_kind == 0) m.sub(Mask(kTile, kTile).rect(0, 0, 2, 64));
-    if (part_kind == 2) m.sub(Mask(kTile, kTile).rect(62, 0, 64, 64));
-    // The outline is drawn inside the shape so the top stays at y = 0.
-    Mask core(kTile, kTile);
-    for (int y = 0; y < kTile; ++y)
-        for (int x = 0; x < kTile; ++x) {
-            if (!m.get(x, y)) continue;
-            bool edge = y < 3 || !m.get(x, y + 3) || (part_kind == 0 && !m.get(x - 3, y)) ||
-                        (part_kind == 2 && !m.get(x + 3, y));
-            if (!edge) core.set(x, y);
-        }
-    fill(img, m, outline);
-    shade_fill(img, core, material(hex(0xd89a58), outline), 2, 3);
-    for (int x = 0; x < kTile; ++x)
-        if (x % 21 == 10)
-            for (int y = 4; y < 17; ++y)
-                if (core.get(x, y)) img.set(x, y, hex(0x8a5a36));
-    // A bracket underneath.
-    if (part_kind != 1) {
-        Mask brace(kTile, kTile);
-        const float bx = part_kind == 0 ? 14.0f : 50.0f;
+    const Material wood = material(hex(0xd89a58), outline);
+    Mask m(w, kTile);
+    m.rrect(2, 0, static_cast<float>(w - 2), 20, 5);
+    m.rect(7, 0, w - 7, 5);
+    for (float bx : {14.0f, static_cast<float>(w) - 14.0f}) {
+        Mask brace(w, kTile);
         brace.poly({{bx - 6, 19}, {bx + 6, 19}, {bx + 2, 34}, {bx - 2, 34}});
         part(img, brace, material(hex(0xa86e40), outline), 2, 1, 2);
     }
-    return img;
+    // The outline lies inside the shape, so the walking surface stays at y = 0.
+    Mask core(w, kTile);
+    for (int y = 0; y < kTile; ++y)
+        for (int x = 0; x < w; ++x)
+            if (m.get(x, y) && y >= 3 && m.get(x, y + 3) && m.get(x - 3, y) && m.get(x + 3, y)) core.set(x, y);
+    fill(img, m, outline);
+    shade_fill(img, core, wood, 2, 3);
+    for (int x = 10; x < w; x += 21)
+        for (int y = 4; y < 17; ++y)
+            if (core.get(x, y)) img.set(x, y, hex(0x8a5a36));
+    return cut_strip(img);
 }
 
-Image cloud_platform(int part_kind) {
-    Image img(kTile, kTile);
-    const Rgba outline = hex(0x5a6a9a);
-    Mask m(kTile, kTile);
-    const float x0 = part_kind == 0 ? 2.0f : -20.0f, x1 = part_kind == 2 ? 62.0f : 84.0f;
-    m.rrect(x0, 0, x1, 18, 8);
-    m.rect(part_kind == 0 ? 10 : 0, 0, part_kind == 2 ? 54 : 64, 8);
-    for (int i = 0; i < 4; ++i) {
+std::vector<Image> cloud_platform() {
+    const int w = 4 * kTile;
+    Image img(w, kTile);
+    const Rgba outline = hex(0x34407a);
+    Mask m(w, kTile);
+    m.rrect(2, 0, static_cast<float>(w - 2), 22, 10);
+    m.rect(12, 0, w - 12, 10);
+    for (int i = 0; i < w / 16; ++i) {
         const float cx = 8.0f + 16.0f * static_cast<float>(i);
-        if ((part_kind == 0 && cx < 6) || (part_kind == 2 && cx > 58)) continue;
-        m.circle(cx, 18, 9);
+        if (cx < 10 || cx > static_cast<float>(w) - 10) continue;
+        m.circle(cx, 22 + static_cast<float>(i % 2) * 3, 10);
     }
-    Mask clip(kTile, kTile);
-    clip.rect(part_kind == 0 ? 2 : 0, 0, part_kind == 2 ? 62 : 64, 64);
-    m.intersect(clip);
-    Mask core(kTile, kTile);
+    Mask core(w, kTile);
     for (int y = 0; y < kTile; ++y)
-        for (int x = 0; x < kTile; ++x) {
-            if (!m.get(x, y)) continue;
-            bool edge = y < 2 || !m.get(x, y + 2) || (part_kind == 0 && !m.get(x - 2, y)) ||
-                        (part_kind == 2 && !m.get(x + 2, y)) || !m.get(x - 1, y + 2) || !m.get(x + 1, y + 2);
-            if (!edge) core.set(x, y);
-        }
+        for (int x = 0; x < w; ++x)
+            if (m.get(x, y) && y >= 2 && m.get(x, y + 2) && m.get(x - 2, y) && m.get(x + 2, y) && m.get(x - 1, y + 2) &&
+                m.get(x + 1, y + 2))
+                core.set(x, y);
     fill(img, m, outline);
-    shade_fill(img, core, {outline, hex(0xf4f8ff), hex(0xffffff), hex(0xc8d6f0)}, 3, 4);
-    return img;
+    shade_fill(img, core, {outline, hex(0xe8f0ff), hex(0xffffff), hex(0xa8bce8)}, 3, 5);
+    return cut_strip(img);
 }
 
 Image spikes() {
@@ -910,12 +903,12 @@ std::vector<TileDef> make_tiles() {
 
     tiles.push_back({"bridge", bridge(false), TileClass::Solid});
     tiles.push_back({"bridge_logs", bridge(true), TileClass::Solid});
-    tiles.push_back({"platform_wood_left", wood_platform(0), TileClass::Solid});
-    tiles.push_back({"platform_wood", wood_platform(1), TileClass::Solid});
-    tiles.push_back({"platform_wood_right", wood_platform(2), TileClass::Solid});
-    tiles.push_back({"platform_cloud_left", cloud_platform(0), TileClass::Solid});
-    tiles.push_back({"platform_cloud", cloud_platform(1), TileClass::Solid});
-    tiles.push_back({"platform_cloud_right", cloud_platform(2), TileClass::Solid});
+    for (auto [kind, pieces] : {std::pair{"wood", wood_platform()}, {"cloud", cloud_platform()}}) {
+        const std::string base = std::string("platform_") + kind;
+        tiles.push_back({base + "_left", pieces[0], TileClass::Solid});
+        tiles.push_back({base, pieces[1], TileClass::Solid});
+        tiles.push_back({base + "_right", pieces[2], TileClass::Solid});
+    }
     tiles.push_back({"spikes", spikes(), TileClass::Solid});
 
     const auto deco = [&](std::string name, Image img) { tiles.push_back({std::move(name), std::move(img), TileClass::Passable}); };
