@@ -14,7 +14,7 @@ namespace {
 constexpr const char* LevelMusic = "assets/music/level1.wav";
 }
 
-Screens::Screens() = default;
+Screens::Screens(const KeyState& keys) : keys_(keys) {}
 Screens::~Screens() = default;
 
 Result<> Screens::Startup(SDL_Renderer* renderer) {
@@ -31,7 +31,7 @@ Result<> Screens::Startup(SDL_Renderer* renderer) {
     auto editor = NewEditor(*tilemap_, entityMap_.get());
     if (!editor) return Fail(editor.error());
     editor_ = std::make_unique<Editor>(std::move(*editor));
-    auto level = NewLevel1(*tilemap_, entityMap_.get());
+    auto level = NewLevel1(*tilemap_, entityMap_.get(), keys_);
     if (!level) return Fail(level.error());
     level_ = std::move(*level);
     menu_ = NewMainMenu();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/input.hpp"
 #include "engine/settings.hpp"
 #include "frame_loop.hpp"
 #include "levels/mainmenu.hpp"
@@ -10,7 +11,7 @@ namespace cloudhop {
 
 class SDLRenderer;
 class TileMap;
-class EntityMap;
+struct EntityMap;
 class Editor;
 class Level1;
 
@@ -20,7 +21,8 @@ class Screens : public GamePoints {
 public:
     enum class Mode { Menu, Play };
 
-    Screens();
+    // The player reads the keyboard through keys; headless runs script it.
+    explicit Screens(const KeyState& keys = SystemKeys());
     ~Screens() override;
 
     Result<> Startup(SDL_Renderer* renderer) override;
@@ -40,6 +42,7 @@ public:
 private:
     Result<> startPlay();
 
+    const KeyState& keys_;
     std::unique_ptr<SDLRenderer> renderer_;
     std::unique_ptr<TileMap> tilemap_;
     SettingsPtr settings_;

@@ -144,6 +144,9 @@ TEST(LevelJsonReader, FloatsReadStraightToSinglePrecision) {
         {"1e-07", true, 1e-7f},
         {"1E+21", true, 1e21f},
         {"1e-60", true, 0.0f},
+        {"-0", true, 0.0f},
+        {"-0.0", true, 0.0f},
+        {"-1e-60", true, 0.0f},
         {"1e39", false, 0},
         {"\"1\"", false, 0},
     };
@@ -154,6 +157,7 @@ TEST(LevelJsonReader, FloatsReadStraightToSinglePrecision) {
         ASSERT_EQ(f.has_value(), c.ok) << c.json;
         if (c.ok) {
             EXPECT_EQ(*f, c.want) << c.json;
+            EXPECT_EQ(std::signbit(*f), std::signbit(c.want)) << c.json;
         }
     }
 }

@@ -39,6 +39,8 @@ TEST(LoadWav, EdgeCases) {
         {"24 bits", Riff(Fmt(1, 2, 44100, 24) + data4), "wav: unsupported bits per sample 24"},
         {"4 bits", Riff(Fmt(1, 2, 44100, 4) + data4), "wav: unsupported bits per sample 4"},
         {"12 bits", Riff(Fmt(1, 1, 22050, 12) + data4), "", 4, 22050, 1, 1},
+        {"largest int rate", Riff(Fmt(1, 1, 0x7FFFFFFF, 8) + data4), "", 4, 0x7FFFFFFF, 1, 1},
+        {"rate beyond int", Riff(Fmt(1, 1, 0x80000000u, 8) + data4), "wav: unsupported sample rate 2147483648"},
         {"zero channels", Riff(Fmt(1, 0, 44100, 16) + data4), "wav: invalid fmt chunk"},
         {"fmt shorter than 16", Riff(Chunk("fmt ", U16(1) + U16(2)) + data4), "wav: read fmt chunk: unexpected EOF"},
         {"data beyond the file", Riff(fmt16) + "data" + U32(0xFFFFFFF0) + "abcd",

@@ -14,7 +14,7 @@
 namespace cloudhop {
 
 class TileMap;
-class EntityMap;
+struct EntityMap;
 
 struct pickerTab {
     std::string label;

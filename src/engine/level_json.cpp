@@ -103,7 +103,7 @@ private:
         } else if (open_.back().kind == Value::Kind::Array) {
             open_.back().items.push_back(std::move(v));
         } else {
-            open_.back().members.emplace_back(std::move(keys_.back()), std::move(v));
+            open_.back().members.push_back(Member{std::move(keys_.back()), std::move(v)});
         }
         return true;
     }
@@ -302,6 +302,10 @@ Result<float> ReadFloat32(const Value& value, std::string_view key) {
                 return Fail(Errorf("json: cannot unmarshal number %s into %q of type float32",
                                    value.text, std::string(key)));
             }
+            // "-0" reaches us as the integer 0 with its sign gone, so "-0.0"
+            // and underflows like "-1e-60" must not keep theirs either, or a
+            // saved map would not read back as it was.
+            if (f == 0) return 0.0f;
             return f;
         }
         default: return Fail(TypeError(value, key, "float32"));

@@ -15,6 +15,8 @@
 // never leaves a half-written level behind.
 namespace cloudhop::leveljson {
 
+struct Member;
+
 // A parsed JSON value. Objects keep every member in document order,
 // duplicates included, so that the last of several matching keys wins.
 struct Value {
@@ -25,9 +27,16 @@ struct Value {
     std::uint64_t unsignedInteger = 0;
     std::string text;  // a string's contents, or a float literal as written
     std::vector<Value> items;
-    std::vector<std::pair<std::string, Value>> members;
+    std::vector<Member> members;
 
     bool IsNull() const { return kind == Kind::Null; }
+};
+
+// A named pair rather than std::pair: clang cannot instantiate a pair of a
+// type that is still being defined.
+struct Member {
+    std::string key;
+    Value value;
 };
 
 Result<Value> Parse(std::string_view text);

@@ -111,6 +111,35 @@ bool ReadPngRows(PngDecoder& d, png_bytepp rows) {
     return true;
 }
 
+}  // namespace
+
+Result<SpritePtr> Spritesheet::Sprite(std::string_view name) const {
+    const auto found = Sprites.find(std::string(name));
+    if (found == Sprites.end()) return Fail(Errorf("sprite %q not found", name));
+    return found->second;
+}
+
+Result<TextureAtlas> ParseTextureAtlas(std::string_view xml) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
+    if (!parsed) {
+        return Fail(Errorf("atlas XML: %s at offset %d", parsed.description(), parsed.offset));
+    }
+    const pugi::xml_node root = doc.document_element();
+    if (root.empty()) return Fail(Errorf("atlas XML: no root element"));
+    if (std::string_view(root.name()) != "TextureAtlas") {
+        return Fail(Errorf("expected element type <TextureAtlas> but have <%s>", root.name()));
+    }
+    TextureAtlas atlas;
+    atlas.ImagePath = root.attribute("imagePath").value();
+    for (const pugi::xml_node& node : root.children("SubTexture")) {
+        auto sub = ParseSubTexture(node);
+        if (!sub) return Fail(sub.error());
+        atlas.SubTextures.push_back(std::move(*sub));
+    }
+    return atlas;
+}
+
 Result<RGBAImage> DecodePNGBytes(std::string_view bytes, const std::string& path) {
     if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
         return Fail(Errorf("png %s: not a PNG file", path));
@@ -141,35 +170,6 @@ Result<RGBAImage> DecodePNGBytes(std::string_view bytes, const std::string& path
     for (size_t r = 0; r < rows.size(); ++r) rows[r] = image.Pixels.data() + r * width * 4;
     if (!ReadPngRows(d, rows.data())) return Fail(Errorf("png %s: %s", path, std::string(d.error)));
     return image;
-}
-
-}  // namespace
-
-Result<SpritePtr> Spritesheet::Sprite(std::string_view name) const {
-    const auto found = Sprites.find(std::string(name));
-    if (found == Sprites.end()) return Fail(Errorf("sprite %q not found", name));
-    return found->second;
-}
-
-Result<TextureAtlas> ParseTextureAtlas(std::string_view xml) {
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
-    if (!parsed) {
-        return Fail(Errorf("atlas XML: %s at offset %d", parsed.description(), parsed.offset));
-    }
-    const pugi::xml_node root = doc.document_element();
-    if (root.empty()) return Fail(Errorf("atlas XML: no root element"));
-    if (std::string_view(root.name()) != "TextureAtlas") {
-        return Fail(Errorf("expected element type <TextureAtlas> but have <%s>", root.name()));
-    }
-    TextureAtlas atlas;
-    atlas.ImagePath = root.attribute("imagePath").value();
-    for (const pugi::xml_node& node : root.children("SubTexture")) {
-        auto sub = ParseSubTexture(node);
-        if (!sub) return Fail(sub.error());
-        atlas.SubTextures.push_back(std::move(*sub));
-    }
-    return atlas;
 }
 
 Result<RGBAImage> DecodePNG(const std::string& path) {

@@ -47,6 +47,8 @@ Result<TextureAtlas> ParseTextureAtlas(std::string_view xml);
 
 // Decodes a PNG file of any colour type and bit depth into 8-bit RGBA.
 Result<RGBAImage> DecodePNG(const std::string& path);
+// The same for PNG bytes already in memory; the name only goes into errors.
+Result<RGBAImage> DecodePNGBytes(std::string_view bytes, const std::string& name);
 
 Result<> validateSubTexture(const RGBAImage& image, std::string_view name, std::int64_t x,
                             std::int64_t y, std::int64_t width, std::int64_t height);

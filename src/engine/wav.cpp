@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -171,6 +172,11 @@ Result<wavSound> loadWAV(const std::string& path) {
     const int bytesPerSample = fmt.bitsPerSample / 8;
     if (bytesPerSample != 1 && bytesPerSample != 2) {
         return Fail(Errorf("wav: unsupported bits per sample %d", fmt.bitsPerSample));
+    }
+    // The field is 32 bits unsigned; no output plays a rate beyond int's range,
+    // and it must not turn negative on the way there.
+    if (fmt.sampleRate > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
+        return Fail(Errorf("wav: unsupported sample rate %d", fmt.sampleRate));
     }
     return wavSound{.data = std::move(*data),
                     .sampleRate = static_cast<int>(fmt.sampleRate),

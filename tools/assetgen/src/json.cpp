@@ -80,7 +80,7 @@ struct Parser {
                 ++i;
                 Json member;
                 if (!value(member)) return false;
-                v.object.emplace_back(std::move(key), std::move(member));
+                v.object.push_back(JsonMember{std::move(key), std::move(member)});
                 ws();
                 if (i < s.size() && s[i] == ',') {
                     ++i;
