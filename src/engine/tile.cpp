@@ -62,14 +62,6 @@ TileMap::TileMap(std::string path) : path_(std::move(path)) {}
 
 TileMap NewTileMap(std::string path) { return TileMap(std::move(path)); }
 
-size_t TileMap::CellHash::operator()(const Cell& c) const {
-    std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<std::uint64_t>(c.y) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-    h ^= h >> 31;
-    h *= 0xBF58476D1CE4E5B9ull;
-    return static_cast<size_t>(h ^ (h >> 29));
-}
-
 void TileMap::SetSettings(const Settings& settings) {
     waterTiles_ = NameSet(settings.WaterTiles);
     ladderTiles_ = NameSet(settings.LadderTiles);
@@ -85,11 +77,13 @@ void TileMap::SetPhysicsSheet(SpritesheetPtr sheet) {
 }
 
 void TileMap::rebuildIndex() {
-    cells_.clear();
+    std::vector<CellIndex::Entry> cells;
+    cells.reserve(Tiles.size());
+    for (const PlacedTile& t : Tiles) cells.push_back({t.GridX, t.GridY});
+    cells_.Build(cells);
     info_.assign(Tiles.size(), TileInfo{});
     for (size_t i = 0; i < Tiles.size(); ++i) {
         const PlacedTile& t = Tiles[i];
-        cells_[{t.GridX, t.GridY}].push_back(i);
         refreshInfo(i);
         if (i == 0 || t.GridX < minGridX_) minGridX_ = t.GridX;
         if (i == 0 || t.GridX > maxGridX_) maxGridX_ = t.GridX;
@@ -122,11 +116,11 @@ std::optional<TileMap::CellRange> TileMap::cellRange(float x, float y, float w, 
     const float right = x + w;
     const float bottom = y + h;
     if (!Exact(x) || !Exact(y) || !Exact(right) || !Exact(bottom)) return std::nullopt;
-    // A cell g can pass the strict test only if floor(x/64) <= g <= floor(right/64);
-    // one more on each side costs little and needs no proof about rounding.
-    const auto lo = [](float v) { return static_cast<std::int64_t>(std::floor(v / TileSizePx)) - 1; };
-    const auto hi = [](float v) { return static_cast<std::int64_t>(std::floor(v / TileSizePx)) + 1; };
-    CellRange r{lo(x), hi(right), lo(y), hi(bottom)};
+    // With exact cell edges, a cell g passes the strict test only if
+    // x < 64g + 64 and 64g < right, so floor(x/64) <= g <= floor(right/64).
+    // Dividing by 64 in double is exact, even for the tiniest floats.
+    const auto cell = [](float v) { return static_cast<std::int64_t>(std::floor(static_cast<double>(v) / 64.0)); };
+    CellRange r{cell(x), cell(right), cell(y), cell(bottom)};
     if (r.x1 < r.x0 || r.y1 < r.y0) return r;
     const auto cells = static_cast<std::uint64_t>(r.x1 - r.x0 + 1) * static_cast<std::uint64_t>(r.y1 - r.y0 + 1);
     if (cells > CellWalkLimit(Tiles.size())) return std::nullopt;
@@ -144,9 +138,7 @@ bool TileMap::anyOverlapping(float x, float y, float w, float h, Visit visit) co
     }
     for (std::int64_t gy = range->y0; gy <= range->y1; ++gy) {
         for (std::int64_t gx = range->x0; gx <= range->x1; ++gx) {
-            const auto cell = cells_.find({gx, gy});
-            if (cell == cells_.end()) continue;
-            for (size_t i : cell->second) {
+            for (size_t i : cells_.Find(gx, gy)) {
                 if (BoxOverlapsCell(x, y, w, h, Tiles[i]) && visit(i)) return true;
             }
         }
@@ -230,7 +222,7 @@ Result<> TileMap::Save() const {
 
 void TileMap::Place(const std::string& name, std::int64_t gridX, std::int64_t gridY, bool flippedH) {
     tilesCreated_ = true;
-    auto& inCell = cells_[{gridX, gridY}];
+    const auto inCell = cells_.Find(gridX, gridY);
     if (!inCell.empty()) {
         PlacedTile& t = Tiles.items_[inCell.front()];
         t.Name = name;
@@ -240,7 +232,7 @@ void TileMap::Place(const std::string& name, std::int64_t gridX, std::int64_t gr
     }
     const size_t index = Tiles.size();
     Tiles.items_.push_back({name, gridX, gridY, flippedH});
-    inCell.push_back(index);
+    cells_.AddToEmptyCell(gridX, gridY, index);
     info_.emplace_back();
     refreshInfo(index);
     if (index == 0 || gridX < minGridX_) minGridX_ = gridX;
@@ -249,13 +241,9 @@ void TileMap::Place(const std::string& name, std::int64_t gridX, std::int64_t gr
 }
 
 void TileMap::Remove(std::int64_t gridX, std::int64_t gridY) {
-    const auto cell = cells_.find({gridX, gridY});
-    if (cell == cells_.end()) return;
-    if (cell->second.empty()) {
-        cells_.erase(cell);
-        return;
-    }
-    const size_t index = cell->second.front();
+    const auto inCell = cells_.Find(gridX, gridY);
+    if (inCell.empty()) return;
+    const size_t index = inCell.front();
     Tiles.items_.erase(Tiles.items_.begin() + static_cast<std::ptrdiff_t>(index));
     // Every later tile moves up one place; the editor removes one tile per
     // click, so renumbering all of them is cheap enough.
@@ -303,10 +291,8 @@ bool TileMap::HasWaterInColumn(std::int64_t col, std::int64_t fromRow, std::int6
         return false;
     }
     for (std::int64_t row = fromRow;; ++row) {
-        if (auto cell = cells_.find({col, row}); cell != cells_.end()) {
-            for (size_t i : cell->second) {
-                if (info_[i].water) return true;
-            }
+        for (size_t i : cells_.Find(col, row)) {
+            if (info_[i].water) return true;
         }
         if (row == toRow) return false;
     }

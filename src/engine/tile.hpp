@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/cell_index.hpp"
 #include "engine/error.hpp"
 #include "engine/settings.hpp"
 #include "engine/sprite.hpp"
@@ -118,13 +119,6 @@ private:
         bool ladder = false;
         std::shared_ptr<const SolidMask> shape;  // none: the whole cell is solid
     };
-    struct Cell {
-        std::int64_t x, y;
-        bool operator==(const Cell&) const = default;
-    };
-    struct CellHash {
-        size_t operator()(const Cell& c) const;
-    };
     struct CellRange {
         std::int64_t x0, x1, y0, y1;
     };
@@ -151,7 +145,7 @@ private:
     SpritesheetPtr physicsSheet_;
 
     // Tile indices per cell, ascending, so the first is the first in list order.
-    std::unordered_map<Cell, std::vector<size_t>, CellHash> cells_;
+    CellIndex cells_;
     std::vector<TileInfo> info_;
     std::int64_t minGridX_ = 0, maxGridX_ = 0, maxGridY_ = 0;
     // Solid masks by sprite object; entries hold their sprite, so an address

@@ -120,16 +120,21 @@ struct Samples {
 // advances at least half a pixel or ends the walk).
 bool TakeSamples(float from, float to, float cellStart, std::int64_t tileSize, float bodyStart,
                  std::int64_t bodySize, Samples& out) {
+    // PixelIndex without the double rounding trip: trunc(v) lies in
+    // [0, size) exactly when -1 < v < size.
+    const double tileLimit = static_cast<double>(tileSize);
+    const double bodyLimit = static_cast<double>(bodySize);
+    const auto index = [](float v, double limit) -> std::int64_t {
+        return v > -1.0f && static_cast<double>(v) < limit ? static_cast<std::int64_t>(v) : -1;
+    };
     for (float p = from; p <= to;) {
         if (out.count == Samples::Max) return false;
-        std::int64_t t = -1;
-        std::int64_t b = -1;
-        if (!PixelIndex(p - cellStart, tileSize, t)) t = -1;
-        if (!PixelIndex(p - bodyStart, bodySize, b)) b = -1;
-        out.tile[out.count] = t;
-        out.body[out.count] = b;
+        out.tile[out.count] = index(p - cellStart, tileLimit);
+        out.body[out.count] = index(p - bodyStart, bodyLimit);
         ++out.count;
-        if (!NextSample(p)) break;
+        const float next = p + 1;
+        if (next == p) break;
+        p = next;
     }
     return true;
 }
