@@ -23,8 +23,9 @@ bool PixelIndex(float v, std::int64_t limit, std::int64_t& index) {
 }
 
 bool SolidAt(const Sprite& sprite, std::int64_t column, std::int64_t row) {
-    const auto at = static_cast<std::uint64_t>((row * sprite.Width + column) * 4 + 3);
-    return at < sprite.Image.size() && sprite.Image[at] > SolidAlpha;
+    // Wide arithmetic: a hand-made sprite may claim any size.
+    const UInt128 at = (static_cast<UInt128>(row) * static_cast<UInt128>(sprite.Width) + static_cast<UInt128>(column)) * 4 + 3;
+    return at < sprite.Image.size() && sprite.Image[static_cast<size_t>(at)] > SolidAlpha;
 }
 
 // Steps a sample coordinate by one pixel; false once the float can no
@@ -120,17 +121,17 @@ struct Samples {
 // advances at least half a pixel or ends the walk).
 bool TakeSamples(float from, float to, float cellStart, std::int64_t tileSize, float bodyStart,
                  std::int64_t bodySize, Samples& out) {
-    // PixelIndex without the double rounding trip: trunc(v) lies in
-    // [0, size) exactly when -1 < v < size.
-    const double tileLimit = static_cast<double>(tileSize);
-    const double bodyLimit = static_cast<double>(bodySize);
-    const auto index = [](float v, double limit) -> std::int64_t {
-        return v > -1.0f && static_cast<double>(v) < limit ? static_cast<std::int64_t>(v) : -1;
+    // PixelIndex without the trip through trunc: for -1 < v < size the
+    // conversion truncates, and only the size still needs checking.
+    const auto index = [](float v, std::int64_t size) -> std::int64_t {
+        if (!(v > -1.0f) || !(static_cast<double>(v) < static_cast<double>(size))) return -1;
+        const auto t = static_cast<std::int64_t>(v);
+        return t < size ? t : -1;
     };
     for (float p = from; p <= to;) {
         if (out.count == Samples::Max) return false;
-        out.tile[out.count] = index(p - cellStart, tileLimit);
-        out.body[out.count] = index(p - bodyStart, bodyLimit);
+        out.tile[out.count] = index(p - cellStart, tileSize);
+        out.body[out.count] = index(p - bodyStart, bodySize);
         ++out.count;
         const float next = p + 1;
         if (next == p) break;
