@@ -1,18 +1,93 @@
 #include "screens.hpp"
 
+#include "engine/commons.hpp"
+#include "engine/editor.hpp"
+#include "engine/entity.hpp"
+#include "engine/sdl_renderer.hpp"
+#include "engine/sound.hpp"
+#include "engine/tile.hpp"
+#include "levels/level1.hpp"
+
 namespace cloudhop {
 
+namespace {
+constexpr const char* LevelMusic = "assets/music/level1.wav";
+}
+
+Screens::Screens() = default;
+Screens::~Screens() = default;
+
 Result<> Screens::Startup(SDL_Renderer* renderer) {
-    renderer_ = renderer;
+    renderer_ = std::make_unique<SDLRenderer>(renderer);
+    tilemap_ = std::make_unique<TileMap>("level.json");
+    if (auto loaded = tilemap_->Load(); !loaded) return loaded;
+    auto settings = LoadSettings("settings.json");
+    if (!settings) return Fail(settings.error());
+    settings_ = *settings;
+    SetSettings(settings_);
+    tilemap_->SetSettings(*settings_);
+    entityMap_ = std::make_unique<EntityMap>("entities.json");
+    if (auto loaded = entityMap_->Load(); !loaded) return loaded;
+    auto editor = NewEditor(*tilemap_, entityMap_.get());
+    if (!editor) return Fail(editor.error());
+    editor_ = std::make_unique<Editor>(std::move(*editor));
+    auto level = NewLevel1(*tilemap_, entityMap_.get());
+    if (!level) return Fail(level.error());
+    level_ = std::move(*level);
+    menu_ = NewMainMenu();
+    mode_ = Mode::Menu;
     return {};
 }
 
-Result<> Screens::Event(const SDL_Event&) { return {}; }
+Result<> Screens::startPlay() {
+    menu_.SetGameStarted(true);
+    level_->Reset();
+    if (auto played = PlayMusic(LevelMusic); !played) return played;
+    mode_ = Mode::Play;
+    return {};
+}
 
-bool Screens::Update(float) { return true; }
+Result<> Screens::Event(const SDL_Event& event) {
+    if (mode_ == Mode::Menu) {
+        if (menu_.Update(event) == MainMenu::StartChosen) return startPlay();
+        return {};
+    }
+    if (event.type == SDL_EVENT_KEY_DOWN) {
+        if (event.key.scancode == SDL_SCANCODE_ESCAPE) {
+            StopMusic();
+            mode_ = Mode::Menu;
+            return {};
+        }
+        if (event.key.scancode == SDL_SCANCODE_P) ToggleDebugPhysics();
+    }
+    editor_->HandleEvent(event);
+    return {};
+}
 
-Result<> Screens::Draw() { return {}; }
+bool Screens::Update(float delta) {
+    if (mode_ != Mode::Play) return true;
+    level_->Update(delta);
+    if (level_->VictoryComplete()) {
+        menu_.SetGameStarted(false);
+        level_->Reset();
+        mode_ = Mode::Menu;
+        return false;
+    }
+    if (!IsEditorActive()) tilemap_->Update(delta);
+    return true;
+}
 
-void Screens::Release() {}
+Result<> Screens::Draw() {
+    if (mode_ == Mode::Menu) return menu_.Render(*renderer_);
+    if (auto drawn = level_->Render(*renderer_); !drawn) return drawn;
+    return editor_->Render(*renderer_);
+}
+
+void Screens::Release() {
+    // Sounds still playing must not outlive the audio device or SDL.
+    ShutdownAudio();
+    // Textures go while the SDL renderer still exists.
+    renderer_.reset();
+}
 
 }  // namespace cloudhop

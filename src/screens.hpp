@@ -1,21 +1,53 @@
 #pragma once
 
+#include <memory>
+
+#include "engine/settings.hpp"
 #include "frame_loop.hpp"
+#include "levels/mainmenu.hpp"
 
 namespace cloudhop {
 
-// The game side of the frame loop: which screen gets events, what advances
-// and what is drawn.
+class SDLRenderer;
+class TileMap;
+class EntityMap;
+class Editor;
+class Level1;
+
+// The game side of the frame loop: builds the long-lived objects, keeps the
+// menu and play modes, routes events and chooses what is drawn.
 class Screens : public GamePoints {
 public:
+    enum class Mode { Menu, Play };
+
+    Screens();
+    ~Screens() override;
+
     Result<> Startup(SDL_Renderer* renderer) override;
     Result<> Event(const SDL_Event& event) override;
     bool Update(float delta) override;
     Result<> Draw() override;
     void Release() override;
 
+    Mode mode() const { return mode_; }
+    const MainMenu& menu() const { return menu_; }
+    SDLRenderer* renderer() const { return renderer_.get(); }
+    TileMap* tilemap() const { return tilemap_.get(); }
+    EntityMap* entityMap() const { return entityMap_.get(); }
+    Editor* editor() const { return editor_.get(); }
+    Level1* level() const { return level_.get(); }
+
 private:
-    SDL_Renderer* renderer_ = nullptr;
+    Result<> startPlay();
+
+    std::unique_ptr<SDLRenderer> renderer_;
+    std::unique_ptr<TileMap> tilemap_;
+    SettingsPtr settings_;
+    std::unique_ptr<EntityMap> entityMap_;
+    std::unique_ptr<Editor> editor_;
+    std::unique_ptr<Level1> level_;
+    MainMenu menu_;
+    Mode mode_ = Mode::Menu;
 };
 
 }  // namespace cloudhop

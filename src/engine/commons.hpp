@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 namespace cloudhop {
 
 inline constexpr int TileSize = 64;
@@ -17,5 +21,14 @@ void ToggleDebugPhysics();
 
 bool IsEditorActive();
 void SetEditorActive(bool active);
+
+// The integer part of v, saturating at the int64 limits (NaN gives 0), so
+// that absurd positions cannot overflow a conversion.
+inline std::int64_t TruncToInt64(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
+    if (v <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(v);
+}
 
 }  // namespace cloudhop

@@ -49,13 +49,20 @@ start_game() {
   GAME_PID=$!
 }
 
-# Prints the id of the window titled exactly "Game".
+# Prints the id of the window titled exactly "Game". SDL may replace its
+# first window while it picks a renderer, so an id only counts once it is
+# visible and still there a moment later.
 wait_window() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --name '^Game$' 2>/dev/null | head -n1 || true)
-    [[ -n $id ]] && break
+  local id="" again=""
+  for _ in $(seq 150); do
     kill -0 "$GAME_PID" 2>/dev/null || fail "game exited early: $(cat "$TMP/game.err")"
+    id=$(xdotool search --onlyvisible --name '^Game$' 2>/dev/null | tail -n1 || true)
+    if [[ -n $id ]]; then
+      sleep 0.3
+      again=$(xdotool search --onlyvisible --name '^Game$' 2>/dev/null | tail -n1 || true)
+      [[ $again == "$id" ]] && xdotool getwindowgeometry "$id" >/dev/null 2>&1 && break
+    fi
+    id=""
     sleep 0.1
   done
   [[ -n $id ]] || fail "no window titled Game"

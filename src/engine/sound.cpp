@@ -1,0 +1,314 @@
+#include "engine/sound.hpp"
+
+#include <SDL3/SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/assets.hpp"
+#include "engine/sdl_audio.hpp"
+#include "engine/settings.hpp"
+#include "engine/wav.hpp"
+
+namespace cloudhop {
+namespace {
+
+constexpr auto WatchInterval = std::chrono::milliseconds(100);
+
+// One-shot stop event: closed once by whoever removes or replaces it.
+class StopSignal {
+public:
+    void Close() {
+        {
+            std::lock_guard guard(lock_);
+            closed_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    // True when the signal was closed before the time ran out.
+    bool WaitFor(std::chrono::milliseconds timeout) {
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(guard, timeout, [this] { return closed_; });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool closed_ = false;
+};
+
+struct LoopedSound {
+    std::shared_ptr<AudioPlayer> player;
+    std::shared_ptr<StopSignal> done;
+};
+
+// Background tasks of one kind. Each task retires itself when done, so no
+// finished thread lingers; shutdown waits until none is running.
+struct TaskGroup {
+    int running = 0;
+    std::condition_variable idle;
+};
+
+struct AudioState {
+    std::mutex lock;
+    std::shared_ptr<AudioOutput> output;
+    std::shared_ptr<AudioContext> context;
+    int sampleRate = 0;
+    int channelCount = 0;
+    int bytesPerSample = 0;
+    std::shared_ptr<StopSignal> musicDone;
+    std::optional<std::unordered_map<std::string, LoopedSound>> loops;
+    std::string musicPath;
+    bool closed = false;
+    TaskGroup watchers;
+    TaskGroup oneShots;
+};
+
+// Never destroyed, so that a task still running while the process exits
+// finds its state in place.
+AudioState& audio() {
+    static auto* state = new AudioState;
+    return *state;
+}
+
+bool isClosed() {
+    std::lock_guard guard(audio().lock);
+    return audio().closed;
+}
+
+bool shouldSkip() { return !IsSoundsEnabled() || isClosed(); }
+
+// Starts a task; call with the lock held. The task lets go of everything it
+// captured before it reports itself done, and touches nothing of ours after.
+template <typename Fn>
+void startTaskLocked(TaskGroup& group, Fn fn) {
+    ++group.running;
+    try {
+        std::thread([work = std::move(fn), &group]() mutable {
+            {
+                auto task = std::move(work);
+                task();
+            }
+            // SDL keeps per-thread data for threads it did not make.
+            SDL_CleanupTLS();
+            std::lock_guard guard(audio().lock);
+            if (--group.running == 0) group.idle.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        --group.running;
+        throw;
+    }
+}
+
+void waitIdle(std::unique_lock<std::mutex>& guard, TaskGroup& group) {
+    group.idle.wait(guard, [&] { return group.running == 0; });
+}
+
+// Restarts the player whenever it has played out, until the signal closes.
+void watch(const std::shared_ptr<AudioPlayer>& player, const std::shared_ptr<StopSignal>& done) {
+    while (true) {
+        if (!player->IsPlaying() && player->BufferedSize() == 0) {
+            if (!player->SeekStart()) return;
+            player->Play();
+        }
+        if (done->WaitFor(WatchInterval)) {
+            player->Pause();
+            return;
+        }
+    }
+}
+
+void startWatcher(std::shared_ptr<AudioPlayer> player, std::shared_ptr<StopSignal> done) {
+    AudioState& state = audio();
+    std::lock_guard guard(state.lock);
+    if (state.closed) {
+        player->Pause();
+        return;
+    }
+    try {
+        startTaskLocked(state.watchers, [player, done] { watch(player, done); });
+    } catch (const std::system_error&) {
+        player->Pause();  // unwatched, it would play once and never repeat
+    }
+}
+
+SoundData shareData(wavSound& sound) {
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(sound.data));
+}
+
+}  // namespace
+
+Result<std::shared_ptr<AudioContext>> getAudioContext(int sampleRate, int channelCount, int bytesPerSample) {
+    AudioState& state = audio();
+    std::lock_guard guard(state.lock);
+    if (state.closed) return Fail(Error("audio: output is shut down"));
+    if (state.context) {
+        if (sampleRate == state.sampleRate && channelCount == state.channelCount &&
+            bytesPerSample == state.bytesPerSample) {
+            return state.context;
+        }
+        return Fail(Errorf("audio: context already initialized with sampleRate=%d channels=%d bytesPerSample=%d",
+                           state.sampleRate, state.channelCount, state.bytesPerSample));
+    }
+    if (!state.output) state.output = NewSDLAudioOutput();
+    auto context = state.output->CreateContext(sampleRate, channelCount, bytesPerSample);
+    if (!context) return Fail(context.error());
+    state.context = *context;
+    state.sampleRate = sampleRate;
+    state.channelCount = channelCount;
+    state.bytesPerSample = bytesPerSample;
+    return state.context;
+}
+
+Result<void> PlaySound(const std::string& path) {
+    if (shouldSkip()) return {};
+    auto sound = loadWAV(path);
+    if (!sound) return Fail(sound.error());
+    auto context = getAudioContext(sound->sampleRate, sound->channelCount, sound->bytesPerSample);
+    if (!context) return Fail(context.error());
+    auto player = (*context)->NewPlayer(shareData(*sound));
+    if (!player) return Fail(player.error());
+    (*player)->Play();
+    return {};
+}
+
+void PlaySoundAsync(const std::string& path) {
+    AudioState& state = audio();
+    std::lock_guard guard(state.lock);
+    if (state.closed) return;
+    try {
+        startTaskLocked(state.oneShots, [path] { (void)PlaySound(path); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the effect is dropped like any of its errors.
+    }
+}
+
+Result<void> PlayLoop(const std::string& path) {
+    if (shouldSkip()) return {};
+    const std::string key = resolveAssetPath(path);
+    auto sound = loadWAV(key);
+    if (!sound) return Fail(sound.error());
+    auto context = getAudioContext(sound->sampleRate, sound->channelCount, sound->bytesPerSample);
+    if (!context) return Fail(context.error());
+
+    AudioState& state = audio();
+    LoopedSound looped{.player = nullptr, .done = std::make_shared<StopSignal>()};
+    {
+        std::lock_guard guard(state.lock);
+        auto player = (*context)->NewPlayer(shareData(*sound));
+        if (!player) return Fail(player.error());
+        looped.player = *player;
+        if (!state.loops) state.loops.emplace();
+        if (auto it = state.loops->find(key); it != state.loops->end()) it->second.done->Close();
+        (*state.loops)[key] = looped;
+    }
+    looped.player->Play();
+    startWatcher(looped.player, looped.done);
+    return {};
+}
+
+void StopLoop(const std::string& path) {
+    const std::string key = resolveAssetPath(path);
+    AudioState& state = audio();
+    std::lock_guard guard(state.lock);
+    if (!state.loops) return;
+    if (auto it = state.loops->find(key); it != state.loops->end()) {
+        it->second.done->Close();
+        state.loops->erase(it);
+    }
+}
+
+Result<void> PlayMusic(const std::string& path) {
+    const std::string resolved = resolveAssetPath(path);
+    AudioState& state = audio();
+    {
+        std::lock_guard guard(state.lock);
+        state.musicPath = path;
+    }
+    if (shouldSkip()) return {};
+    auto sound = loadWAV(resolved);
+    if (!sound) return Fail(sound.error());
+    auto context = getAudioContext(sound->sampleRate, sound->channelCount, sound->bytesPerSample);
+    if (!context) return Fail(context.error());
+    // Made before the old track is stopped, so that a failure leaves it on.
+    auto player = (*context)->NewPlayer(shareData(*sound));
+    if (!player) return Fail(player.error());
+
+    auto done = std::make_shared<StopSignal>();
+    {
+        std::lock_guard guard(state.lock);
+        if (state.musicDone) state.musicDone->Close();
+        state.musicDone = done;
+    }
+    (*player)->Play();
+    startWatcher(*player, done);
+    return {};
+}
+
+void StopMusic() {
+    AudioState& state = audio();
+    std::lock_guard guard(state.lock);
+    if (!state.musicDone) return;
+    state.musicDone->Close();
+    state.musicDone.reset();
+}
+
+void ResumeMusic() {
+    const std::string path = musicPath();
+    if (!path.empty()) (void)PlayMusic(path);
+}
+
+std::string musicPath() {
+    std::lock_guard guard(audio().lock);
+    return audio().musicPath;
+}
+
+void SetSoundsEnabled(bool on) {
+    setCurrentSoundsEnabled(on);
+    if (on) {
+        ResumeMusic();
+    } else {
+        StopMusic();
+    }
+}
+
+void ShutdownAudio() {
+    AudioState& state = audio();
+    std::shared_ptr<AudioContext> context;
+    {
+        std::unique_lock guard(state.lock);
+        state.closed = true;
+        // One-shot tasks may still be opening the output; let them finish.
+        waitIdle(guard, state.oneShots);
+        if (state.loops) {
+            for (auto& [key, looped] : *state.loops) looped.done->Close();
+            state.loops.reset();
+        }
+        if (state.musicDone) state.musicDone->Close();
+        state.musicDone.reset();
+        waitIdle(guard, state.watchers);
+        context = std::move(state.context);
+        state.context.reset();
+        state.sampleRate = state.channelCount = state.bytesPerSample = 0;
+    }
+    // The device closes here, outside the lock.
+    context.reset();
+}
+
+void setAudioOutput(std::shared_ptr<AudioOutput> output) {
+    ShutdownAudio();
+    AudioState& state = audio();
+    std::lock_guard guard(state.lock);
+    state.output = std::move(output);
+    state.musicPath.clear();
+    state.closed = false;
+}
+
+}  // namespace cloudhop

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/error.hpp"
+
+namespace cloudhop {
+
+using SoundData = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// One voice of the audio output, fed from a sound's bytes. Safe to use from
+// the thread that owns it while other players play.
+class AudioPlayer {
+public:
+    virtual ~AudioPlayer() = default;
+    virtual void Play() = 0;
+    virtual void Pause() = 0;
+    // False once the whole sound has been handed to the output, or paused.
+    virtual bool IsPlaying() = 0;
+    // Bytes taken from the sound and not yet played.
+    virtual std::int64_t BufferedSize() = 0;
+    // Rewinds to the first byte and drops what was buffered.
+    virtual Result<void> SeekStart() = 0;
+};
+
+// An opened output with one sample format. It keeps players that nobody
+// holds any more playing to their end.
+class AudioContext {
+public:
+    virtual ~AudioContext() = default;
+    virtual Result<std::shared_ptr<AudioPlayer>> NewPlayer(SoundData data) = 0;
+};
+
+// Opens the platform output; returns once the context is ready for players.
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    virtual Result<std::shared_ptr<AudioContext>> CreateContext(int sampleRate, int channelCount,
+                                                                int bytesPerSample) = 0;
+};
+
+// One-shot effect, played to its end. Loads the file on every call.
+Result<void> PlaySound(const std::string& path);
+// PlaySound on a background task of its own; the error is dropped.
+void PlaySoundAsync(const std::string& path);
+
+// Repeats the sound until StopLoop with a path naming the same file.
+Result<void> PlayLoop(const std::string& path);
+void StopLoop(const std::string& path);
+
+// One track at a time, repeated. The path is remembered even when sound is
+// off, for ResumeMusic.
+Result<void> PlayMusic(const std::string& path);
+void StopMusic();
+void ResumeMusic();
+
+// Changes the current settings' switch for this run; on restarts the last
+// track from its beginning, off stops the music.
+void SetSoundsEnabled(bool on);
+
+// Stops every sound, waits for the background tasks and closes the output.
+// Called once at the end of the run, before SDL_Quit; sounds started after
+// it are ignored.
+void ShutdownAudio();
+
+// Installs the output that later sounds open (tests pass a fake) and starts
+// a fresh audio state; call when no sound is running, e.g. after
+// ShutdownAudio.
+void setAudioOutput(std::shared_ptr<AudioOutput> output);
+
+// The audio context for a format; the first call decides the format.
+Result<std::shared_ptr<AudioContext>> getAudioContext(int sampleRate, int channelCount, int bytesPerSample);
+
+// The path last given to PlayMusic, as given.
+std::string musicPath();
+
+}  // namespace cloudhop

@@ -1,0 +1,107 @@
+#pragma once
+
+// Small hand-built worlds for gameplay tests: plain opaque art of known
+// sizes, so that positions in the tests can be worked out by hand.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/settings.hpp"
+#include "engine/spritesheet.hpp"
+#include "engine/tile.hpp"
+
+namespace cloudhop::testing_support {
+
+// A sprite of the given size, opaque from row `firstSolidRow` down.
+inline SpritePtr SolidSprite(const std::string& name, std::int64_t w, std::int64_t h,
+                             std::int64_t firstSolidRow = 0) {
+    RGBAImage image;
+    image.Width = w;
+    image.Height = h;
+    image.Pixels.assign(static_cast<size_t>(w * h * 4), 0);
+    for (std::int64_t y = firstSolidRow; y < h; ++y) {
+        for (std::int64_t x = 0; x < w; ++x) {
+            auto* p = &image.Pixels[static_cast<size_t>((y * w + x) * 4)];
+            p[0] = 200;
+            p[1] = 120;
+            p[2] = 40;
+            p[3] = 255;
+        }
+    }
+    return NewSpriteFromSubTexture(image, name, 0, 0, w, h);
+}
+
+inline std::shared_ptr<Spritesheet> SheetOf(const std::vector<SpritePtr>& sprites) {
+    auto sheet = std::make_shared<Spritesheet>();
+    for (const SpritePtr& s : sprites) {
+        sheet->Atlas.SubTextures.push_back({s->Name, 0, 0, s->Width, s->Height});
+        sheet->Sprites[s->Name] = s;
+    }
+    return sheet;
+}
+
+// Tiles: "ground" solid, "step" with only its bottom 10 rows solid, "ledge"
+// with its bottom 20 rows solid, "water", "ladder", "sign_exit" and
+// "block_active"/"block" special blocks.
+inline std::shared_ptr<Spritesheet> TinyTileSheet() {
+    return SheetOf({SolidSprite("ground", 64, 64), SolidSprite("step", 64, 64, 54),
+                    SolidSprite("ledge", 64, 64, 44), SolidSprite("water", 64, 64),
+                    SolidSprite("ladder", 64, 64), SolidSprite("sign_exit", 64, 64),
+                    SolidSprite("block_active", 64, 64), SolidSprite("block", 64, 64),
+                    SolidSprite("hud_player_yellow", 32, 32)});
+}
+
+inline Settings TinySettings() {
+    Settings s;
+    s.SoundsEnabled = false;
+    s.WaterTiles = {"water"};
+    s.LadderTiles = {"ladder"};
+    s.NoCollisionTiles = {"sign_exit"};
+    s.SpecialBlockTiles = {"block"};
+    return s;
+}
+
+// The player: 40x80, ducking shows only its lower 50 rows.
+inline std::shared_ptr<Spritesheet> TinyCharacterSheet() {
+    return SheetOf({SolidSprite("character_green_idle", 40, 80),
+                    SolidSprite("character_green_walk_a", 40, 80),
+                    SolidSprite("character_green_walk_b", 40, 80),
+                    SolidSprite("character_green_duck", 40, 80, 30),
+                    SolidSprite("character_green_climb_a", 40, 80),
+                    SolidSprite("character_green_climb_b", 40, 80),
+                    SolidSprite("character_green_jump", 40, 80)});
+}
+
+inline std::shared_ptr<Spritesheet> TinyEnemySheet() {
+    return SheetOf({SolidSprite("frog_idle", 48, 40), SolidSprite("frog_jump", 48, 40)});
+}
+
+inline std::shared_ptr<Spritesheet> TinyBackgroundSheet() {
+    return SheetOf({SolidSprite("background_clouds", 128, 64),
+                    SolidSprite("background_solid_cloud", 64, 64)});
+}
+
+// A map from rows of text: '#' ground, 's' step, 'l' ledge, '~' water,
+// 'H' ladder, 'E' exit, 'B' active block, '.' nothing. Row 0 is the top.
+inline void Build(TileMap& map, const std::vector<std::string>& rows) {
+    for (size_t y = 0; y < rows.size(); ++y) {
+        for (size_t x = 0; x < rows[y].size(); ++x) {
+            const char* name = nullptr;
+            switch (rows[y][x]) {
+                case '#': name = "ground"; break;
+                case 's': name = "step"; break;
+                case 'l': name = "ledge"; break;
+                case '~': name = "water"; break;
+                case 'H': name = "ladder"; break;
+                case 'E': name = "sign_exit"; break;
+                case 'B': name = "block_active"; break;
+                default: break;
+            }
+            if (name) map.Place(name, static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), false);
+        }
+    }
+}
+
+}  // namespace cloudhop::testing_support
