@@ -96,7 +96,9 @@ protected:
     void Send(const SDL_Event& e) { ASSERT_TRUE(screens.Event(e)); }
     bool Frame(float dt = 1.0f / 60) {
         const bool drawn = screens.Update(dt);
-        if (drawn) EXPECT_TRUE(screens.Draw());
+        if (drawn) {
+            EXPECT_TRUE(screens.Draw());
+        }
         return drawn;
     }
 
