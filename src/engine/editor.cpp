@@ -208,10 +208,11 @@ void Editor::pickerClick(Uint8 button, float x, float y) {
 
 void Editor::pickerScroll(const SDL_MouseWheelEvent& wheel) {
     pickerTab& tab = tabs_[static_cast<size_t>(activeTab_)];
-    tab.scroll -= Trunc(wheel.y);
     const std::int64_t largest =
         std::max<std::int64_t>(0, RowCount(tab.names.size()) - VisibleRows(popupBounds().height));
-    tab.scroll = std::clamp<std::int64_t>(tab.scroll, 0, largest);
+    // No wheel moves further than the whole list, so absurd amounts cannot overflow.
+    const std::int64_t ticks = std::clamp<std::int64_t>(Trunc(wheel.y), -largest - 1, largest + 1);
+    tab.scroll = std::clamp<std::int64_t>(tab.scroll - ticks, 0, largest);
 }
 
 void Editor::viewScroll(const SDL_MouseWheelEvent& wheel) {
