@@ -11,11 +11,12 @@
 #include "levels/level1.hpp"
 #include "screens.hpp"
 #include "support/offscreen_canvas.hpp"
+#include "support/sdl_events.hpp"
 
 namespace cloudhop {
 namespace {
 
-using testing_support::OffscreenCanvas;
+using namespace testing_support;
 
 // Records what the game does with its sounds, without a device.
 class RecordingPlayer : public AudioPlayer {
@@ -64,22 +65,6 @@ bool Eventually(const std::function<bool()>& condition) {
     return condition();
 }
 
-SDL_Event Key(SDL_Scancode code) {
-    SDL_Event e{};
-    e.type = SDL_EVENT_KEY_DOWN;
-    e.key.scancode = code;
-    return e;
-}
-
-SDL_Event Click(float x, float y) {
-    SDL_Event e{};
-    e.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-
 // The real screens over the shipped level, drawn offscreen.
 class ScreensTest : public testing::Test {
 protected:
@@ -109,9 +94,9 @@ protected:
 
 TEST_F(ScreensTest, MenuModeSendsKeysOnlyToTheMenu) {
     const bool debug = DebugPhysics();
-    Send(Key(SDL_SCANCODE_P));
-    Send(Key(SDL_SCANCODE_ESCAPE));
-    Send(Key(SDL_SCANCODE_1));
+    Send(KeyDown(SDL_SCANCODE_P));
+    Send(KeyDown(SDL_SCANCODE_ESCAPE));
+    Send(KeyDown(SDL_SCANCODE_1));
     EXPECT_EQ(DebugPhysics(), debug);
     EXPECT_FALSE(IsEditorActive());
     EXPECT_EQ(screens.mode(), Screens::Mode::Menu);
@@ -119,7 +104,7 @@ TEST_F(ScreensTest, MenuModeSendsKeysOnlyToTheMenu) {
 }
 
 TEST_F(ScreensTest, StartEscapeAndResume) {
-    Send(Click(640, 288));
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
     ASSERT_EQ(screens.mode(), Screens::Mode::Play);
     EXPECT_EQ(musicPath(), "assets/music/level1.wav");
     EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 1; }));
@@ -127,7 +112,7 @@ TEST_F(ScreensTest, StartEscapeAndResume) {
     const float x = screens.level()->player().Body.X;
     const float y = screens.level()->player().Body.Y;
 
-    Send(Key(SDL_SCANCODE_ESCAPE));
+    Send(KeyDown(SDL_SCANCODE_ESCAPE));
     EXPECT_EQ(screens.mode(), Screens::Mode::Menu);
     EXPECT_EQ(screens.menu().buttonLabels()[0], "Resume");
     EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 0; })) << "the music stops";
@@ -135,39 +120,39 @@ TEST_F(ScreensTest, StartEscapeAndResume) {
     EXPECT_EQ(screens.level()->player().Body.X, x) << "the menu advances nothing";
     EXPECT_EQ(screens.level()->player().Body.Y, y);
 
-    Send(Click(640, 288));
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
     EXPECT_EQ(screens.mode(), Screens::Mode::Play);
     EXPECT_EQ(screens.level()->player().Body.Y, 100) << "resuming resets the level";
     EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 1; })) << "and the music";
 }
 
 TEST_F(ScreensTest, PInPlayTogglesTheOverlayAndReachesTheEditor) {
-    Send(Click(640, 288));
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
     const bool debug = DebugPhysics();
-    Send(Key(SDL_SCANCODE_P));
+    Send(KeyDown(SDL_SCANCODE_P));
     EXPECT_NE(DebugPhysics(), debug);
     EXPECT_TRUE(Frame());
-    Send(Key(SDL_SCANCODE_P));
+    Send(KeyDown(SDL_SCANCODE_P));
     EXPECT_EQ(DebugPhysics(), debug);
-    Send(Key(SDL_SCANCODE_1));
+    Send(KeyDown(SDL_SCANCODE_1));
     EXPECT_TRUE(IsEditorActive());
-    Send(Key(SDL_SCANCODE_ESCAPE));
+    Send(KeyDown(SDL_SCANCODE_ESCAPE));
     EXPECT_TRUE(IsEditorActive()) << "leaving play does not touch the editor";
 }
 
 TEST_F(ScreensTest, EditorHoldsTheTilesStill) {
-    Send(Click(640, 288));
-    Send(Key(SDL_SCANCODE_1));
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    Send(KeyDown(SDL_SCANCODE_1));
     const float water = screens.tilemap()->WaterScrollX;
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(screens.tilemap()->WaterScrollX, water);
-    Send(Key(SDL_SCANCODE_1));
+    Send(KeyDown(SDL_SCANCODE_1));
     Frame();
     EXPECT_GT(screens.tilemap()->WaterScrollX, water);
 }
 
 TEST_F(ScreensTest, TheVictoryFrameDrawsNothingAndTheNextShowsTheMenu) {
-    Send(Click(640, 288));
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
     Level1& level = *screens.level();
     const TileMap& map = *screens.tilemap();
     const PlacedTile* exit = nullptr;
