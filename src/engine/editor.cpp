@@ -263,7 +263,8 @@ Result<> Editor::Render(SDLRenderer& renderer) {
         auto sprite = tabs_[static_cast<size_t>(selectedTab_)].sheet->Sprite(*name);
         if (sprite) {
             SpritePtr shown = placeFlipped_ ? tilemap_.getFlipped(*sprite) : *sprite;
-            if (auto tex = renderer.texture(shown)) {
+            // A sprite without pixels has no texture: no preview then.
+            if (auto tex = renderer.texture(shown); tex && *tex) {
                 // The texture is shared with every other drawing of the sprite.
                 SDL_SetTextureAlphaMod(*tex, 160);
                 SDL_RenderTexture(r, *tex, nullptr, &cell);

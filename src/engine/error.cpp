@@ -20,6 +20,15 @@ bool Error::Is(ErrorKind kind) const {
 
 namespace {
 
+// Characters that print as nothing or move text around: escaped by %q so a
+// quoted name shows what it really holds.
+bool Invisible(std::uint32_t r) {
+    return (r >= 0x80 && r <= 0xA0) || r == 0xAD || (r >= 0x2000 && r <= 0x200F) ||
+           (r >= 0x2028 && r <= 0x202F) || (r >= 0x205F && r <= 0x206F) || r == 0x3000 ||
+           r == 0xFEFF || (r >= 0xFFF9 && r <= 0xFFFB) || (r >= 0xE000 && r <= 0xF8FF) ||
+           r >= 0xF0000;
+}
+
 std::string PlainValue(const FormatArg& arg) {
     return std::visit(
         [](const auto& v) -> std::string {
@@ -49,6 +58,9 @@ std::string Quote(std::string_view s) {
             if (len == 0) {
                 out += fmt::format("\\x{:02x}", c);
                 ++i;
+            } else if (Invisible(rune)) {
+                out += rune > 0xFFFF ? fmt::format("\\U{:08x}", rune) : fmt::format("\\u{:04x}", rune);
+                i += len;
             } else {
                 out.append(s.substr(i, len));
                 i += len;
