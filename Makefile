@@ -21,5 +21,8 @@ run: build
 test: build
 	@ctest --preset $(PRESET)
 
+bench: build
+	@$(BUILD_DIR)/bin/cloudhop-bench
+
 clean:
 	rm -rf build/release build/asan build/tsan build/fuzz

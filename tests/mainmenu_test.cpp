@@ -4,28 +4,15 @@
 #include "engine/sound.hpp"
 #include "levels/mainmenu.hpp"
 #include "support/offscreen_canvas.hpp"
+#include "support/sdl_events.hpp"
 
 namespace cloudhop {
 namespace {
 
-using testing_support::OffscreenCanvas;
-using testing_support::RGBA;
-
-SDL_Event Motion(float x, float y) {
-    SDL_Event e{};
-    e.type = SDL_EVENT_MOUSE_MOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    return e;
-}
+using namespace testing_support;
 
 SDL_Event Click(float x, float y, Uint8 button = SDL_BUTTON_LEFT) {
-    SDL_Event e{};
-    e.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
-    e.button.button = button;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
+    return ButtonDown(button, x, y);
 }
 
 class MainMenuTest : public testing::Test {

@@ -58,12 +58,18 @@ TEST(ParseSettings, AllFourListsAreRead) {
     EXPECT_EQ((*settings)->SpecialBlockTiles, Names{"s"});
 }
 
+TEST(ParseSettings, BareNullSetsNothing) {
+    const auto settings = ParseSettings("null");
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE((*settings)->IsSoundsEnabled());
+    EXPECT_TRUE((*settings)->WaterTiles.empty());
+}
+
 TEST(ParseSettings, RejectedFiles) {
     const char* cases[] = {
         "",
         "{",
         "[]",
-        "null",
         R"({"water_tiles": "water"})",
         R"({"ladder_tiles": ["a", 1]})",
         R"({"special_block_tiles": {"a": 1}})",

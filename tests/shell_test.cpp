@@ -160,6 +160,7 @@ TEST(PathCleaning, JoinAndClean) {
 TEST(ErrorFormatting, GoStyleVerbsAndWrapping) {
     EXPECT_EQ(Sprintf("sprite %q not found", "a\"b\n"), "sprite \"a\\\"b\\n\" not found");
     EXPECT_EQ(Sprintf("%q", std::string("\x01\xff\xc3\xa9")), "\"\\x01\\xffé\"");
+    EXPECT_EQ(Sprintf("%q", "a\u00a0b\u200bc\ufeff"), "\"a\\u00a0b\\u200bc\\ufeff\"");
     EXPECT_EQ(Sprintf("spawn frog at (%d,%d)", -3, 7), "spawn frog at (-3,7)");
     EXPECT_EQ(Sprintf("tab=%d flipped=%v", 2, true), "tab=2 flipped=true");
     EXPECT_EQ(Sprintf("100%% %s", "sure"), "100% sure");

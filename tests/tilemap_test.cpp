@@ -236,7 +236,7 @@ TEST(TileMapQueries, BoundsOfEmptyAndHostileMaps) {
     EXPECT_FALSE(map.OverlapsTileName("far", 0, 0, 1e30f, 1e30f));
     EXPECT_TRUE(map.OverlapsTileName("far", -1e30f, 0, 2e30f, 1e30f));
     map.SetPhysicsSheet(testing::SheetOf({testing::FloorSprite("far", 0)}));
-    EXPECT_TRUE(map.Collides(-1e30f, -1e30f, 2e30f, 2e30f, nullptr));
+    EXPECT_TRUE(map.Collides(-1e30f, -1e30f, 2e30f, 2e30f, SpritePtr()));
     EXPECT_FALSE(map.HasWaterInColumn(hi, lo, hi));
 }
 

@@ -208,10 +208,11 @@ void Editor::pickerClick(Uint8 button, float x, float y) {
 
 void Editor::pickerScroll(const SDL_MouseWheelEvent& wheel) {
     pickerTab& tab = tabs_[static_cast<size_t>(activeTab_)];
-    tab.scroll -= Trunc(wheel.y);
     const std::int64_t largest =
         std::max<std::int64_t>(0, RowCount(tab.names.size()) - VisibleRows(popupBounds().height));
-    tab.scroll = std::clamp<std::int64_t>(tab.scroll, 0, largest);
+    // No wheel moves further than the whole list, so absurd amounts cannot overflow.
+    const std::int64_t ticks = std::clamp<std::int64_t>(Trunc(wheel.y), -largest - 1, largest + 1);
+    tab.scroll = std::clamp<std::int64_t>(tab.scroll - ticks, 0, largest);
 }
 
 void Editor::viewScroll(const SDL_MouseWheelEvent& wheel) {
@@ -262,7 +263,8 @@ Result<> Editor::Render(SDLRenderer& renderer) {
         auto sprite = tabs_[static_cast<size_t>(selectedTab_)].sheet->Sprite(*name);
         if (sprite) {
             SpritePtr shown = placeFlipped_ ? tilemap_.getFlipped(*sprite) : *sprite;
-            if (auto tex = renderer.texture(shown)) {
+            // A sprite without pixels has no texture: no preview then.
+            if (auto tex = renderer.texture(shown); tex && *tex) {
                 // The texture is shared with every other drawing of the sprite.
                 SDL_SetTextureAlphaMod(*tex, 160);
                 SDL_RenderTexture(r, *tex, nullptr, &cell);

@@ -16,6 +16,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/utf8.hpp"
+
 namespace cloudhop::leveljson {
 namespace {
 
@@ -136,40 +138,6 @@ Error TypeError(const Value& value, std::string_view key, std::string_view want)
                   std::string(want));
 }
 
-// Decodes one UTF-8 sequence; returns its length, or 0 when the bytes at i
-// are not valid UTF-8 (overlong forms and surrogates included).
-size_t DecodeRune(std::string_view s, size_t i, std::uint32_t& rune) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    size_t len = 0;
-    std::uint32_t cp = 0;
-    if (b0 < 0x80) {
-        rune = b0;
-        return 1;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-        cp = b0 & 0x1Fu;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        cp = b0 & 0x0Fu;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        cp = b0 & 0x07u;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) return 0;
-    for (size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0u) != 0x80u) return 0;
-        cp = (cp << 6) | (b & 0x3Fu);
-    }
-    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-    const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
-    if (overlong || surrogate || cp > 0x10FFFF) return 0;
-    rune = cp;
-    return len;
-}
-
 // Case folding for key matching. Field names are ASCII, so besides ASCII
 // letters only the few runes whose simple fold is an ASCII letter matter
 // (long s, Kelvin sign, dotted and dotless I).
@@ -178,7 +146,7 @@ std::string FoldKey(std::string_view key) {
     out.reserve(key.size());
     for (size_t i = 0; i < key.size();) {
         std::uint32_t rune = 0;
-        size_t len = DecodeRune(key, i, rune);
+        size_t len = DecodeUtf8(key, i, rune);
         if (len == 0) len = 1, rune = 0xFFFD;
         if (rune < 0x80) {
             out += static_cast<char>(rune >= 'a' && rune <= 'z' ? rune - 'a' + 'A' : rune);
@@ -388,7 +356,7 @@ std::string Quote(std::string_view s) {
             continue;
         }
         std::uint32_t rune = 0;
-        const size_t len = DecodeRune(s, i, rune);
+        const size_t len = DecodeUtf8(s, i, rune);
         if (len == 0) {
             out += "\\ufffd";
             ++i;

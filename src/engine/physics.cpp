@@ -77,7 +77,7 @@ void PhysicsBody::slide(TileMap& tilemap, bool horizontal, float delta) {
 bool PhysicsBody::overlapsAny(const TileMap& tilemap) const {
     SpritePtr shape;
     if (SpriteFunc) shape = SpriteFunc();
-    return tilemap.Collides(X, Y, W, H, shape.get());
+    return tilemap.Collides(X, Y, W, H, shape);
 }
 
 }  // namespace cloudhop

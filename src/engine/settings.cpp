@@ -87,9 +87,12 @@ Result<SettingsPtr> ParseSettings(std::string_view json) {
     } catch (const Json::exception& e) {
         return Fail(Errorf("settings: %s", e.what()));
     }
-    if (!root.is_object()) return Fail(Errorf("settings: cannot use JSON %s as the settings object", root.type_name()));
-
     auto settings = std::make_shared<Settings>();
+    // A bare null reads as nothing set, as it does for the level files.
+    if (root.is_null()) return settings;
+    if (!root.is_object()) {
+        return Fail(Errorf("settings: cannot use JSON %s as the settings object", root.type_name()));
+    }
     const Result<void> steps[] = {
         ReadBool(root, "sounds_enabled", settings->SoundsEnabled),
         ReadNames(root, "water_tiles", settings->WaterTiles),

@@ -31,6 +31,19 @@ std::unordered_set<std::string> NameSet(const std::vector<std::string>& names) {
     return {names.begin(), names.end()};
 }
 
+// Below this magnitude every cell edge 64 * g near a box is an exact float,
+// so the cells a box can overlap follow from its edges.
+constexpr float ExactCellLimit = 4194304.0f;  // 2^22
+
+bool Exact(float v) { return std::fabs(v) < ExactCellLimit; }  // false for NaN
+
+// A walk over the cells costs more than one over the list beyond this.
+size_t CellWalkLimit(size_t tiles) { return std::max<size_t>(16, 2 * tiles); }
+
+// Caches of solid masks for sprites that come and go (a body's changing
+// frames) are dropped wholesale past this size.
+constexpr size_t MaskCacheLimit = 4096;
+
 }  // namespace
 
 float GridToWorld(std::int64_t grid) { return static_cast<float>(static_cast<Int128>(grid) * TileSize); }
@@ -54,9 +67,84 @@ void TileMap::SetSettings(const Settings& settings) {
     ladderTiles_ = NameSet(settings.LadderTiles);
     noCollisionTiles_ = NameSet(settings.NoCollisionTiles);
     specialBlockTiles_ = NameSet(settings.SpecialBlockTiles);
+    for (size_t i = 0; i < Tiles.size(); ++i) refreshInfo(i);
 }
 
-void TileMap::SetPhysicsSheet(SpritesheetPtr sheet) { physicsSheet_ = std::move(sheet); }
+void TileMap::SetPhysicsSheet(SpritesheetPtr sheet) {
+    physicsSheet_ = std::move(sheet);
+    masks_.clear();
+    for (size_t i = 0; i < Tiles.size(); ++i) refreshInfo(i);
+}
+
+void TileMap::rebuildIndex() {
+    std::vector<CellIndex::Entry> cells;
+    cells.reserve(Tiles.size());
+    for (const PlacedTile& t : Tiles) cells.push_back({t.GridX, t.GridY});
+    cells_.Build(cells);
+    info_.assign(Tiles.size(), TileInfo{});
+    for (size_t i = 0; i < Tiles.size(); ++i) {
+        const PlacedTile& t = Tiles[i];
+        refreshInfo(i);
+        if (i == 0 || t.GridX < minGridX_) minGridX_ = t.GridX;
+        if (i == 0 || t.GridX > maxGridX_) maxGridX_ = t.GridX;
+        if (i == 0 || t.GridY > maxGridY_) maxGridY_ = t.GridY;
+    }
+}
+
+void TileMap::refreshInfo(size_t index) {
+    const std::string& name = Tiles[index].Name;
+    TileInfo& info = info_[index];
+    info.water = waterTiles_.contains(name);
+    info.ladder = ladderTiles_.contains(name);
+    info.solid = !info.water && !info.ladder && !noCollisionTiles_.contains(name);
+    info.shape.reset();
+    if (!physicsSheet_) return;
+    if (auto it = physicsSheet_->Sprites.find(name); it != physicsSheet_->Sprites.end() && it->second) {
+        info.shape = maskOf(it->second);
+    }
+}
+
+std::shared_ptr<const SolidMask> TileMap::maskOf(const SpritePtr& sprite) const {
+    if (auto it = masks_.find(sprite.get()); it != masks_.end()) return it->second.mask;
+    if (masks_.size() >= MaskCacheLimit) masks_.clear();
+    auto mask = std::make_shared<const SolidMask>(MakeSolidMask(*sprite));
+    masks_.emplace(sprite.get(), MaskEntry{sprite, mask});
+    return mask;
+}
+
+std::optional<TileMap::CellRange> TileMap::cellRange(float x, float y, float w, float h) const {
+    const float right = x + w;
+    const float bottom = y + h;
+    if (!Exact(x) || !Exact(y) || !Exact(right) || !Exact(bottom)) return std::nullopt;
+    // With exact cell edges, a cell g passes the strict test only if
+    // x < 64g + 64 and 64g < right, so floor(x/64) <= g <= floor(right/64).
+    // Dividing by 64 in double is exact, even for the tiniest floats.
+    const auto cell = [](float v) { return static_cast<std::int64_t>(std::floor(static_cast<double>(v) / 64.0)); };
+    CellRange r{cell(x), cell(right), cell(y), cell(bottom)};
+    if (r.x1 < r.x0 || r.y1 < r.y0) return r;
+    const auto cells = static_cast<std::uint64_t>(r.x1 - r.x0 + 1) * static_cast<std::uint64_t>(r.y1 - r.y0 + 1);
+    if (cells > CellWalkLimit(Tiles.size())) return std::nullopt;
+    return r;
+}
+
+template <typename Visit>
+bool TileMap::anyOverlapping(float x, float y, float w, float h, Visit visit) const {
+    const auto range = cellRange(x, y, w, h);
+    if (!range) {
+        for (size_t i = 0; i < Tiles.size(); ++i) {
+            if (BoxOverlapsCell(x, y, w, h, Tiles[i]) && visit(i)) return true;
+        }
+        return false;
+    }
+    for (std::int64_t gy = range->y0; gy <= range->y1; ++gy) {
+        for (std::int64_t gx = range->x0; gx <= range->x1; ++gx) {
+            for (size_t i : cells_.Find(gx, gy)) {
+                if (BoxOverlapsCell(x, y, w, h, Tiles[i]) && visit(i)) return true;
+            }
+        }
+    }
+    return false;
+}
 
 Result<> TileMap::Load() {
     auto bytes = ReadWholeFile(resolveResourcePath(path_));
@@ -105,6 +193,7 @@ Result<> TileMap::Decode(std::string_view json) {
         });
     if (!r) return r;
     Tiles.items_ = std::move(tiles);
+    rebuildIndex();
     tilesCreated_ = created;
     CameraX = cameraX;
     WaterScrollX = waterScrollX;
@@ -133,22 +222,32 @@ Result<> TileMap::Save() const {
 
 void TileMap::Place(const std::string& name, std::int64_t gridX, std::int64_t gridY, bool flippedH) {
     tilesCreated_ = true;
-    for (PlacedTile& t : Tiles.items_) {
-        if (t.GridX == gridX && t.GridY == gridY) {
-            t.Name = name;
-            t.FlippedH = flippedH;
-            return;
-        }
+    const auto inCell = cells_.Find(gridX, gridY);
+    if (!inCell.empty()) {
+        PlacedTile& t = Tiles.items_[inCell.front()];
+        t.Name = name;
+        t.FlippedH = flippedH;
+        refreshInfo(inCell.front());
+        return;
     }
+    const size_t index = Tiles.size();
     Tiles.items_.push_back({name, gridX, gridY, flippedH});
+    cells_.AddToEmptyCell(gridX, gridY, index);
+    info_.emplace_back();
+    refreshInfo(index);
+    if (index == 0 || gridX < minGridX_) minGridX_ = gridX;
+    if (index == 0 || gridX > maxGridX_) maxGridX_ = gridX;
+    if (index == 0 || gridY > maxGridY_) maxGridY_ = gridY;
 }
 
 void TileMap::Remove(std::int64_t gridX, std::int64_t gridY) {
-    auto& items = Tiles.items_;
-    const auto it = std::find_if(items.begin(), items.end(), [&](const PlacedTile& t) {
-        return t.GridX == gridX && t.GridY == gridY;
-    });
-    if (it != items.end()) items.erase(it);
+    const auto inCell = cells_.Find(gridX, gridY);
+    if (inCell.empty()) return;
+    const size_t index = inCell.front();
+    Tiles.items_.erase(Tiles.items_.begin() + static_cast<std::ptrdiff_t>(index));
+    // Every later tile moves up one place; the editor removes one tile per
+    // click, so renumbering all of them is cheap enough.
+    rebuildIndex();
 }
 
 bool TileMap::IsWaterTile(std::string_view name) const { return waterTiles_.contains(std::string(name)); }
@@ -161,47 +260,66 @@ bool TileMap::IsSpecialBlockBase(std::string_view name) const {
 }
 
 bool TileMap::OverlapsLadder(float x, float y, float w, float h) const {
-    return std::any_of(Tiles.begin(), Tiles.end(), [&](const PlacedTile& t) {
-        return ladderTiles_.contains(t.Name) && BoxOverlapsCell(x, y, w, h, t);
-    });
+    return anyOverlapping(x, y, w, h, [&](size_t i) { return info_[i].ladder; });
 }
 
 bool TileMap::OverlapsTileName(std::string_view name, float x, float y, float w, float h) const {
-    return std::any_of(Tiles.begin(), Tiles.end(), [&](const PlacedTile& t) {
-        return t.Name == name && BoxOverlapsCell(x, y, w, h, t);
-    });
+    return anyOverlapping(x, y, w, h, [&](size_t i) { return Tiles[i].Name == name; });
 }
 
 std::pair<bool, float> TileMap::OverlapsWaterX(float x, float y, float w, float h) const {
-    for (const PlacedTile& t : Tiles) {
-        if (!waterTiles_.contains(t.Name) || !BoxOverlapsCell(x, y, w, h, t)) continue;
-        const float left = GridToWorld(t.GridX);
-        if (x + w / 2 < left + TileSizePx / 2) return {true, left - w};
-        return {true, left + TileSizePx};
-    }
-    return {false, 0.0f};
+    // The cells are not visited in list order, so keep the earliest.
+    size_t first = Tiles.size();
+    anyOverlapping(x, y, w, h, [&](size_t i) {
+        if (info_[i].water && i < first) first = i;
+        return false;
+    });
+    if (first == Tiles.size()) return {false, 0.0f};
+    const float left = GridToWorld(Tiles[first].GridX);
+    if (x + w / 2 < left + TileSizePx / 2) return {true, left - w};
+    return {true, left + TileSizePx};
 }
 
 bool TileMap::HasWaterInColumn(std::int64_t col, std::int64_t fromRow, std::int64_t toRow) const {
-    return std::any_of(Tiles.begin(), Tiles.end(), [&](const PlacedTile& t) {
-        return t.GridX == col && t.GridY >= fromRow && t.GridY <= toRow && waterTiles_.contains(t.Name);
-    });
+    if (fromRow > toRow) return false;
+    const Int128 rows = static_cast<Int128>(toRow) - fromRow + 1;
+    if (rows > static_cast<Int128>(CellWalkLimit(Tiles.size()))) {
+        for (size_t i = 0; i < Tiles.size(); ++i) {
+            const PlacedTile& t = Tiles[i];
+            if (info_[i].water && t.GridX == col && t.GridY >= fromRow && t.GridY <= toRow) return true;
+        }
+        return false;
+    }
+    for (std::int64_t row = fromRow;; ++row) {
+        for (size_t i : cells_.Find(col, row)) {
+            if (info_[i].water) return true;
+        }
+        if (row == toRow) return false;
+    }
 }
 
 std::pair<float, float> TileMap::WorldBounds() const {
     if (Tiles.empty()) return {0.0f, 0.0f};
-    const auto [lo, hi] = std::minmax_element(Tiles.begin(), Tiles.end(), [](const auto& a, const auto& b) {
-        return a.GridX < b.GridX;
-    });
-    return {GridToWorld(lo->GridX), GridEndToWorld(hi->GridX)};
+    return {GridToWorld(minGridX_), GridEndToWorld(maxGridX_)};
 }
 
 float TileMap::BottomBound() const {
-    if (Tiles.empty()) return static_cast<float>(LogicalHeightPx);
-    const auto it = std::max_element(Tiles.begin(), Tiles.end(), [](const auto& a, const auto& b) {
-        return a.GridY < b.GridY;
+    if (Tiles.empty()) return LogicalHeightPx;
+    return GridEndToWorld(maxGridY_);
+}
+
+bool TileMap::Collides(float x, float y, float w, float h, const SpritePtr& body) const {
+    const std::shared_ptr<const SolidMask> bodyMask = body ? maskOf(body) : nullptr;
+    return anyOverlapping(x, y, w, h, [&](size_t i) {
+        const TileInfo& info = info_[i];
+        if (!info.solid) return false;
+        if (!info.shape) return true;
+        if (info.shape->Complete && (!bodyMask || bodyMask->Complete)) {
+            if (auto hit = MasksCollide(x, y, w, h, Tiles[i], *info.shape, bodyMask.get())) return *hit;
+        }
+        const SpritePtr& shape = physicsSheet_->Sprites.at(Tiles[i].Name);
+        return PixelsCollide(x, y, w, h, Tiles[i], *shape, body.get());
     });
-    return GridEndToWorld(it->GridY);
 }
 
 void TileMap::Update(float dt) {
@@ -225,22 +343,24 @@ SpritePtr TileMap::getFlipped(const SpritePtr& sprite) {
 
 void TileMap::tryBumpSpecialBlock(const PhysicsBody& body) {
     if (specialBlockTiles_.empty()) return;
-    for (size_t i = 0; i < Tiles.size(); ++i) {
+    std::vector<size_t> hit;
+    anyOverlapping(body.X, body.Y, body.W, body.H, [&](size_t i) {
         const auto [base, active] = blocks::ActiveSpecialBlockBase(Tiles[i].Name);
-        if (!active || !specialBlockTiles_.contains(base)) continue;
-        if (BoxOverlapsCell(body.X, body.Y, body.W, body.H, Tiles[i])) {
-            bumpSpecialBlock(static_cast<std::int64_t>(i));
-        }
-    }
+        if (active && specialBlockTiles_.contains(base)) hit.push_back(i);
+        return false;
+    });
+    for (size_t i : hit) bumpSpecialBlock(static_cast<std::int64_t>(i));
 }
 
 void TileMap::bumpSpecialBlock(std::int64_t index) {
     if (index < 0 || static_cast<std::uint64_t>(index) >= Tiles.size()) return;
-    PlacedTile& tile = Tiles.items_[static_cast<size_t>(index)];
+    const auto i = static_cast<size_t>(index);
+    PlacedTile& tile = Tiles.items_[i];
     auto [base, active] = blocks::ActiveSpecialBlockBase(tile.Name);
     if (!active || !specialBlockTiles_.contains(base)) return;
     specialBumpTimers_[index] = BumpSeconds;
     tile.Name = std::move(base);
+    refreshInfo(i);
 }
 
 }  // namespace cloudhop

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -8,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/cell_index.hpp"
 #include "engine/error.hpp"
 #include "engine/settings.hpp"
 #include "engine/sprite.hpp"
@@ -17,6 +20,7 @@ namespace cloudhop {
 
 class SDLRenderer;
 struct PhysicsBody;
+struct SolidMask;
 
 struct PlacedTile {
     std::string Name;
@@ -93,7 +97,7 @@ public:
 
     // Whether a box whose collision shape is `body` (none: the whole box)
     // hits a solid pixel of any tile.
-    bool Collides(float x, float y, float w, float h, const Sprite* body) const;
+    bool Collides(float x, float y, float w, float h, const SpritePtr& body) const;
 
     void Update(float dt);
     Result<> Render(SDLRenderer& renderer, const Spritesheet& sheet);
@@ -107,6 +111,29 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    // What the collision test needs of a tile, kept beside the list so that
+    // no name lookups happen per test.
+    struct TileInfo {
+        bool solid = true;  // not water, ladder or no-collision
+        bool water = false;
+        bool ladder = false;
+        std::shared_ptr<const SolidMask> shape;  // none: the whole cell is solid
+    };
+    struct CellRange {
+        std::int64_t x0, x1, y0, y1;
+    };
+
+    void rebuildIndex();
+    void refreshInfo(size_t index);
+    std::shared_ptr<const SolidMask> maskOf(const SpritePtr& sprite) const;
+    // The cells a box can overlap, or none when walking the list is as
+    // cheap or the box lies where float cell edges are no longer exact.
+    std::optional<CellRange> cellRange(float x, float y, float w, float h) const;
+    // Calls visit(index) for the tiles whose cells the box strictly
+    // overlaps, not necessarily in list order, until visit returns true.
+    template <typename Visit>
+    bool anyOverlapping(float x, float y, float w, float h, Visit visit) const;
+
     std::string path_;
     bool tilesCreated_ = false;  // "tiles" is written as null until a list exists
     std::unordered_map<std::string, SpritePtr> flippedCache_;
@@ -116,6 +143,18 @@ private:
     std::unordered_set<std::string> specialBlockTiles_;
     std::unordered_map<std::int64_t, float> specialBumpTimers_;
     SpritesheetPtr physicsSheet_;
+
+    // Tile indices per cell, ascending, so the first is the first in list order.
+    CellIndex cells_;
+    std::vector<TileInfo> info_;
+    std::int64_t minGridX_ = 0, maxGridX_ = 0, maxGridY_ = 0;
+    // Solid masks by sprite object; entries hold their sprite, so an address
+    // is never reused while cached.
+    struct MaskEntry {
+        SpritePtr sprite;
+        std::shared_ptr<const SolidMask> mask;
+    };
+    mutable std::unordered_map<const Sprite*, MaskEntry> masks_;
 };
 
 TileMap NewTileMap(std::string path);
@@ -130,5 +169,26 @@ bool BoxOverlapsCell(float x, float y, float w, float h, const PlacedTile& tile)
 // (mirrored for a flipped tile) and the body's pixel are both solid.
 bool PixelsCollide(float x, float y, float w, float h, const PlacedTile& tile, const Sprite& shape,
                    const Sprite* body);
+
+// The solid pixels (alpha above 10) of a sprite as bit rows, also mirrored.
+struct SolidMask {
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+    size_t Words = 0;  // 64-bit words per row
+    bool Complete = true;  // false when the sprite's pixels do not fill its size
+    std::vector<std::uint64_t> Rows;
+    std::vector<std::uint64_t> Mirrored;
+
+    const std::uint64_t* Row(std::int64_t row, bool mirrored) const {
+        return (mirrored ? Mirrored : Rows).data() + static_cast<size_t>(row) * Words;
+    }
+};
+
+SolidMask MakeSolidMask(const Sprite& sprite);
+
+// The same test as PixelsCollide, on masks: the same samples, compared a
+// row of samples at a time. None when the samples do not fit its buffers.
+std::optional<bool> MasksCollide(float x, float y, float w, float h, const PlacedTile& tile,
+                                 const SolidMask& shape, const SolidMask* body);
 
 }  // namespace cloudhop

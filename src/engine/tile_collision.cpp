@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/commons.hpp"
 #include "engine/tile.hpp"
 
 namespace cloudhop {
 namespace {
+
+__extension__ typedef unsigned __int128 UInt128;
 
 constexpr float TileSizePx = static_cast<float>(TileSize);
 constexpr std::uint8_t SolidAlpha = 10;  // alpha above this is solid
@@ -20,8 +23,9 @@ bool PixelIndex(float v, std::int64_t limit, std::int64_t& index) {
 }
 
 bool SolidAt(const Sprite& sprite, std::int64_t column, std::int64_t row) {
-    const auto at = static_cast<std::uint64_t>((row * sprite.Width + column) * 4 + 3);
-    return at < sprite.Image.size() && sprite.Image[at] > SolidAlpha;
+    // Wide arithmetic: a hand-made sprite may claim any size.
+    const UInt128 at = (static_cast<UInt128>(row) * static_cast<UInt128>(sprite.Width) + static_cast<UInt128>(column)) * 4 + 3;
+    return at < sprite.Image.size() && sprite.Image[static_cast<size_t>(at)] > SolidAlpha;
 }
 
 // Steps a sample coordinate by one pixel; false once the float can no
@@ -66,14 +70,136 @@ bool PixelsCollide(float x, float y, float w, float h, const PlacedTile& tile, c
     return false;
 }
 
-bool TileMap::Collides(float x, float y, float w, float h, const Sprite* body) const {
-    for (const PlacedTile& t : Tiles) {
-        if (!BoxOverlapsCell(x, y, w, h, t)) continue;
-        if (IsWaterTile(t.Name) || IsLadderTile(t.Name) || IsNoCollisionTile(t.Name)) continue;
-        if (!physicsSheet_) return true;
-        const auto it = physicsSheet_->Sprites.find(t.Name);
-        if (it == physicsSheet_->Sprites.end() || !it->second) return true;
-        if (PixelsCollide(x, y, w, h, t, *it->second, body)) return true;
+SolidMask MakeSolidMask(const Sprite& sprite) {
+    SolidMask mask;
+    mask.Width = sprite.Width;
+    mask.Height = sprite.Height;
+    if (sprite.Width <= 0 || sprite.Height <= 0) return mask;
+    const auto pixels = static_cast<UInt128>(sprite.Width) * static_cast<UInt128>(sprite.Height);
+    if (pixels * 4 != sprite.Image.size()) {
+        mask.Complete = false;  // odd hand-made sprite: sample it pixel by pixel
+        return mask;
+    }
+    mask.Words = static_cast<size_t>((sprite.Width + 63) / 64);
+    mask.Rows.assign(mask.Words * static_cast<size_t>(sprite.Height), 0);
+    mask.Mirrored.assign(mask.Rows.size(), 0);
+    for (std::int64_t r = 0; r < sprite.Height; ++r) {
+        std::uint64_t* row = mask.Rows.data() + static_cast<size_t>(r) * mask.Words;
+        std::uint64_t* mirrored = mask.Mirrored.data() + static_cast<size_t>(r) * mask.Words;
+        for (std::int64_t c = 0; c < sprite.Width; ++c) {
+            if (!SolidAt(sprite, c, r)) continue;
+            const std::int64_t m = sprite.Width - 1 - c;
+            row[c / 64] |= std::uint64_t{1} << (c % 64);
+            mirrored[m / 64] |= std::uint64_t{1} << (m % 64);
+        }
+    }
+    return mask;
+}
+
+namespace {
+
+// `length` (1 to 64) bits of a row from bit `start`, which lies inside the row.
+std::uint64_t Bits(const std::uint64_t* row, size_t words, std::int64_t start, int length) {
+    const auto word = static_cast<size_t>(start / 64);
+    const int offset = static_cast<int>(start % 64);
+    std::uint64_t v = row[word] >> offset;
+    if (offset != 0 && word + 1 < words) v |= row[word + 1] << (64 - offset);
+    return length == 64 ? v : v & ((std::uint64_t{1} << length) - 1);
+}
+
+// Samples along one axis, taken exactly as the pixel-by-pixel walk takes
+// them (float steps, which may round), as tile and body pixel indices; -1
+// marks an index outside its sprite.
+struct Samples {
+    static constexpr int Max = 256;
+    int count = 0;
+    std::int64_t tile[Max];
+    std::int64_t body[Max];
+};
+
+// False when there are more samples than a 64-pixel cell can give (a step
+// advances at least half a pixel or ends the walk).
+bool TakeSamples(float from, float to, float cellStart, std::int64_t tileSize, float bodyStart,
+                 std::int64_t bodySize, Samples& out) {
+    // PixelIndex without the trip through trunc: for -1 < v < size the
+    // conversion truncates, and only the size still needs checking.
+    const auto index = [](float v, std::int64_t size) -> std::int64_t {
+        if (!(v > -1.0f) || !(static_cast<double>(v) < static_cast<double>(size))) return -1;
+        const auto t = static_cast<std::int64_t>(v);
+        return t < size ? t : -1;
+    };
+    for (float p = from; p <= to;) {
+        if (out.count == Samples::Max) return false;
+        out.tile[out.count] = index(p - cellStart, tileSize);
+        out.body[out.count] = index(p - bodyStart, bodySize);
+        ++out.count;
+        const float next = p + 1;
+        if (next == p) break;
+        p = next;
+    }
+    return true;
+}
+
+// A stretch of column samples whose tile and body columns both advance by
+// one per sample; normally the whole row is one run.
+struct Run {
+    std::int64_t tile;
+    std::int64_t body;
+    int length;
+};
+
+}  // namespace
+
+std::optional<bool> MasksCollide(float x, float y, float w, float h, const PlacedTile& tile,
+                                 const SolidMask& shape, const SolidMask* body) {
+    const float left = GridToWorld(tile.GridX);
+    const float top = GridToWorld(tile.GridY);
+    const float x0 = std::max(x, left);
+    const float x1 = std::min(left + TileSizePx, x + w);
+    const float y0 = std::max(y, top);
+    const float y1 = std::min(top + TileSizePx, y + h);
+    const std::int64_t bodyWidth = body ? body->Width : 0;
+    const std::int64_t bodyHeight = body ? body->Height : 0;
+
+    Samples columns;
+    Samples rows;
+    if (!TakeSamples(x0, x1, left, shape.Width, x, bodyWidth, columns) ||
+        !TakeSamples(y0, y1, top, shape.Height, y, bodyHeight, rows)) {
+        return std::nullopt;  // not seen with 64-pixel cells; the caller walks the pixels
+    }
+
+    Run runs[Samples::Max];
+    int runCount = 0;
+    for (int i = 0; i < columns.count; ++i) {
+        const std::int64_t t = columns.tile[i];
+        const std::int64_t b = columns.body[i];
+        if (t < 0 || (body && b < 0)) continue;
+        if (runCount > 0) {
+            Run& last = runs[runCount - 1];
+            if (last.tile + last.length == t && (!body || last.body + last.length == b)) {
+                ++last.length;
+                continue;
+            }
+        }
+        runs[runCount++] = Run{t, b, 1};
+    }
+    if (runCount == 0) return false;
+
+    for (int j = 0; j < rows.count; ++j) {
+        const std::int64_t tr = rows.tile[j];
+        const std::int64_t br = rows.body[j];
+        if (tr < 0 || (body && br < 0)) continue;
+        const std::uint64_t* tileRow = shape.Row(tr, tile.FlippedH);
+        const std::uint64_t* bodyRow = body ? body->Row(br, false) : nullptr;
+        for (int k = 0; k < runCount; ++k) {
+            const Run& run = runs[k];
+            for (int done = 0; done < run.length; done += 64) {
+                const int length = std::min(64, run.length - done);
+                std::uint64_t hit = Bits(tileRow, shape.Words, run.tile + done, length);
+                if (bodyRow) hit &= Bits(bodyRow, body->Words, run.body + done, length);
+                if (hit != 0) return true;
+            }
+        }
     }
     return false;
 }

@@ -121,11 +121,7 @@ void Level1::Update(float delta) {
 
 bool Level1::playerTouchesExit() const {
     const PhysicsBody& p = player_->Body;
-    for (const PlacedTile& t : tilemap_.Tiles) {
-        if (t.Name != "sign_exit") continue;
-        if (BoxOverlapsCell(p.X, p.Y, p.W, p.H, t)) return true;
-    }
-    return false;
+    return tilemap_.OverlapsTileName("sign_exit", p.X, p.Y, p.W, p.H);
 }
 
 bool Level1::stompFrogs() {
@@ -161,12 +157,9 @@ void Level1::touchFrogs() {
 void Level1::moveCamera() {
     const PhysicsBody& p = player_->Body;
     const float target = std::max(0.0f, p.X + p.W / 2 - 640);
-    float limit = -1280;
-    if (!tilemap_.Tiles.empty()) {
-        std::int64_t largest = tilemap_.Tiles[0].GridX;
-        for (const PlacedTile& t : tilemap_.Tiles) largest = std::max(largest, t.GridX);
-        limit = GridEndToWorld(largest) - LogicalWidth;
-    }
+    // The right end of the world is the right edge of the rightmost column.
+    const float limit = tilemap_.Tiles.empty() ? -LogicalWidth
+                                               : tilemap_.WorldBounds().second - LogicalWidth;
     tilemap_.CameraX = std::max(0.0f, std::min(target, limit));
 }
 

@@ -97,3 +97,34 @@ close_and_expect_exit() {
   GAME_PID=""
   [[ $status -eq 0 ]] || fail "game exited with $status: $(cat "$TMP/game.err")"
 }
+
+# True when two screenshots differ inside a rectangle WxH+X+Y.
+region_differs() {
+  local a="$TMP/crop-a.png" b="$TMP/crop-b.png" diff
+  convert "$1" -crop "$3" +repage "$a"
+  convert "$2" -crop "$3" +repage "$b"
+  diff=$(compare -metric AE "$a" "$b" null: 2>&1 || true)
+  [[ ${diff%% *} != 0 ]]
+}
+
+resize_window() {
+  xdotool windowsize "$1" "$2" "$3"
+  for _ in $(seq 50); do
+    [[ $(window_size "$1") == "$2x$3" ]] && break
+    sleep 0.1
+  done
+  [[ $(window_size "$1") == "$2x$3" ]] || fail "window did not resize to $2x$3"
+  sleep 0.5
+}
+
+# Real (XTEST) input, as a user's: synthetic events sent to a window are
+# not what SDL sees from a mouse. With no window manager the keyboard
+# follows the pointer, so keys go to the window under it.
+click_at() {
+  xdotool mousemove --window "$1" "$2" "$3"
+  sleep 0.1
+  xdotool click "${4:-1}"
+  sleep 0.4
+}
+
+press() { xdotool key "$@"; sleep 0.3; }

@@ -1,0 +1,79 @@
+#include "engine/cell_index.hpp"
+
+namespace cloudhop {
+namespace {
+
+size_t Mix(std::int64_t x, std::int64_t y) {
+    std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<size_t>(h ^ (h >> 32));
+}
+
+size_t CapacityFor(size_t cells) {
+    size_t capacity = 16;
+    while (capacity < 2 * cells) capacity *= 2;
+    return capacity;
+}
+
+}  // namespace
+
+size_t CellIndex::SlotOf(std::int64_t x, std::int64_t y) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Mix(x, y) & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (s.count == 0 || (s.x == x && s.y == y)) return i;
+    }
+}
+
+void CellIndex::Build(const std::vector<Entry>& cells) {
+    slots_.assign(CapacityFor(cells.size()), Slot{});
+    used_ = 0;
+    for (const Entry& c : cells) {
+        Slot& s = slots_[SlotOf(c.x, c.y)];
+        if (s.count == 0) {
+            s.x = c.x;
+            s.y = c.y;
+            ++used_;
+        }
+        ++s.count;
+    }
+    std::uint32_t next = 0;
+    for (Slot& s : slots_) {
+        s.start = next;
+        next += s.count;
+    }
+    indices_.assign(cells.size(), 0);
+    std::vector<std::uint32_t> filled(slots_.size(), 0);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const size_t at = SlotOf(cells[i].x, cells[i].y);
+        indices_[slots_[at].start + filled[at]++] = i;
+    }
+}
+
+void CellIndex::Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    for (const Slot& s : old) {
+        if (s.count != 0) slots_[SlotOf(s.x, s.y)] = s;
+    }
+}
+
+void CellIndex::AddToEmptyCell(std::int64_t x, std::int64_t y, size_t index) {
+    if (slots_.empty()) slots_.assign(CapacityFor(1), Slot{});
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    Slot& s = slots_[SlotOf(x, y)];
+    s = Slot{x, y, static_cast<std::uint32_t>(indices_.size()), 1};
+    indices_.push_back(index);
+    ++used_;
+}
+
+std::span<const size_t> CellIndex::Find(std::int64_t x, std::int64_t y) const {
+    if (slots_.empty()) return {};
+    const Slot& s = slots_[SlotOf(x, y)];
+    if (s.count == 0) return {};
+    return {indices_.data() + s.start, s.count};
+}
+
+}  // namespace cloudhop

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace cloudhop {
+
+// Tile indices by grid cell: a flat open-addressed table over one array of
+// indices, each cell's indices ascending (list order).
+class CellIndex {
+public:
+    struct Entry {
+        std::int64_t x, y;
+    };
+
+    // Indexes the cells of entries[i] for every i.
+    void Build(const std::vector<Entry>& cells);
+    // Adds a tile in a cell that holds none yet.
+    void AddToEmptyCell(std::int64_t x, std::int64_t y, size_t index);
+    std::span<const size_t> Find(std::int64_t x, std::int64_t y) const;
+
+private:
+    struct Slot {
+        std::int64_t x = 0, y = 0;
+        std::uint32_t start = 0;
+        std::uint32_t count = 0;  // 0: empty slot
+    };
+
+    size_t SlotOf(std::int64_t x, std::int64_t y) const;
+    void Grow();
+
+    std::vector<Slot> slots_;  // size a power of two, at most half full
+    size_t used_ = 0;
+    std::vector<size_t> indices_;
+};
+
+}  // namespace cloudhop

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "engine/commons.hpp"
+#include "engine/sound.hpp"
+#include "engine/tile.hpp"
+#include "levels/level1.hpp"
+#include "screens.hpp"
+#include "support/offscreen_canvas.hpp"
+#include "support/sdl_events.hpp"
+
+namespace cloudhop {
+namespace {
+
+using namespace testing_support;
+
+// Records what the game does with its sounds, without a device.
+class RecordingPlayer : public AudioPlayer {
+public:
+    void Play() override { playing = true; }
+    void Pause() override { playing = false; }
+    bool IsPlaying() override { return playing; }
+    std::int64_t BufferedSize() override { return playing ? 1 : 0; }
+    Result<void> SeekStart() override { return {}; }
+    std::atomic<bool> playing{false};
+};
+
+class RecordingOutput : public AudioOutput {
+public:
+    class Context : public AudioContext {
+    public:
+        explicit Context(RecordingOutput& out) : out_(out) {}
+        Result<std::shared_ptr<AudioPlayer>> NewPlayer(SoundData) override {
+            auto p = std::make_shared<RecordingPlayer>();
+            std::lock_guard lock(out_.mutex);
+            out_.players.push_back(p);
+            return p;
+        }
+
+    private:
+        RecordingOutput& out_;
+    };
+    Result<std::shared_ptr<AudioContext>> CreateContext(int, int, int) override {
+        return std::make_shared<Context>(*this);
+    }
+    size_t PlayingCount() {
+        std::lock_guard lock(mutex);
+        size_t n = 0;
+        for (auto& p : players) n += p->playing ? 1 : 0;
+        return n;
+    }
+    std::mutex mutex;
+    std::vector<std::shared_ptr<RecordingPlayer>> players;
+};
+
+bool Eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 100; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+// The real screens over the shipped level, drawn offscreen.
+class ScreensTest : public testing::Test {
+protected:
+    void SetUp() override {
+        output = std::make_shared<RecordingOutput>();
+        setAudioOutput(output);
+        SetEditorActive(false);
+        ASSERT_TRUE(screens.Startup(canvas.renderer())) << "the shipped level must load";
+    }
+    void TearDown() override {
+        screens.Release();
+        SetEditorActive(false);
+    }
+    void Send(const SDL_Event& e) { ASSERT_TRUE(screens.Event(e)); }
+    bool Frame(float dt = 1.0f / 60) {
+        const bool drawn = screens.Update(dt);
+        if (drawn) {
+            EXPECT_TRUE(screens.Draw());
+        }
+        return drawn;
+    }
+
+    OffscreenCanvas canvas;
+    std::shared_ptr<RecordingOutput> output;
+    Screens screens;
+};
+
+TEST_F(ScreensTest, MenuModeSendsKeysOnlyToTheMenu) {
+    const bool debug = DebugPhysics();
+    Send(KeyDown(SDL_SCANCODE_P));
+    Send(KeyDown(SDL_SCANCODE_ESCAPE));
+    Send(KeyDown(SDL_SCANCODE_1));
+    EXPECT_EQ(DebugPhysics(), debug);
+    EXPECT_FALSE(IsEditorActive());
+    EXPECT_EQ(screens.mode(), Screens::Mode::Menu);
+    EXPECT_TRUE(Frame());
+}
+
+TEST_F(ScreensTest, StartEscapeAndResume) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    ASSERT_EQ(screens.mode(), Screens::Mode::Play);
+    EXPECT_EQ(musicPath(), "assets/music/level1.wav");
+    EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 1; }));
+    for (int i = 0; i < 30; ++i) Frame();
+    const float x = screens.level()->player().Body.X;
+    const float y = screens.level()->player().Body.Y;
+
+    Send(KeyDown(SDL_SCANCODE_ESCAPE));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Menu);
+    EXPECT_EQ(screens.menu().buttonLabels()[0], "Resume");
+    EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 0; })) << "the music stops";
+    Frame();
+    EXPECT_EQ(screens.level()->player().Body.X, x) << "the menu advances nothing";
+    EXPECT_EQ(screens.level()->player().Body.Y, y);
+
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Play);
+    EXPECT_EQ(screens.level()->player().Body.Y, 100) << "resuming resets the level";
+    EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 1; })) << "and the music";
+}
+
+TEST_F(ScreensTest, PInPlayTogglesTheOverlayAndReachesTheEditor) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    const bool debug = DebugPhysics();
+    Send(KeyDown(SDL_SCANCODE_P));
+    EXPECT_NE(DebugPhysics(), debug);
+    EXPECT_TRUE(Frame());
+    Send(KeyDown(SDL_SCANCODE_P));
+    EXPECT_EQ(DebugPhysics(), debug);
+    Send(KeyDown(SDL_SCANCODE_1));
+    EXPECT_TRUE(IsEditorActive());
+    Send(KeyDown(SDL_SCANCODE_ESCAPE));
+    EXPECT_TRUE(IsEditorActive()) << "leaving play does not touch the editor";
+}
+
+TEST_F(ScreensTest, EditorHoldsTheTilesStill) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    Send(KeyDown(SDL_SCANCODE_1));
+    const float water = screens.tilemap()->WaterScrollX;
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(screens.tilemap()->WaterScrollX, water);
+    Send(KeyDown(SDL_SCANCODE_1));
+    Frame();
+    EXPECT_GT(screens.tilemap()->WaterScrollX, water);
+}
+
+TEST_F(ScreensTest, TheVictoryFrameDrawsNothingAndTheNextShowsTheMenu) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    Level1& level = *screens.level();
+    const TileMap& map = *screens.tilemap();
+    const PlacedTile* exit = nullptr;
+    for (const PlacedTile& t : map.Tiles) {
+        if (t.Name == "sign_exit") exit = &t;
+    }
+    ASSERT_NE(exit, nullptr);
+    for (int i = 0; i < 5; ++i) Frame();
+    PhysicsBody& body = level.player().Body;
+    body.X = GridToWorld(exit->GridX) + 10;
+    body.Y = GridToWorld(exit->GridY) + 64 - body.H - 1;
+    body.VY = 0;
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(level.InVictory());
+    int frames = 0;
+    while (Frame(0.5f)) ++frames;
+    EXPECT_EQ(frames, 19) << "ten seconds of half-second frames";
+    EXPECT_EQ(screens.mode(), Screens::Mode::Menu);
+    EXPECT_EQ(screens.menu().buttonLabels()[0], "Start New");
+    EXPECT_FALSE(level.InVictory());
+    EXPECT_TRUE(Frame());
+}
+
+}  // namespace
+}  // namespace cloudhop

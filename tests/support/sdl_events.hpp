@@ -1,0 +1,50 @@
+#pragma once
+
+// Synthetic SDL events as the frame loop passes them on.
+
+#include <SDL3/SDL.h>
+
+namespace cloudhop::testing_support {
+
+inline SDL_Event KeyDown(SDL_Scancode key, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_EVENT_KEY_DOWN;
+    e.key.scancode = key;
+    e.key.down = true;
+    e.key.repeat = repeat;
+    return e;
+}
+
+inline SDL_Event ButtonDown(Uint8 button, float x, float y) {
+    SDL_Event e{};
+    e.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
+    e.button.button = button;
+    e.button.down = true;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+inline SDL_Event Motion(float x, float y) {
+    SDL_Event e{};
+    e.type = SDL_EVENT_MOUSE_MOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+inline SDL_Event Wheel(float x, float y, Sint32 integerX = 0) {
+    SDL_Event e{};
+    e.type = SDL_EVENT_MOUSE_WHEEL;
+    e.wheel.x = x;
+    e.wheel.y = y;
+    e.wheel.integer_x = integerX;
+    e.wheel.integer_y = static_cast<Sint32>(y);
+    // Far outside the picker: the wheel does not look at the pointer.
+    e.wheel.mouse_x = -500;
+    e.wheel.mouse_y = 2000;
+    return e;
+}
+
+}  // namespace cloudhop::testing_support
