@@ -1,8 +1,10 @@
 # Entry points for people and CI. Each target sets up what it needs first.
 PRESET ?= release
 BUILD_DIR = build/$(PRESET)
+# How long `make soak` plays; CI runs a short soak as part of the tests.
+SOAK_SECONDS ?= 600
 
-.PHONY: all setup configure build run test bench fuzz test-asan soak clean
+.PHONY: all setup configure build run test bench fuzz fuzz-smoke test-asan soak clean
 
 all: build
 
@@ -23,6 +25,27 @@ test: build
 
 bench: build
 	@$(BUILD_DIR)/bin/cloudhop-bench
+
+# Every test under AddressSanitizer and UndefinedBehaviorSanitizer, then the
+# sound tests, the only ones with threads of their own, under ThreadSanitizer.
+test-asan: setup
+	@test -f build/asan/build.ninja || cmake --preset asan
+	@cmake --build --preset asan
+	@ctest --preset asan
+	@test -f build/tsan/build.ninja || cmake --preset tsan
+	@cmake --build --preset tsan --target cloudhop_sound_tests
+	@ctest --preset tsan
+
+# The libFuzzer targets (clang); fuzz-smoke runs each for a few seconds.
+fuzz: setup
+	@test -f build/fuzz/build.ninja || cmake --preset fuzz
+	@cmake --build --preset fuzz --target cloudhop_fuzzers
+
+fuzz-smoke: fuzz
+	@ctest --preset fuzz
+
+soak: build
+	@$(BUILD_DIR)/tests/cloudhop-soak --seconds $(SOAK_SECONDS)
 
 clean:
 	rm -rf build/release build/asan build/tsan build/fuzz

@@ -14,7 +14,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkgconf git curl ca-certificates xz-utils
   libpng-dev libpugixml-dev nlohmann-json3-dev libfmt-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang-19 libclang-rt-19-dev
   xvfb xdotool x11-utils x11-apps imagemagick
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxfixes-dev
   libxss-dev libxtst-dev libxkbcommon-dev

@@ -15,6 +15,7 @@ using testing_support::RGBA;
 constexpr RGBA Black{0, 0, 0, 255};
 constexpr RGBA Green{0, 255, 0, 255};
 constexpr RGBA Blue{0, 0, 255, 255};
+constexpr RGBA Red{255, 0, 0, 255};
 
 // A 64x64 sprite: green, with its left 8 columns blue to show mirroring.
 SpritePtr MarkedSprite(const std::string& name) {
@@ -30,6 +31,18 @@ SpritePtr MarkedSprite(const std::string& name) {
         }
     }
     return NewSpriteFromSubTexture(image, name, 0, 0, 64, 64);
+}
+
+SpritePtr Plain(const std::string& name, std::int64_t width, RGBA colour) {
+    RGBAImage image;
+    image.Width = width;
+    image.Height = 64;
+    image.Pixels.resize(static_cast<size_t>(width * 64 * 4));
+    for (size_t p = 0; p < image.Pixels.size(); p += 4) {
+        image.Pixels[p] = colour.r, image.Pixels[p + 1] = colour.g;
+        image.Pixels[p + 2] = colour.b, image.Pixels[p + 3] = colour.a;
+    }
+    return NewSpriteFromSubTexture(image, name, 0, 0, width, 64);
 }
 
 Settings Classes() {
@@ -61,6 +74,48 @@ TEST(TileMapRender, CullsOnlyTilesWhollyOffTheCanvasSides) {
         auto sheet = testing::SheetOf({MarkedSprite("g")});
         ASSERT_TRUE(map.Render(renderer, *sheet));
         EXPECT_EQ(renderer.TextureCount(), c.drawn ? 1u : 0u) << c.gridX << " at camera " << c.cameraX;
+    }
+}
+
+// Drawing looks only at the columns near the camera; what shows and in
+// which order must be exactly what a walk of the whole list gives.
+TEST(TileMapRender, DrawsWhatTheCameraShowsInListOrderWhereverItIs) {
+    OffscreenCanvas canvas;
+    auto sheet = testing::SheetOf({MarkedSprite("g"), Plain("wide", 328, Red)});
+    for (const std::int64_t base : {0, 1000, -50, 200000}) {
+        SCOPED_TRACE(base);
+        SDLRenderer renderer(canvas.renderer());
+        TileMap map("unused.json");
+        map.CameraX = static_cast<float>(base * 64);
+        map.Place("g", base + 5000, 1, false);
+        map.Place("g", base + 1, 1, false);
+        map.Place("wide", base, 1, false);  // later in the list: over the "g" beside it
+        map.Place("wide", base, 3, false);
+        map.Place("g", base + 1, 3, false);  // later: over the wide one
+        map.Place("wide", base - 5, 5, false);  // 328 wide, reaches 8 pixels onto the canvas
+        map.Place("g", base - 2, 7, false);
+        map.Place("g", base + 30, 7, false);
+        map.Place("g", base - 5000, 7, false);
+
+        canvas.Clear(Black);
+        ASSERT_TRUE(map.Render(renderer, *sheet));
+        canvas.ReadBack();
+        EXPECT_EQ(canvas.At(100, 64 + 10), Red);
+        EXPECT_EQ(canvas.At(100, 192 + 10), Green);
+        EXPECT_EQ(canvas.At(3, 320 + 10), Red);
+        EXPECT_EQ(canvas.At(9, 320 + 10), Black);
+        for (const int x : {2, 640, 1279}) EXPECT_EQ(canvas.At(x, 448 + 10), Black) << x;
+
+        // Edits renumber the tiles; drawing follows the new list.
+        map.Remove(base + 5000, 1);
+        map.Place("g", base + 2, 1, false);
+        map.Place("g", base + 4, 1, false);
+        canvas.Clear(Black);
+        ASSERT_TRUE(map.Render(renderer, *sheet));
+        canvas.ReadBack();
+        EXPECT_EQ(canvas.At(100, 64 + 10), Red);
+        EXPECT_EQ(canvas.At(140, 64 + 10), Green);
+        EXPECT_EQ(canvas.At(270, 64 + 10), Green);
     }
 }
 

@@ -77,6 +77,7 @@ void TileMap::SetPhysicsSheet(SpritesheetPtr sheet) {
 }
 
 void TileMap::rebuildIndex() {
+    columnOrderStale_ = true;
     std::vector<CellIndex::Entry> cells;
     cells.reserve(Tiles.size());
     for (const PlacedTile& t : Tiles) cells.push_back({t.GridX, t.GridY});
@@ -233,6 +234,7 @@ void TileMap::Place(const std::string& name, std::int64_t gridX, std::int64_t gr
     const size_t index = Tiles.size();
     Tiles.items_.push_back({name, gridX, gridY, flippedH});
     cells_.AddToEmptyCell(gridX, gridY, index);
+    columnOrderStale_ = true;
     info_.emplace_back();
     refreshInfo(index);
     if (index == 0 || gridX < minGridX_) minGridX_ = gridX;

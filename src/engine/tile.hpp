@@ -144,8 +144,17 @@ private:
     std::unordered_map<std::int64_t, float> specialBumpTimers_;
     SpritesheetPtr physicsSheet_;
 
+    // The indices of the tiles that can be on screen, in list order.
+    void tilesNearCamera(const Spritesheet& sheet, std::vector<size_t>& out);
+
     // Tile indices per cell, ascending, so the first is the first in list order.
     CellIndex cells_;
+    // Tile indices by column (list order within a column), so that drawing
+    // finds what the camera shows without walking every tile; remade on the
+    // first draw after the list changed.
+    std::vector<size_t> columnOrder_;
+    bool columnOrderStale_ = true;
+    std::vector<size_t> nearCamera_;
     std::vector<TileInfo> info_;
     std::int64_t minGridX_ = 0, maxGridX_ = 0, maxGridY_ = 0;
     // Solid masks by sprite object; entries hold their sprite, so an address

@@ -1,0 +1,227 @@
+// What a frame of play costs: one Level1 update and draw (with the editor
+// overlay switched off) into the 1280x720 canvas with the software renderer,
+// against drawing the same visible sprites with plain SDL_RenderTexture and
+// nothing else; and the same frame on a level 100 times wider with 100 frogs,
+// where the cost should follow what is on screen, not the size of the level.
+#include <SDL3/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/commons.hpp"
+#include "engine/editor.hpp"
+#include "engine/entity.hpp"
+#include "engine/input.hpp"
+#include "engine/sdl_handles.hpp"
+#include "engine/sdl_renderer.hpp"
+#include "engine/settings.hpp"
+#include "engine/tile.hpp"
+#include "levels/level1.hpp"
+
+namespace cloudhop {
+namespace {
+
+constexpr float FrameSeconds = 1.0f / 60.0f;
+constexpr int LargeCopies = 100;
+constexpr size_t LargeFrogs = 100;
+
+// A hidden window, the software renderer and the game's canvas.
+struct Canvas {
+    WindowPtr window;
+    RendererPtr renderer;
+    TexturePtr texture;
+    std::unique_ptr<SDLRenderer> facade;
+
+    bool Open() {
+        setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
+        setenv("SDL_RENDER_DRIVER", "software", 0);
+        setenv("SDL_AUDIO_DRIVER", "dummy", 0);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+        if (!SDL_Init(SDL_INIT_VIDEO)) return false;
+        SDL_Window* w = nullptr;
+        SDL_Renderer* r = nullptr;
+        if (!SDL_CreateWindowAndRenderer("bench", LogicalWidth, LogicalHeight, SDL_WINDOW_HIDDEN, &w, &r)) {
+            return false;
+        }
+        window.reset(w);
+        renderer.reset(r);
+        SDL_SetDefaultTextureScaleMode(r, SDL_SCALEMODE_PIXELART);
+        texture.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, LogicalWidth,
+                                        LogicalHeight));
+        facade = std::make_unique<SDLRenderer>(r);
+        return texture != nullptr;
+    }
+
+    // The start of a frame as the frame loop makes it.
+    void Begin() const {
+        SDL_SetRenderTarget(renderer.get(), texture.get());
+        SDL_SetRenderDrawColor(renderer.get(), 100, 150, 200, 255);
+        SDL_RenderClear(renderer.get());
+    }
+    // SDL queues drawing; the pixels are only made when the queue runs.
+    void Finish() const { SDL_FlushRenderer(renderer.get()); }
+};
+
+// A level with its maps, built once per size and kept for the whole run.
+struct World {
+    ScriptedKeys keys;  // nothing held: the player stands at the start
+    TileMap tilemap{"level.json"};
+    EntityMap entities{"entities.json"};
+    std::unique_ptr<Level1> level;
+    std::unique_ptr<Editor> editor;
+};
+
+Canvas& TheCanvas() {
+    static Canvas canvas;
+    return canvas;
+}
+
+// The shipped level as it is, or that many copies of it side by side with
+// the given number of frogs spread along them.
+Result<> Build(World& world, int copies, size_t frogs) {
+    TileMap shipped("level.json");
+    if (auto loaded = shipped.Load(); !loaded) return loaded;
+    EntityMap placements("entities.json");
+    if (auto loaded = placements.Load(); !loaded) return loaded;
+    auto settings = LoadSettings("settings.json");
+    if (!settings) return Fail(settings.error());
+    // Sound stays off: the frame is measured, not the audio device.
+    (*settings)->SoundsEnabled = false;
+    SetSettings(*settings);
+    world.tilemap.SetSettings(**settings);
+
+    const auto [left, right] = shipped.WorldBounds();
+    const auto columns = static_cast<std::int64_t>((right - left) / TileSize);
+    for (int k = 0; k < copies; ++k) {
+        for (const PlacedTile& t : shipped.Tiles) world.tilemap.Place(t.Name, t.GridX + k * columns, t.GridY, t.FlippedH);
+    }
+    if (copies == 1) {
+        world.entities.Entities = placements.Entities;
+    } else {
+        std::vector<PlacedEntity> shippedFrogs;
+        for (const PlacedEntity& e : placements.Entities) {
+            if (IsFrogType(e.Type)) shippedFrogs.push_back(e);
+        }
+        if (shippedFrogs.empty()) return Fail(Error("the shipped level has no frogs"));
+        for (size_t i = 0; i < frogs; ++i) {
+            const PlacedEntity& e = shippedFrogs[i % shippedFrogs.size()];
+            const auto copy = static_cast<std::int64_t>(i % static_cast<size_t>(copies));
+            world.entities.Place(e.Type, e.GridX + copy * columns, e.GridY, e.FlippedH);
+        }
+    }
+
+    auto level = NewLevel1(world.tilemap, &world.entities, world.keys);
+    if (!level) return Fail(level.error());
+    world.level = std::move(*level);
+    auto editor = NewEditor(world.tilemap, &world.entities);
+    if (!editor) return Fail(editor.error());
+    world.editor = std::make_unique<Editor>(std::move(*editor));
+    return {};
+}
+
+World* TheWorld(bool large, benchmark::State& state) {
+    static std::unique_ptr<World> worlds[2];
+    std::unique_ptr<World>& world = worlds[large ? 1 : 0];
+    if (world) return world.get();
+    if (!TheCanvas().facade && !TheCanvas().Open()) {
+        state.SkipWithError(SDL_GetError());
+        return nullptr;
+    }
+    auto made = std::make_unique<World>();
+    if (auto built = large ? Build(*made, LargeCopies, LargeFrogs) : Build(*made, 1, 0); !built) {
+        state.SkipWithError(built.error().Message().c_str());
+        return nullptr;
+    }
+    world = std::move(made);
+    return world.get();
+}
+
+void BM_Frame(benchmark::State& state, bool large) {
+    World* world = TheWorld(large, state);
+    if (world == nullptr) return;
+    const Canvas& canvas = TheCanvas();
+    for (auto _ : state) {
+        world->level->Update(FrameSeconds);
+        canvas.Begin();
+        if (auto drawn = world->level->Render(*canvas.facade); !drawn) {
+            state.SkipWithError(drawn.error().Message().c_str());
+            return;
+        }
+        if (auto drawn = world->editor->Render(*canvas.facade); !drawn) {
+            state.SkipWithError(drawn.error().Message().c_str());
+            return;
+        }
+        canvas.Finish();
+    }
+    state.counters["tiles"] = static_cast<double>(world->tilemap.Tiles.size());
+    state.counters["frogs"] = static_cast<double>(world->level->frogs().size());
+}
+
+struct Blit {
+    SDL_Texture* texture;
+    SDL_FRect destination;
+};
+
+// Every sprite a frame of the shipped level shows, where it shows it: the
+// cloud strip and the solid cloud below it, the tiles on screen, the player
+// and the frogs on screen.
+std::vector<Blit> VisibleSprites(World& world, SDLRenderer& facade) {
+    std::vector<Blit> blits;
+    auto add = [&](const SpritePtr& sprite, float x, float y) {
+        auto texture = facade.texture(sprite);
+        if (!texture || *texture == nullptr) return;
+        const float w = static_cast<float>(sprite->Width);
+        const float h = static_cast<float>(sprite->Height);
+        if (x + w <= 0 || x >= LogicalWidth || y + h <= 0 || y >= LogicalHeight) return;
+        blits.push_back({*texture, SDL_FRect{x, y, w, h}});
+    };
+    const SpritesheetPtr& tiles = world.tilemap.PhysicsSheet();
+    auto backgrounds = LoadSpritesheet("assets/spritesheet-backgrounds-default.xml");
+    auto enemies = LoadSpritesheet("assets/spritesheet-enemies-default.xml");
+    if (!tiles || !backgrounds || !enemies) return {};
+    const SpritePtr clouds = *(*backgrounds)->Sprite("background_clouds");
+    const SpritePtr solid = *(*backgrounds)->Sprite("background_solid_cloud");
+    for (float x = 0; x < LogicalWidth; x += static_cast<float>(clouds->Width)) add(clouds, x, 0);
+    for (float y = static_cast<float>(clouds->Height); y < LogicalHeight; y += static_cast<float>(solid->Height)) {
+        for (float x = 0; x < LogicalWidth; x += static_cast<float>(solid->Width)) add(solid, x, y);
+    }
+    const float camera = world.tilemap.CameraX;
+    for (const PlacedTile& t : world.tilemap.Tiles) {
+        auto sprite = tiles->Sprite(t.Name);
+        if (!sprite) continue;
+        add(t.FlippedH ? world.tilemap.getFlipped(*sprite) : *sprite, GridToWorld(t.GridX) - camera,
+            GridToWorld(t.GridY));
+    }
+    const Player& player = world.level->player();
+    add(player.currentSprite(), player.Body.X - camera, player.Body.Y);
+    const SpritePtr frog = *(*enemies)->Sprite("frog_idle");
+    for (const auto& f : world.level->frogs()) add(frog, f->Body.X - camera, f->Body.Y);
+    return blits;
+}
+
+void BM_BareBlit(benchmark::State& state) {
+    World* world = TheWorld(false, state);
+    if (world == nullptr) return;
+    const Canvas& canvas = TheCanvas();
+    world->level->Update(FrameSeconds);
+    const std::vector<Blit> blits = VisibleSprites(*world, *canvas.facade);
+    if (blits.empty()) {
+        state.SkipWithError("nothing visible");
+        return;
+    }
+    for (auto _ : state) {
+        canvas.Begin();
+        for (const Blit& b : blits) SDL_RenderTexture(canvas.renderer.get(), b.texture, nullptr, &b.destination);
+        canvas.Finish();
+    }
+    state.counters["sprites"] = static_cast<double>(blits.size());
+}
+
+BENCHMARK_CAPTURE(BM_Frame, shipped, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBlit)->Name("BM_BareBlit/shipped")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Frame, large, true)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace cloudhop
