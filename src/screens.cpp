@@ -4,6 +4,7 @@
 #include "engine/editor.hpp"
 #include "engine/entity.hpp"
 #include "engine/sdl_renderer.hpp"
+#include "engine/sheet_cache.hpp"
 #include "engine/sound.hpp"
 #include "engine/tile.hpp"
 #include "levels/level1.hpp"
@@ -28,10 +29,13 @@ Result<> Screens::Startup(SDL_Renderer* renderer) {
     tilemap_->SetSettings(*settings_);
     entityMap_ = std::make_unique<EntityMap>("entities.json");
     if (auto loaded = entityMap_->Load(); !loaded) return loaded;
-    auto editor = NewEditor(*tilemap_, entityMap_.get());
+    // Each sheet is read once and shared by the editor, the level, the
+    // player and the frogs.
+    SheetCache sheets;
+    auto editor = NewEditor(*tilemap_, entityMap_.get(), sheets);
     if (!editor) return Fail(editor.error());
     editor_ = std::make_unique<Editor>(std::move(*editor));
-    auto level = NewLevel1(*tilemap_, entityMap_.get(), keys_);
+    auto level = NewLevel1(*tilemap_, entityMap_.get(), sheets, keys_);
     if (!level) return Fail(level.error());
     level_ = std::move(*level);
     menu_ = NewMainMenu();

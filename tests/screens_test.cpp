@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "engine/commons.hpp"
+#include "engine/editor.hpp"
+#include "engine/input.hpp"
 #include "engine/sound.hpp"
 #include "engine/tile.hpp"
 #include "levels/level1.hpp"
@@ -89,8 +91,29 @@ protected:
 
     OffscreenCanvas canvas;
     std::shared_ptr<RecordingOutput> output;
-    Screens screens;
+    ScriptedKeys keys;
+    Screens screens{keys};
 };
+
+TEST_F(ScreensTest, TheScreensShareOneCopyOfEachSheet) {
+    const pickerTab& tiles = screens.editor()->tabs()[0];
+    const pickerTab& characters = screens.editor()->tabs()[1];
+    EXPECT_EQ(tiles.sheet, screens.tilemap()->PhysicsSheet()) << "the level draws the editor's tile sheet";
+    const SpritePtr player = screens.level()->player().currentSprite();
+    const auto same = characters.sheet->Sprite(player->Name);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(*same, player) << "the player's sprites come from the editor's character sheet";
+}
+
+TEST_F(ScreensTest, ThePlayerReadsTheKeysTheScreensWereGiven) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    for (int i = 0; i < 60; ++i) Frame();
+    const float x = screens.level()->player().Body.X;
+    keys.Press(SDL_SCANCODE_RIGHT);
+    for (int i = 0; i < 30; ++i) Frame();
+    keys.ReleaseAll();
+    EXPECT_GT(screens.level()->player().Body.X, x + 50);
+}
 
 TEST_F(ScreensTest, MenuModeSendsKeysOnlyToTheMenu) {
     const bool debug = DebugPhysics();

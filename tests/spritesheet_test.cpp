@@ -11,6 +11,7 @@
 
 #include "engine/assets.hpp"
 #include "engine/error.hpp"
+#include "engine/sheet_cache.hpp"
 #include "engine/sprite.hpp"
 #include "engine/spritesheet.hpp"
 
@@ -280,6 +281,25 @@ TEST_F(SheetFiles, SpritesAreCutFiledByNameAndLookedUpAsTheSameObject) {
     const SpritePtr none = *s.Sprite("none");
     EXPECT_EQ(none->Height, 5);
     EXPECT_TRUE(none->Image.empty());
+}
+
+TEST_F(SheetFiles, ACacheReadsEachSheetOnceAndKeepsNoFailure) {
+    const std::string atlas = Atlas(R"(<SubTexture name="px" width="1" height="1"/>)");
+    SheetCache cache;
+    EXPECT_EQ(cache.Loaded(atlas), nullptr);
+    const auto missing = cache.Load(atlas);
+    ASSERT_FALSE(missing) << "the image is not there yet";
+    EXPECT_EQ(missing.error().Message(), LoadSpritesheet(atlas).error().Message()) << "passed on unchanged";
+    EXPECT_TRUE(missing.error().Is(ErrorKind::NotFound));
+
+    Write("assets/sheet.png", GridPng());
+    const auto first = cache.Load(atlas);
+    ASSERT_TRUE(first) << first.error().Message();
+    fs::remove(root_ / "assets" / "sheet.png");
+    const auto again = cache.Load(atlas);
+    ASSERT_TRUE(again) << "served without reading the files again";
+    EXPECT_EQ(*again, *first);
+    EXPECT_EQ(cache.Loaded(atlas), *first);
 }
 
 TEST_F(SheetFiles, EveryLookupFailsOnASheetWithoutSubTextures) {

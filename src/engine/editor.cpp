@@ -50,15 +50,20 @@ std::vector<std::string> firstPerGroup(const Spritesheet& sheet) {
 }
 
 Result<Editor> NewEditor(TileMap& tilemap, EntityMap* entityMap) {
-    auto tiles = LoadSpritesheet("assets/spritesheet-tiles-default.xml");
+    SheetCache sheets;
+    return NewEditor(tilemap, entityMap, sheets);
+}
+
+Result<Editor> NewEditor(TileMap& tilemap, EntityMap* entityMap, SheetCache& sheets) {
+    auto tiles = sheets.Load("assets/spritesheet-tiles-default.xml");
     if (!tiles) return Fail(Errorf("editor: load tiles: %w", tiles.error()));
     std::vector<std::string> tileNames;
     for (const auto& sub : (*tiles)->Atlas.SubTextures) tileNames.push_back(sub.Name);
     auto hud = (*tiles)->Sprite("hud_player_yellow");
     if (!hud) return Fail(Errorf("editor: hud sprite: %w", hud.error()));
-    auto characters = LoadSpritesheet("assets/spritesheet-characters-default.xml");
+    auto characters = sheets.Load("assets/spritesheet-characters-default.xml");
     if (!characters) return Fail(Errorf("editor: load characters: %w", characters.error()));
-    auto enemies = LoadSpritesheet("assets/spritesheet-enemies-default.xml");
+    auto enemies = sheets.Load("assets/spritesheet-enemies-default.xml");
     if (!enemies) return Fail(Errorf("editor: load enemies: %w", enemies.error()));
     std::vector<pickerTab> tabs{
         {"Tiles", *tiles, std::move(tileNames), 0},

@@ -9,6 +9,7 @@
 
 #include "engine/error.hpp"
 #include "engine/sdl_renderer.hpp"
+#include "engine/sheet_cache.hpp"
 #include "engine/spritesheet.hpp"
 
 namespace cloudhop {
@@ -84,5 +85,7 @@ std::vector<std::string> firstPerGroup(const Spritesheet& sheet);
 
 // Loads the three picker sheets and the HUD sprite.
 Result<Editor> NewEditor(TileMap& tilemap, EntityMap* entityMap);
+// The same, taking the sheets from a cache shared with the other screens.
+Result<Editor> NewEditor(TileMap& tilemap, EntityMap* entityMap, SheetCache& sheets);
 
 }  // namespace cloudhop

@@ -20,8 +20,14 @@ const std::vector<PlacedEntity>& PlacementsOf(const EntityMap& map) { return map
 
 Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap,
                                           const KeyState& keys) {
+    SheetCache sheets;
+    return NewLevel1(tilemap, entityMap, sheets, keys);
+}
+
+Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap, SheetCache& cache,
+                                          const KeyState& keys) {
     LevelSheets sheets;
-    auto backgrounds = LoadSpritesheet("assets/spritesheet-backgrounds-default.xml");
+    auto backgrounds = cache.Load("assets/spritesheet-backgrounds-default.xml");
     if (!backgrounds) return Fail(Errorf("load spritesheet: %w", backgrounds.error()));
     sheets.backgrounds = *backgrounds;
     // The sprite lookups come before the tile sheet is read, as errors go.
@@ -31,14 +37,17 @@ Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap
     if (auto solid = sheets.backgrounds->Sprite("background_solid_cloud"); !solid) {
         return Fail(solid.error());
     }
-    auto tiles = LoadSpritesheet("assets/spritesheet-tiles-default.xml");
+    auto tiles = cache.Load("assets/spritesheet-tiles-default.xml");
     if (!tiles) return Fail(Errorf("load tile spritesheet: %w", tiles.error()));
     sheets.tiles = *tiles;
-    auto characters = LoadSpritesheet("assets/spritesheet-characters-default.xml");
+    auto characters = cache.Load("assets/spritesheet-characters-default.xml");
     if (!characters) {
         return Fail(Errorf("load player: %w", Errorf("player: load spritesheet: %w", characters.error())));
     }
     sheets.characters = *characters;
+    // The frogs load the enemy sheet themselves on first need, unless it is
+    // at hand already.
+    sheets.enemies = cache.Loaded("assets/spritesheet-enemies-default.xml");
     return NewLevel1FromSheets(tilemap, entityMap, sheets, keys);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/input.hpp"
 #include "engine/player.hpp"
 #include "engine/sdl_renderer.hpp"
+#include "engine/sheet_cache.hpp"
 #include "engine/spritesheet.hpp"
 
 namespace cloudhop {
@@ -82,6 +83,9 @@ private:
 
 // Loads the level's sheets from the assets and builds the level.
 Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap,
+                                          const KeyState& keys = SystemKeys());
+// The same, taking the sheets from a cache shared with the other screens.
+Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap, SheetCache& sheets,
                                           const KeyState& keys = SystemKeys());
 // Builds the level from sheets already loaded. Without an enemy sheet the
 // frogs load it themselves on first need.

@@ -40,6 +40,21 @@ namespace fs = std::filesystem;
 using namespace testing_support;
 
 constexpr float FrameSeconds = 1.0f / 60.0f;
+
+// A sanitizer's allocator keeps freed memory in quarantine for a long while,
+// so resident memory only tells something in a plain build; there
+// LeakSanitizer checks at exit instead.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool JudgeMemory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool JudgeMemory = false;
+#else
+constexpr bool JudgeMemory = true;
+#endif
+#else
+constexpr bool JudgeMemory = true;
+#endif
 constexpr double AllowedDrift = 0.05;
 constexpr const char* SandboxFlag = "--in-sandbox";
 
@@ -338,8 +353,13 @@ int Soak(const Options& options) {
         std::fprintf(stderr, "soak: expected two saved files per round, got %zu\n", saves);
         status = 1;
     }
-    if (std::abs(memory) > AllowedDrift || std::abs(textures) > AllowedDrift) {
-        std::fprintf(stderr, "soak: resident memory or textures moved by more than 5%% after the warm-up\n");
+    if (!JudgeMemory) std::printf("soak: resident memory not judged in a sanitizer build\n");
+    if (JudgeMemory && std::abs(memory) > AllowedDrift) {
+        std::fprintf(stderr, "soak: resident memory moved by more than 5%% after the warm-up\n");
+        status = 1;
+    }
+    if (std::abs(textures) > AllowedDrift) {
+        std::fprintf(stderr, "soak: the texture count moved by more than 5%% after the warm-up\n");
         status = 1;
     }
 
