@@ -126,6 +126,22 @@ TEST(TileMapFile, HandWrittenFileLoadsAndRoundTripsByteForByte) {
     EXPECT_NE(first.find("\"WaterScrollX\": 1e-7"), std::string::npos);
 }
 
+// Found by fuzzing: a negative zero read from the file was written as "-0",
+// which reads back as a plain 0, so a second save gave other bytes.
+TEST(TileMapFile, WhatWasReadWritesBackTheSameEveryTime) {
+    for (const char* json : {R"({"CameraX": -0.0})", R"({"tiles": [], "WaterScrollX": -1e-60})"}) {
+        TileMap first("unused.json");
+        ASSERT_TRUE(first.Decode(json)) << json;
+        const auto written = first.Encode();
+        ASSERT_TRUE(written);
+        TileMap second("unused.json");
+        ASSERT_TRUE(second.Decode(*written)) << *written;
+        const auto again = second.Encode();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, *written) << json;
+    }
+}
+
 TEST(TileMapFile, AbsentKeysLeaveFieldsAsTheyWere) {
     TileMap map("unused.json");
     map.Place("kept", 1, 1, false);
