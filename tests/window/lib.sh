@@ -45,7 +45,14 @@ make_sandbox() {
 }
 
 start_game() {
-  SDL_VIDEO_DRIVER=x11 SDL_AUDIO_DRIVER=dummy "$TMP/game/bin/game" >"$TMP/game.out" 2>"$TMP/game.err" &
+  local leaks=""
+  # In sanitizer builds the real window loads X11 and GL libraries at run
+  # time and SDL unloads them again; their own allocations then show up as
+  # leaks from unknown modules. Leaks in our code are checked by the
+  # headless tests, which run the same screens without those libraries.
+  [[ $(basename "$BUILD_DIR") == *san ]] && leaks="detect_leaks=0"
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}$leaks SDL_VIDEO_DRIVER=x11 SDL_AUDIO_DRIVER=dummy \
+    "$TMP/game/bin/game" >"$TMP/game.out" 2>"$TMP/game.err" &
   GAME_PID=$!
 }
 
