@@ -16,6 +16,7 @@ namespace cloudhop {
 namespace {
 
 using testing_support::EditorRig;
+using testing_support::MarkedSprite;
 using testing_support::OffscreenCanvas;
 using testing_support::RGB;
 using testing_support::RGBA;
@@ -46,21 +47,6 @@ RGBA Over(RGBA src, int alpha, RGBA dst) {
 const RGBA GridGrey = Over({255, 255, 255, 255}, 25, Black);
 const RGBA CursorFill = Over({255, 255, 0, 255}, 50, Black);
 
-// 64x64, green with its left 8 columns blue, so mirroring shows.
-SpritePtr MarkedSprite(const std::string& name) {
-    RGBAImage image;
-    image.Width = 64;
-    image.Height = 64;
-    image.Pixels.resize(64 * 64 * 4);
-    for (int r = 0; r < 64; ++r) {
-        for (int c = 0; c < 64; ++c) {
-            const RGBA colour = c < 8 ? Blue : Green;
-            std::uint8_t* p = &image.Pixels[static_cast<size_t>((r * 64 + c) * 4)];
-            p[0] = colour.r, p[1] = colour.g, p[2] = colour.b, p[3] = colour.a;
-        }
-    }
-    return NewSpriteFromSubTexture(image, name, 0, 0, 64, 64);
-}
 
 // Tiles whose first item is the marked sprite, then plain ones.
 std::vector<pickerTab> MarkedTabs(int plainCount = 3) {

@@ -9,6 +9,7 @@ namespace cloudhop {
 namespace {
 
 using testing::AlphaSprite;
+using testing::Classes;
 using testing::FloorSprite;
 using testing::SheetOf;
 
@@ -17,14 +18,6 @@ constexpr float Dt = 1.0f / 64.0f;
 constexpr std::int64_t GroundRow = 2;  // cells from y 128 to 192
 constexpr float GroundTop = 128;
 
-Settings Classes() {
-    Settings s;
-    s.WaterTiles = {"water"};
-    s.LadderTiles = {"ladder"};
-    s.NoCollisionTiles = {"grass"};
-    s.SpecialBlockTiles = {"box"};
-    return s;
-}
 
 TEST(PhysicsResting, BodyOnGroundReportsOnGroundEveryFrame) {
     struct Case {

@@ -9,6 +9,7 @@
 namespace cloudhop {
 namespace {
 
+using testing_support::MarkedSprite;
 using testing_support::OffscreenCanvas;
 using testing_support::RGBA;
 
@@ -17,21 +18,6 @@ constexpr RGBA Green{0, 255, 0, 255};
 constexpr RGBA Blue{0, 0, 255, 255};
 constexpr RGBA Red{255, 0, 0, 255};
 
-// A 64x64 sprite: green, with its left 8 columns blue to show mirroring.
-SpritePtr MarkedSprite(const std::string& name) {
-    RGBAImage image;
-    image.Width = 64;
-    image.Height = 64;
-    image.Pixels.resize(64 * 64 * 4);
-    for (int r = 0; r < 64; ++r) {
-        for (int c = 0; c < 64; ++c) {
-            const RGBA colour = c < 8 ? Blue : Green;
-            std::uint8_t* p = &image.Pixels[static_cast<size_t>((r * 64 + c) * 4)];
-            p[0] = colour.r, p[1] = colour.g, p[2] = colour.b, p[3] = colour.a;
-        }
-    }
-    return NewSpriteFromSubTexture(image, name, 0, 0, 64, 64);
-}
 
 SpritePtr Plain(const std::string& name, std::int64_t width, RGBA colour) {
     RGBAImage image;

@@ -12,20 +12,13 @@
 namespace cloudhop {
 namespace {
 
+using testing::Classes;
 using testing::ReadText;
 using testing::TempDir;
 using testing::WriteText;
 
 std::vector<PlacedTile> TilesOf(const TileMap& m) { return m.Tiles.Items(); }
 
-Settings Classes() {
-    Settings s;
-    s.WaterTiles = {"water"};
-    s.LadderTiles = {"ladder"};
-    s.NoCollisionTiles = {"grass"};
-    s.SpecialBlockTiles = {"box"};
-    return s;
-}
 
 TEST(TileMapFile, WritesTheExactDocument) {
     TempDir dir;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/sdl_handles.hpp"
+#include "engine/sprite.hpp"
 
 namespace cloudhop::testing_support {
 
@@ -17,6 +19,25 @@ struct RGBA {
 
 inline std::ostream& operator<<(std::ostream& os, const RGBA& c) {
     return os << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << ")";
+}
+
+// A 64x64 sprite, green with its left 8 columns blue, so that mirroring
+// shows in a pixel check.
+inline SpritePtr MarkedSprite(const std::string& name) {
+    RGBAImage image;
+    image.Width = 64;
+    image.Height = 64;
+    image.Pixels.resize(64 * 64 * 4);
+    for (int r = 0; r < 64; ++r) {
+        for (int c = 0; c < 64; ++c) {
+            std::uint8_t* p = &image.Pixels[static_cast<size_t>((r * 64 + c) * 4)];
+            p[0] = 0;
+            p[1] = c < 8 ? 0 : 255;
+            p[2] = c < 8 ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    return NewSpriteFromSubTexture(image, name, 0, 0, 64, 64);
 }
 
 // A hidden window with the software renderer and a 1280x720 target texture,

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/settings.hpp"
 #include "engine/sprite.hpp"
 #include "engine/spritesheet.hpp"
 
@@ -71,6 +72,16 @@ inline std::shared_ptr<Spritesheet> SheetOf(std::initializer_list<SpritePtr> spr
     auto sheet = std::make_shared<Spritesheet>();
     for (const SpritePtr& s : sprites) sheet->Sprites[s->Name] = s;
     return sheet;
+}
+
+// Tile classes used by the world tests.
+inline Settings Classes() {
+    Settings s;
+    s.WaterTiles = {"water"};
+    s.LadderTiles = {"ladder"};
+    s.NoCollisionTiles = {"grass"};
+    s.SpecialBlockTiles = {"box"};
+    return s;
 }
 
 }  // namespace cloudhop::testing
