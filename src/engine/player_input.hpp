@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+namespace cloudhop {
+
+// What the player holds during one step of the world. Keyboard, gamepad,
+// scripted tests and replays all produce this one value; the bit values are
+// those of the replay files.
+struct PlayerInput {
+    static constexpr std::uint8_t Left = 1;
+    static constexpr std::uint8_t Right = 2;
+    static constexpr std::uint8_t Up = 4;
+    static constexpr std::uint8_t Down = 8;
+    static constexpr std::uint8_t All = Left | Right | Up | Down;
+
+    std::uint8_t Bits = 0;
+
+    constexpr bool left() const { return (Bits & Left) != 0; }
+    constexpr bool right() const { return (Bits & Right) != 0; }
+    constexpr bool up() const { return (Bits & Up) != 0; }
+    constexpr bool down() const { return (Bits & Down) != 0; }
+    constexpr PlayerInput operator|(PlayerInput other) const {
+        return PlayerInput{static_cast<std::uint8_t>(Bits | other.Bits)};
+    }
+    constexpr bool operator==(const PlayerInput&) const = default;
+};
+
+}  // namespace cloudhop
