@@ -98,13 +98,6 @@ bool Editor::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_EVENT_KEY_DOWN: {
             const SDL_Scancode key = event.key.scancode;
-            if (key == SDL_SCANCODE_1) {
-                Active = !Active;
-                SetEditorActive(Active);
-                pickerOpen_ = false;
-                return true;
-            }
-            if (!Active) return false;
             if (key == SDL_SCANCODE_I) {
                 pickerOpen_ = !pickerOpen_;
                 return true;
@@ -116,13 +109,10 @@ bool Editor::HandleEvent(const SDL_Event& event) {
             return false;
         }
         case SDL_EVENT_MOUSE_MOTION:
-            if (Active) {
-                mouseX_ = event.motion.x;
-                mouseY_ = event.motion.y;
-            }
+            mouseX_ = event.motion.x;
+            mouseY_ = event.motion.y;
             return false;
         case SDL_EVENT_MOUSE_BUTTON_DOWN:
-            if (!Active) return false;
             mouseX_ = event.button.x;
             mouseY_ = event.button.y;
             if (pickerOpen_) {
@@ -132,7 +122,6 @@ bool Editor::HandleEvent(const SDL_Event& event) {
             }
             return true;
         case SDL_EVENT_MOUSE_WHEEL:
-            if (!Active) return false;
             if (pickerOpen_) {
                 pickerScroll(event.wheel);
             } else {
@@ -145,7 +134,7 @@ bool Editor::HandleEvent(const SDL_Event& event) {
 }
 
 void Editor::worldClick(Uint8 button, float x, float y) {
-    const std::int64_t gridX = Trunc(x + tilemap_.CameraX) / TileSize;
+    const std::int64_t gridX = Trunc(x + cameraX_) / TileSize;
     const std::int64_t gridY = Trunc(y) / TileSize;
     if (button == SDL_BUTTON_LEFT) {
         const std::string* name = selectedName();
@@ -223,11 +212,13 @@ void Editor::pickerScroll(const SDL_MouseWheelEvent& wheel) {
 void Editor::viewScroll(const SDL_MouseWheelEvent& wheel) {
     float amount = wheel.x;
     if (amount == 0) amount = static_cast<float>(wheel.integer_x);
-    tilemap_.CameraX += 64 * amount;
-    if (tilemap_.CameraX < 0) tilemap_.CameraX = 0;
+    cameraX_ += 64 * amount;
+    if (cameraX_ < 0) cameraX_ = 0;
 }
 
 void Editor::save() {
+    // The level file keeps the view the editor showed when it was saved.
+    tilemap_.CameraX = cameraX_;
     if (auto saved = tilemap_.Save(); !saved) {
         print(Sprintf("editor: tilemap save failed: %v\n", saved.error()));
     } else {
@@ -242,11 +233,10 @@ void Editor::save() {
 }
 
 Result<> Editor::Render(SDLRenderer& renderer) {
-    if (!Active) return {};
     SDL_Renderer* r = renderer.Renderer();
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r, 255, 255, 255, 25);
-    const std::int64_t offset = -(Trunc(tilemap_.CameraX) % TileSize);
+    const std::int64_t offset = -(Trunc(cameraX_) % TileSize);
     for (std::int64_t x = offset; x < LogicalWidth + TileSize; x += TileSize) {
         const SDL_FRect line{static_cast<float>(x), 0, 1, LogicalHeight};
         SDL_RenderFillRect(r, &line);
@@ -257,7 +247,7 @@ Result<> Editor::Render(SDLRenderer& renderer) {
     }
     if (pickerOpen_) return renderPicker(renderer);
 
-    const float camera = tilemap_.CameraX;
+    const float camera = cameraX_;
     const float cx = static_cast<float>(TileSize * (Trunc(mouseX_ + camera) / TileSize)) - camera;
     const float cy = static_cast<float>(TileSize * (Trunc(mouseY_) / TileSize));
     const SDL_FRect cell{cx, cy, 64, 64};
@@ -267,7 +257,7 @@ Result<> Editor::Render(SDLRenderer& renderer) {
     if (const std::string* name = selectedName()) {
         auto sprite = tabs_[static_cast<size_t>(selectedTab_)].sheet->Sprite(*name);
         if (sprite) {
-            SpritePtr shown = placeFlipped_ ? tilemap_.getFlipped(*sprite) : *sprite;
+            SpritePtr shown = placeFlipped_ ? mirrors_.Mirrored(*sprite) : *sprite;
             // A sprite without pixels has no texture: no preview then.
             if (auto tex = renderer.texture(shown); tex && *tex) {
                 // The texture is shared with every other drawing of the sprite.
@@ -331,7 +321,7 @@ Result<> Editor::renderPicker(SDLRenderer& renderer) {
             if (index == selectedIdx_ && activeTab_ == selectedTab_) {
                 if (placeFlipped_) {
                     Fill(r, 0, 140, 140, 255, SDL_FRect{cx - 3, cy - 3, 70, 70});
-                    shown = tilemap_.getFlipped(shown);
+                    shown = mirrors_.Mirrored(shown);
                 } else {
                     Fill(r, 0, 0, 128, 255, SDL_FRect{cx - 3, cy - 3, 70, 70});
                 }

@@ -2,43 +2,52 @@
 
 #include <SDL3/SDL.h>
 
-#include <bitset>
+#include "engine/player_input.hpp"
 
 namespace cloudhop {
 
-// Which keys are held right now, by scancode. The game reads SDL's keyboard
-// state; tests script their own.
-class KeyState {
+// Where the player's input for the next world step comes from. The game
+// reads the keyboard; tests and replays script it.
+class InputSource {
 public:
-    virtual ~KeyState() = default;
-    virtual bool IsDown(SDL_Scancode key) const = 0;
+    virtual ~InputSource() = default;
+    virtual PlayerInput Held() const = 0;
 };
 
-class SDLKeyState final : public KeyState {
+// The arrow keys, from SDL's keyboard state.
+class KeyboardInput final : public InputSource {
 public:
-    bool IsDown(SDL_Scancode key) const override {
+    PlayerInput Held() const override {
         int count = 0;
         const bool* keys = SDL_GetKeyboardState(&count);
-        return keys != nullptr && key >= 0 && key < count && keys[key];
+        const auto down = [&](SDL_Scancode key) { return keys != nullptr && key < count && keys[key]; };
+        PlayerInput in;
+        if (down(SDL_SCANCODE_LEFT)) in.Bits |= PlayerInput::Left;
+        if (down(SDL_SCANCODE_RIGHT)) in.Bits |= PlayerInput::Right;
+        if (down(SDL_SCANCODE_UP)) in.Bits |= PlayerInput::Up;
+        if (down(SDL_SCANCODE_DOWN)) in.Bits |= PlayerInput::Down;
+        return in;
     }
 };
 
 // The keyboard the game itself uses.
-inline const KeyState& SystemKeys() {
-    static const SDLKeyState keys;
-    return keys;
+inline const InputSource& SystemInput() {
+    static const KeyboardInput keyboard;
+    return keyboard;
 }
 
-class ScriptedKeys final : public KeyState {
+// Input set by hand, for tests and headless runs.
+class ScriptedInput final : public InputSource {
 public:
-    bool IsDown(SDL_Scancode key) const override { return held_.test(static_cast<size_t>(key)); }
-    void Set(SDL_Scancode key, bool down) { held_.set(static_cast<size_t>(key), down); }
-    void Press(SDL_Scancode key) { Set(key, true); }
-    void Release(SDL_Scancode key) { Set(key, false); }
-    void ReleaseAll() { held_.reset(); }
+    PlayerInput Held() const override { return held_; }
+    void Set(PlayerInput held) { held_ = held; }
+    void Press(std::uint8_t bits) { held_.Bits |= bits; }
+    void Release(std::uint8_t bits) { held_.Bits &= static_cast<std::uint8_t>(~bits); }
+    void ReleaseAll() { held_ = {}; }
+    bool IsDown(std::uint8_t bit) const { return (held_.Bits & bit) != 0; }
 
 private:
-    std::bitset<SDL_SCANCODE_COUNT> held_;
+    PlayerInput held_;
 };
 
 }  // namespace cloudhop
