@@ -154,11 +154,10 @@ void BuildWorlds() {
 void Reference(benchmark::State& state) {
     const World& world = Worlds().at(state.range(0));
     PhysicsBody body = NewPhysicsBody(0, 0, 48, 64);
-    body.SpriteFunc = [] { return Body(); };
     size_t i = 0;
     for (auto _ : state) {
         const auto& spot = world.spots[i++ % world.spots.size()];
-        const SpritePtr shape = body.SpriteFunc();
+        const SpritePtr shape = Body();
         benchmark::DoNotOptimize(reference::Collides(world.map, spot[0], spot[1], body.W, body.H, shape.get()));
     }
 }
@@ -166,13 +165,13 @@ void Reference(benchmark::State& state) {
 void Indexed(benchmark::State& state) {
     const World& world = Worlds().at(state.range(0));
     PhysicsBody body = NewPhysicsBody(0, 0, 48, 64);
-    body.SpriteFunc = [] { return Body(); };
+    const PhysicsBody::Shape shape = [] { return Body(); };
     size_t i = 0;
     for (auto _ : state) {
         const auto& spot = world.spots[i++ % world.spots.size()];
         body.X = spot[0];
         body.Y = spot[1];
-        benchmark::DoNotOptimize(body.overlapsAny(world.map));
+        benchmark::DoNotOptimize(body.overlapsAny(world.map, shape));
     }
 }
 

@@ -152,12 +152,11 @@ void ExpectSameAnswers(Rng& rng, TileMap& map, const std::vector<SpritePtr>& bod
 
         if (i % 10 == 0) {
             TileMap bumped = map;
-            PhysicsBody probe = NewPhysicsBody(b.x, b.y, b.w, b.h);
-            bumped.tryBumpSpecialBlock(probe);
+            const auto hits = map.SpecialBlocksHit(b.x, b.y, b.w, b.h);
+            ASSERT_EQ(hits, reference::SpecialBlocksHit(map, b.x, b.y, b.w, b.h)) << where();
+            for (std::int64_t hit : hits) ASSERT_TRUE(bumped.BumpSpecialBlock(hit));
             std::vector<std::string> want = NamesOf(map);
-            for (std::int64_t hit : reference::SpecialBlocksHit(map, b.x, b.y, b.w, b.h)) {
-                want[static_cast<size_t>(hit)] = "box";
-            }
+            for (std::int64_t hit : hits) want[static_cast<size_t>(hit)] = "box";
             ASSERT_EQ(NamesOf(bumped), want) << where();
             ASSERT_EQ(bumped.Collides(b.x, b.y, b.w, b.h, body),
                       reference::Collides(bumped, b.x, b.y, b.w, b.h, body.get()))
@@ -202,7 +201,7 @@ TEST(TileIndex, AgreesWithTheListWalkOnRandomWorlds) {
                     for (size_t t = 0; t < map.Tiles.size(); ++t) {
                         if (map.Tiles[t].Name == "box_active") active.push_back(static_cast<std::int64_t>(t));
                     }
-                    if (!active.empty()) map.bumpSpecialBlock(active[static_cast<size_t>(Int(rng, 0, static_cast<std::int64_t>(active.size()) - 1))]);
+                    if (!active.empty()) (void)map.BumpSpecialBlock(active[static_cast<size_t>(Int(rng, 0, static_cast<std::int64_t>(active.size()) - 1))]);
                     break;
                 }
                 default: bodies.push_back(RandomSprite(rng, "fresh", Int(rng, 1, 70), Int(rng, 1, 70))); break;

@@ -61,6 +61,8 @@ public:
     // The world x shown at the left edge of the view.
     float CameraX() const { return cameraX_; }
     void SetCameraX(float x) { cameraX_ = x; }
+    // Mirrored copies of the sprites the editor shows, one per name.
+    MirrorCache& mirrors() { return mirrors_; }
 
 private:
     void worldClick(Uint8 button, float x, float y);

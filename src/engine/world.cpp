@@ -87,16 +87,23 @@ bool World::playerTouchesExit() const {
     return tiles_->OverlapsTileName("sign_exit", p.X, p.Y, p.W, p.H);
 }
 
+bool InStompWindow(const PhysicsBody& p, const PhysicsBody& f) {
+    if (p.VY < 0) return false;
+    const float bottom = p.Y + p.H;
+    const bool overlapX = p.X + p.W > f.X && f.X + f.W > p.X;
+    return overlapX && bottom >= f.Y - World::StompAbove && bottom <= f.Y + World::StompBelow;
+}
+
 bool World::stompFrogs() {
     PhysicsBody& p = player_.Body;
     if (p.VY < 0) return false;
     bool stomped = false;
-    const float bottom = p.Y + p.H;
+    // Every frog under the feet is judged by the landing, not by the bounce
+    // the first of them gives.
+    const PhysicsBody landing = p;
     for (auto& frog : frogs_) {
         if (frog.Dead) continue;
-        const PhysicsBody& f = frog.Body;
-        const bool overlapX = p.X + p.W > f.X && f.X + f.W > p.X;
-        if (overlapX && bottom >= f.Y - StompAbove && bottom <= f.Y + StompBelow) {
+        if (InStompWindow(landing, frog.Body)) {
             frog.Stomp(events_);
             p.VY = StompBounce;
             stomped = true;

@@ -16,6 +16,10 @@
 
 namespace cloudhop {
 
+// Whether the player's feet are where a landing stomps the frog: overlapping
+// it sideways, from 4 px above its top to 16 px below, and not rising.
+bool InStompWindow(const PhysicsBody& player, const PhysicsBody& frog);
+
 // The sheets whose sprites are shapes in the world: the tiles' (set on the
 // tile map as its physics sheet), the player's and the frogs'.
 struct WorldArt {
