@@ -73,7 +73,8 @@ TEST_F(LevelTest, TexturesStayFlatOverResetsAndDesignViews) {
     Start(Ground, {{4, 4}, {7, 4}});
     size_t afterWarmUp = 0;
     for (int i = 0; i < 100; ++i) {
-        Run(2);
+        // Facing left shows the mirrored pictures, made once for every reset.
+        Run(2, PlayerInput{PlayerInput::Left});
         ASSERT_TRUE(level->Render(renderer));
         ASSERT_TRUE(level->Reset());
         ASSERT_TRUE(level->RenderDesign(renderer, static_cast<float>(i % 3) * 64));

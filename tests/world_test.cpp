@@ -23,7 +23,9 @@ protected:
                const std::vector<std::pair<std::int64_t, std::int64_t>>& frogCells = {}) {
         Build(map, rows);
         for (auto [x, y] : frogCells) placements.push_back({"frog_idle", x, y, false});
-        auto made = World::New(map, placements, WorldArt{TinyCharacterSheet(), TinyEnemySheet()}, frogArt);
+        auto art = LoadPlayerArt(*TinyCharacterSheet());
+        ASSERT_TRUE(art);
+        auto made = World::New(map, placements, WorldArt{*art}, frogArt);
         ASSERT_TRUE(made) << made.error().Message();
         world.emplace(std::move(*made));
     }

@@ -12,6 +12,12 @@ Result<Player> NewPlayer(float x, float y) {
 }
 
 Result<Player> NewPlayerFromSheet(const Spritesheet& sheet, float x, float y) {
+    auto art = LoadPlayerArt(sheet);
+    if (!art) return Fail(art.error());
+    return NewPlayerWithArt(*art, x, y);
+}
+
+Result<std::shared_ptr<const PlayerArt>> LoadPlayerArt(const Spritesheet& sheet) {
     auto art = std::make_shared<PlayerArt>();
     auto lookup = [&](const char* name, SpritePtr& into) -> Result<> {
         auto sprite = sheet.Sprite(name);
@@ -39,7 +45,10 @@ Result<Player> NewPlayerFromSheet(const Spritesheet& sheet, float x, float y) {
     art->climbAL = art->climbA->FlipH();
     art->climbBL = art->climbB->FlipH();
     art->jumpL = art->jump->FlipH();
+    return art;
+}
 
+Player NewPlayerWithArt(std::shared_ptr<const PlayerArt> art, float x, float y) {
     Player p;
     p.art_ = std::move(art);
     p.startX = x;

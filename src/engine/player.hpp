@@ -64,7 +64,7 @@ public:
 
 private:
     friend class World;  // reads the whole state for fingerprints
-    friend Result<Player> NewPlayerFromSheet(const Spritesheet& sheet, float x, float y);
+    friend Player NewPlayerWithArt(std::shared_ptr<const PlayerArt> art, float x, float y);
     Player() = default;
 
     void updateDead(const TileQueries& tiles);
@@ -93,9 +93,14 @@ private:
     bool groundedAtStepStart_ = false;
 };
 
+// The player's sprites from the character sheet, with their mirrored copies
+// made once: players made again and again share them (and their textures).
+Result<std::shared_ptr<const PlayerArt>> LoadPlayerArt(const Spritesheet& sheet);
+
 // Loads the character sheet and builds a player at (x, y).
 Result<Player> NewPlayer(float x, float y);
 // The same from a sheet already loaded.
 Result<Player> NewPlayerFromSheet(const Spritesheet& sheet, float x, float y);
+Player NewPlayerWithArt(std::shared_ptr<const PlayerArt> art, float x, float y);
 
 }  // namespace cloudhop

@@ -132,11 +132,12 @@ Result<LoadedLevel> LoadLevel(const std::string& levelFile, const std::string& e
     level.tiles->SetPhysicsSheet(*tiles);
     auto characters = LoadSpritesheet("assets/spritesheet-characters-default.xml");
     if (!characters) return Fail(Errorf("load player: player: load spritesheet: %w", characters.error()));
-    level.art.characters = *characters;
+    auto player = LoadPlayerArt(**characters);
+    if (!player) return Fail(Errorf("load player: %w", player.error()));
+    level.art.player = *player;
     auto enemies = LoadSpritesheet("assets/spritesheet-enemies-default.xml");
     if (!enemies) return Fail(Errorf("frog: load spritesheet: %w", enemies.error()));
-    level.art.enemies = *enemies;
-    level.frogArt = std::make_shared<enemies::FrogArtCache>(level.art.enemies);
+    level.frogArt = std::make_shared<enemies::FrogArtCache>(*enemies);
     return level;
 }
 

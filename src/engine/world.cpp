@@ -11,8 +11,7 @@ namespace cloudhop {
 
 Result<World> World::New(const TileMap& design, const std::vector<PlacedEntity>& placements,
                          const WorldArt& art, enemies::FrogArtCache& frogArt) {
-    auto player = NewPlayerFromSheet(*art.characters, PlayerStartX, PlayerStartY);
-    if (!player) return Fail(Errorf("load player: %w", player.error()));
+    Player player = NewPlayerWithArt(art.player, PlayerStartX, PlayerStartY);
     std::vector<enemies::Frog> frogs;
     for (const PlacedEntity& e : placements) {
         if (!IsFrogType(e.Type)) continue;
@@ -21,7 +20,7 @@ Result<World> World::New(const TileMap& design, const std::vector<PlacedEntity>&
         frog->SetFacingRight(e.FlippedH);
         frogs.push_back(std::move(*frog));
     }
-    World world(std::make_shared<TileMap>(design), std::move(*player), std::move(frogs));
+    World world(std::make_shared<TileMap>(design), std::move(player), std::move(frogs));
     world.waterScrollX_ = design.WaterScrollX;
     return world;
 }

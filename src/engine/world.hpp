@@ -20,11 +20,11 @@ namespace cloudhop {
 // it sideways, from 4 px above its top to 16 px below, and not rising.
 bool InStompWindow(const PhysicsBody& player, const PhysicsBody& frog);
 
-// The sheets whose sprites are shapes in the world: the tiles' (set on the
-// tile map as its physics sheet), the player's and the frogs'.
+// The player's sprites, which are also its shapes in the world; the tiles'
+// shapes come with the tile map (its physics sheet), the frogs' from their
+// art cache.
 struct WorldArt {
-    SpritesheetPtr characters;
-    SpritesheetPtr enemies;  // none: the frogs load the enemy sheet on first need
+    std::shared_ptr<const PlayerArt> player;
 };
 
 // The level in play: built from the level as designed, then stepped at a

@@ -68,7 +68,10 @@ Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap*
     auto solid = sheets.backgrounds->Sprite("background_solid_cloud");
     if (!solid) return Fail(solid.error());
     tilemap.SetPhysicsSheet(sheets.tiles);
+    auto player = LoadPlayerArt(*sheets.characters);
+    if (!player) return Fail(Errorf("load player: %w", player.error()));
     std::unique_ptr<Level1> level(new Level1(tilemap, entityMap, sheets));
+    level->art_.player = *player;
     level->clouds_ = *clouds;
     level->solidCloud_ = *solid;
     if (auto reset = level->Reset(); !reset) return Fail(reset.error());
@@ -77,7 +80,7 @@ Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap*
 
 Result<> Level1::Reset() {
     const auto& placements = entityMap_ != nullptr ? entityMap_->Entities : NoPlacements();
-    auto world = World::New(tilemap_, placements, WorldArt{sheets_.characters, sheets_.enemies}, frogArt_);
+    auto world = World::New(tilemap_, placements, art_, frogArt_);
     if (!world) return Fail(world.error());
     if (world_ && world_->player().ClimbSoundActive()) StopLoop(ClimbingSound);
     world_ = std::move(*world);

@@ -60,6 +60,7 @@ private:
     TileMap& tilemap_;
     EntityMap* entityMap_;
     LevelSheets sheets_;
+    WorldArt art_;
     SpritePtr clouds_;
     SpritePtr solidCloud_;
     enemies::FrogArtCache frogArt_;
