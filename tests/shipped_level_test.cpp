@@ -60,7 +60,7 @@ private:
         for (const auto& frog : level_.frogs()) {
             const PhysicsBody& f = frog.Body;
             const float gap = f.X - (p.X + p.W);
-            if (gap > -8 && gap < 90 && std::abs((f.Y + f.H) - (p.Y + p.H)) < 48) return true;
+            if (gap > -8 && gap < 80 && std::abs((f.Y + f.H) - (p.Y + p.H)) < 48) return true;
         }
         return false;
     }
@@ -121,7 +121,7 @@ TEST(ShippedLevel, IsWinnableByWalkingRightAndJumping) {
     ASSERT_TRUE(world.InVictory()) << "stuck at (" << p.X << ", " << p.Y << ") after " << step
                                    << " steps, " << deaths << " deaths";
     // Frogs can still catch this simple route; each death sends it back to
-    // the start, and the level must be winnable all the same.
+    // the start or the flag, and the level must be winnable all the same.
     std::printf("won after %d steps with %d deaths\n", step, deaths);
     for (int i = 0; i < World::VictorySteps; ++i) {
         inputs.Inputs.push_back({});

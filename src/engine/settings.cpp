@@ -78,6 +78,16 @@ Result<void> ReadNames(const Json& object, std::string_view key, std::vector<std
     return {};
 }
 
+Result<void> ReadOptionalNames(const Json& object, std::string_view key,
+                               std::optional<std::vector<std::string>>& out) {
+    const Json* value = FindKey(object, key);
+    if (value == nullptr || value->is_null()) return {};
+    std::vector<std::string> names;
+    if (auto read = ReadNames(object, key, names); !read) return read;
+    out = std::move(names);
+    return {};
+}
+
 }  // namespace
 
 Result<SettingsPtr> ParseSettings(std::string_view json) {
@@ -99,6 +109,9 @@ Result<SettingsPtr> ParseSettings(std::string_view json) {
         ReadNames(root, "ladder_tiles", settings->LadderTiles),
         ReadNames(root, "no_collision_tiles", settings->NoCollisionTiles),
         ReadNames(root, "special_block_tiles", settings->SpecialBlockTiles),
+        ReadOptionalNames(root, "coin_tiles", settings->CoinTiles),
+        ReadOptionalNames(root, "hazard_tiles", settings->HazardTiles),
+        ReadOptionalNames(root, "checkpoint_tiles", settings->CheckpointTiles),
     };
     for (const Result<void>& step : steps) {
         if (!step) return Fail(step.error());

@@ -16,6 +16,12 @@ struct Settings {
     std::vector<std::string> LadderTiles;
     std::vector<std::string> NoCollisionTiles;
     std::vector<std::string> SpecialBlockTiles;
+    // Tiles the player touches: coins and gems to collect, hazards that
+    // kill, flags that move the respawn point. Absent (older settings files)
+    // means the built-in lists of the shipped tiles (see touch_tiles.hpp).
+    std::optional<std::vector<std::string>> CoinTiles;
+    std::optional<std::vector<std::string>> HazardTiles;
+    std::optional<std::vector<std::string>> CheckpointTiles;
 
     // True when the switch is absent.
     bool IsSoundsEnabled() const { return SoundsEnabled.value_or(true); }

@@ -45,6 +45,7 @@ void TileMap::SetSettings(const Settings& settings) {
     ladderTiles_ = NameSet(settings.LadderTiles);
     noCollisionTiles_ = NameSet(settings.NoCollisionTiles);
     specialBlockTiles_ = NameSet(settings.SpecialBlockTiles);
+    touch_ = TouchClasses::From(settings);
     for (size_t i = 0; i < Tiles.size(); ++i) refreshInfo(i);
 }
 

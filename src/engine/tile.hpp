@@ -12,6 +12,7 @@
 
 #include "engine/cell_index.hpp"
 #include "engine/error.hpp"
+#include "engine/pickups.hpp"
 #include "engine/settings.hpp"
 #include "engine/sprite.hpp"
 #include "engine/spritesheet.hpp"
@@ -88,6 +89,8 @@ public:
     bool IsLadderTile(std::string_view name) const;
     bool IsNoCollisionTile(std::string_view name) const;
     bool IsSpecialBlockBase(std::string_view name) const;
+    // The tiles that act when touched (coins, hazards, flags), by name.
+    const TouchClasses& Touch() const { return touch_; }
 
     bool OverlapsLadder(float x, float y, float w, float h) const override;
     bool OverlapsTileName(std::string_view name, float x, float y, float w, float h) const override;
@@ -137,6 +140,7 @@ private:
     std::unordered_set<std::string> ladderTiles_;
     std::unordered_set<std::string> noCollisionTiles_;
     std::unordered_set<std::string> specialBlockTiles_;
+    TouchClasses touch_ = TouchClasses::From(Settings{});
     SpritesheetPtr physicsSheet_;
 
 public:

@@ -39,6 +39,7 @@ Result<> RenderTiles(SDLRenderer& renderer, const TileMap& map, const Spriteshee
     const SpritesheetPtr& physics = map.PhysicsSheet();
     for (const size_t i : nearCamera) {
         const PlacedTile& tile = map.Tiles[i];
+        if (std::binary_search(view.Hidden.begin(), view.Hidden.end(), static_cast<std::int64_t>(i))) continue;
         const auto found = sheet.Sprites.find(tile.Name);
         if (found == sheet.Sprites.end() || !found->second) continue;
         SpritePtr sprite = found->second;

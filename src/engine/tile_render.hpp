@@ -13,11 +13,13 @@ namespace cloudhop {
 class SDLRenderer;
 
 // What a view of the tiles shows besides the tiles: where the view starts,
-// the water phase and the blocks dipping from a bump.
+// the water phase, the blocks dipping from a bump and the tiles taken away
+// in play (collected coins; tile indices, ascending).
 struct TileView {
     float CameraX = 0;
     float WaterScrollX = 0;
     std::span<const blocks::BlockBump> Bumps;
+    std::span<const std::int64_t> Hidden = {};
 };
 
 // Draws the tiles the view shows, in list order, with their physics

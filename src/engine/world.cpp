@@ -22,6 +22,22 @@ Result<World> World::New(const TileMap& design, const std::vector<PlacedEntity>&
     }
     World world(std::make_shared<TileMap>(design), std::move(player), std::move(frogs));
     world.waterScrollX_ = design.WaterScrollX;
+    for (const PlacedEntity& e : placements) {
+        const float x = GridToWorld(e.GridX);
+        const float y = GridToWorld(e.GridY);
+        if (enemies::IsSnailType(e.Type)) {
+            auto snail = enemies::NewSnail(frogArt, e.Type, x, y);
+            if (!snail) return Fail(Errorf("spawn snail at (%d,%d): %w", e.GridX, e.GridY, snail.error()));
+            snail->SetFacingRight(e.FlippedH);
+            world.snails_.push_back(std::move(*snail));
+        } else if (enemies::IsBeeType(e.Type)) {
+            auto bee = enemies::NewBee(frogArt, e.Type, x, y);
+            if (!bee) return Fail(Errorf("spawn bee at (%d,%d): %w", e.GridX, e.GridY, bee.error()));
+            bee->SetFacingRight(e.FlippedH);
+            world.bees_.push_back(std::move(*bee));
+        }
+    }
+    world.pickups_ = Pickups::Find(*world.tiles_);
     return world;
 }
 
@@ -33,13 +49,17 @@ void World::Step(PlayerInput input) {
     ++step_;
     cloudScrollX_ += CloudDriftSpeed * StepSeconds;
     const auto contact = player_.Update(*tiles_, input, events_);
-    bumpBlocks(player_.Body, contact);
+    rewardBumps(bumpBlocks(player_.Body, contact));
+    if (events_.Has(WorldEvent::Respawned)) respawnAtCheckpoint();
     if (victory_) {
         if (--victoryStepsLeft_ <= 0) victoryStepsLeft_ = 0;
         if (!VictoryComplete()) advanceTiles();
         return;
     }
     for (auto& frog : frogs_) bumpBlocks(frog.Body, frog.Update(*tiles_));
+    for (auto& snail : snails_) snail.Update(*tiles_);
+    for (auto& bee : bees_) bee.Update(*tiles_);
+    if (!player_.IsDead()) touchTiles();
     if (!player_.IsDead() && playerTouchesExit()) {
         victory_ = true;
         victoryStepsLeft_ = VictorySteps;
@@ -52,17 +72,22 @@ void World::Step(PlayerInput input) {
     const bool stomped = stompFrogs();
     if (!player_.IsDead() && !stomped) touchFrogs();
     std::erase_if(frogs_, [](const enemies::Frog& frog) { return frog.Dead; });
+    std::erase_if(snails_, [](const enemies::Snail& snail) { return snail.Dead; });
+    std::erase_if(bees_, [](const enemies::Bee& bee) { return bee.Dead; });
+    if (events_.Has(WorldEvent::Died)) ++deaths_;
     moveCamera();
     advanceTiles();
 }
 
-void World::bumpBlocks(const PhysicsBody& body, const PhysicsBody::Contact& contact) {
-    if (!contact.HeadHit) return;
+std::vector<std::int64_t> World::bumpBlocks(const PhysicsBody& body, const PhysicsBody::Contact& contact) {
+    std::vector<std::int64_t> bumped;
+    if (!contact.HeadHit) return bumped;
     const auto hit = tiles_->SpecialBlocksHit(contact.X, contact.Y, body.W, body.H);
-    if (hit.empty()) return;
+    if (hit.empty()) return bumped;
     if (tiles_.use_count() > 1) tiles_ = std::make_shared<TileMap>(*tiles_);
     for (const std::int64_t index : hit) {
         if (!tiles_->BumpSpecialBlock(index)) continue;
+        bumped.push_back(index);
         events_.Add(WorldEvent::Bumped);
         bumped_.insert(std::upper_bound(bumped_.begin(), bumped_.end(), index), index);
         const auto at = std::lower_bound(bumps_.begin(), bumps_.end(), index,
@@ -73,12 +98,47 @@ void World::bumpBlocks(const PhysicsBody& body, const PhysicsBody::Contact& cont
             bumps_.insert(at, blocks::BlockBump{index, blocks::BumpSteps});
         }
     }
+    return bumped;
+}
+
+// A block the player bumps gives its coin; one a frog bumps is simply used.
+void World::rewardBumps(const std::vector<std::int64_t>& bumped) {
+    for (const std::int64_t index : bumped) {
+        const PlacedTile& block = tiles_->Tiles[static_cast<size_t>(index)];
+        pops_.push_back(CoinPop{GridToWorld(block.GridX), GridToWorld(block.GridY), PopSteps});
+        ++coins_;
+        events_.Add(WorldEvent::Collected);
+    }
+}
+
+// The player comes back standing on the last flag reached, centred on it.
+void World::respawnAtCheckpoint() {
+    if (!checkpoint_) return;
+    PhysicsBody& p = player_.Body;
+    p.X = GridToWorld(checkpoint_->GridX) + (static_cast<float>(TileSize) - p.W) / 2;
+    p.Y = GridEndToWorld(checkpoint_->GridY) - p.H;
+}
+
+void World::touchTiles() {
+    const PhysicsBody& p = player_.Body;
+    const Touched touched = pickups_.Touch(p.X, p.Y, p.W, p.H);
+    if (touched.coins > 0) {
+        coins_ += touched.coins;
+        events_.Add(WorldEvent::Collected);
+    }
+    if (touched.checkpoint && (!checkpoint_ || checkpoint_->Index != touched.checkpoint->Index)) {
+        checkpoint_ = touched.checkpoint;
+        events_.Add(WorldEvent::CheckpointReached);
+    }
+    if (touched.hazard) player_.Kill(events_);
 }
 
 void World::advanceTiles() {
     if (tiles_->HasWaterClass()) waterScrollX_ += WaterScrollSpeed * StepSeconds;
     for (auto& bump : bumps_) --bump.StepsLeft;
     std::erase_if(bumps_, [](const blocks::BlockBump& b) { return b.StepsLeft <= 0; });
+    for (auto& pop : pops_) --pop.StepsLeft;
+    std::erase_if(pops_, [](const CoinPop& pop) { return pop.StepsLeft <= 0; });
 }
 
 bool World::playerTouchesExit() const {
@@ -93,34 +153,43 @@ bool InStompWindow(const PhysicsBody& p, const PhysicsBody& f) {
     return overlapX && bottom >= f.Y - World::StompAbove && bottom <= f.Y + World::StompBelow;
 }
 
+// Frogs, snails and bees, in that order, each list in spawn order.
+template <typename Visit>
+void World::forEachFoe(Visit visit) {
+    for (auto& frog : frogs_) visit(frog);
+    for (auto& snail : snails_) visit(snail);
+    for (auto& bee : bees_) visit(bee);
+}
+
 bool World::stompFrogs() {
     PhysicsBody& p = player_.Body;
     if (p.VY < 0) return false;
     bool stomped = false;
-    // Every frog under the feet is judged by the landing, not by the bounce
+    // Every foe under the feet is judged by the landing, not by the bounce
     // the first of them gives.
     const PhysicsBody landing = p;
-    for (auto& frog : frogs_) {
-        if (frog.Dead) continue;
-        if (InStompWindow(landing, frog.Body)) {
-            frog.Stomp(events_);
+    forEachFoe([&](auto& foe) {
+        if (foe.Dead) return;
+        if (InStompWindow(landing, foe.Body)) {
+            foe.Stomp(events_);
             p.VY = StompBounce;
             stomped = true;
         }
-    }
+    });
     return stomped;
 }
 
 void World::touchFrogs() {
     const PhysicsBody& p = player_.Body;
-    for (const auto& frog : frogs_) {
-        if (frog.Dead) continue;
-        const PhysicsBody& f = frog.Body;
+    bool killed = false;
+    forEachFoe([&](const auto& foe) {
+        if (killed || foe.Dead) return;
+        const PhysicsBody& f = foe.Body;
         if (p.X < f.X + f.W && f.X < p.X + p.W && p.Y < f.Y + f.H && f.Y < p.Y + p.H) {
             player_.Kill(events_);
-            return;
+            killed = true;
         }
-    }
+    });
 }
 
 void World::moveCamera() {
@@ -180,6 +249,34 @@ std::vector<std::uint8_t> World::Fingerprint() const {
         b.Put(f.FacingRight());
         b.Put(static_cast<int>(f.State()));
         b.Put(f.HopStepsLeft());
+    }
+    b.Put(snails_.size());
+    for (const auto& s : snails_) {
+        b.Put(s.Body);
+        b.Put(s.Dead);
+        b.Put(s.FacingRight());
+        b.Put(s.Stomped());
+        b.Put(s.FrameStep());
+    }
+    b.Put(bees_.size());
+    for (const auto& bee : bees_) {
+        b.Put(bee.Body);
+        b.Put(bee.Dead);
+        b.Put(bee.FacingRight());
+        b.Put(bee.Stomped());
+        b.Put(bee.Steps());
+    }
+    b.Put(coins_);
+    b.Put(deaths_);
+    b.Put(checkpoint_.has_value());
+    if (checkpoint_) b.Put(checkpoint_->Index);
+    b.Put(pickups_.Collected().size());
+    for (const std::int64_t index : pickups_.Collected()) b.Put(index);
+    b.Put(pops_.size());
+    for (const auto& pop : pops_) {
+        b.Put(pop.X);
+        b.Put(pop.Y);
+        b.Put(pop.StepsLeft);
     }
     b.Put(bumped_.size());
     for (const std::int64_t index : bumped_) b.Put(index);

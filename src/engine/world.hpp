@@ -2,12 +2,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/blocks/special.hpp"
+#include "engine/enemies/bee.hpp"
 #include "engine/enemies/frog.hpp"
+#include "engine/enemies/snail.hpp"
 #include "engine/entity.hpp"
 #include "engine/error.hpp"
+#include "engine/pickups.hpp"
 #include "engine/player.hpp"
 #include "engine/player_input.hpp"
 #include "engine/spritesheet.hpp"
@@ -27,6 +31,16 @@ struct WorldArt {
     std::shared_ptr<const PlayerArt> player;
 };
 
+// A coin popping out of a bumped block: it rises from the block's top and
+// is gone after PopSteps.
+struct CoinPop {
+    float X = 0;
+    float Y = 0;
+    int StepsLeft = 0;
+
+    bool operator==(const CoinPop&) const = default;
+};
+
 // The level in play: built from the level as designed, then stepped at a
 // fixed 1/60 s with what the player holds. Every rule of play lives here;
 // nothing in a step reads a clock, an address or an unordered container's
@@ -43,8 +57,11 @@ public:
     static constexpr float WaterScrollSpeed = 30;
     static constexpr float PlayerStartX = 100;
     static constexpr float PlayerStartY = 100;
+    static constexpr int PopSteps = 30;
+    static constexpr float PopRise = 72;
 
-    // Copies the designed tiles; the frogs come from the placements.
+    // Copies the designed tiles; the frogs, snails and bees come from the
+    // placements.
     static Result<World> New(const TileMap& design, const std::vector<PlacedEntity>& placements,
                              const WorldArt& art, enemies::FrogArtCache& frogArt);
 
@@ -62,6 +79,16 @@ public:
     const Player& player() const { return player_; }
     Player& player() { return player_; }
     const std::vector<enemies::Frog>& frogs() const { return frogs_; }
+    const std::vector<enemies::Snail>& snails() const { return snails_; }
+    const std::vector<enemies::Bee>& bees() const { return bees_; }
+    // Coins this run (gems count five), and how often the player died.
+    int Coins() const { return coins_; }
+    int Deaths() const { return deaths_; }
+    // Tile indices of the coins collected, ascending: not drawn any more.
+    const std::vector<std::int64_t>& CollectedTiles() const { return pickups_.Collected(); }
+    const std::vector<CoinPop>& Pops() const { return pops_; }
+    // The flag the player respawns at, if one was reached.
+    const std::optional<TouchTile>& Checkpoint() const { return checkpoint_; }
     const std::vector<blocks::BlockBump>& Bumps() const { return bumps_; }
     float CameraX() const { return cameraX_; }
     float WaterScrollX() const { return waterScrollX_; }
@@ -74,7 +101,13 @@ public:
 private:
     World(std::shared_ptr<TileMap> tiles, Player player, std::vector<enemies::Frog> frogs);
 
-    void bumpBlocks(const PhysicsBody& body, const PhysicsBody::Contact& contact);
+    // The blocks newly bumped, by tile index.
+    std::vector<std::int64_t> bumpBlocks(const PhysicsBody& body, const PhysicsBody::Contact& contact);
+    void rewardBumps(const std::vector<std::int64_t>& bumped);
+    void respawnAtCheckpoint();
+    void touchTiles();
+    template <typename Visit>
+    void forEachFoe(Visit visit);
     bool playerTouchesExit() const;
     bool stompFrogs();
     void touchFrogs();
@@ -84,6 +117,13 @@ private:
     std::shared_ptr<TileMap> tiles_;  // copied before a change while shared
     Player player_;
     std::vector<enemies::Frog> frogs_;
+    std::vector<enemies::Snail> snails_;
+    std::vector<enemies::Bee> bees_;
+    Pickups pickups_;
+    std::optional<TouchTile> checkpoint_;
+    std::vector<CoinPop> pops_;
+    int coins_ = 0;
+    int deaths_ = 0;
     std::vector<blocks::BlockBump> bumps_;  // by tile index
     std::vector<std::int64_t> bumped_;      // every block used up so far, ascending
     WorldEvents events_;

@@ -15,6 +15,8 @@ enum class WorldEvent : std::uint16_t {
     Won = 1 << 5,
     ClimbingStarted = 1 << 6,  // the climbing noise starts
     ClimbingStopped = 1 << 7,  // and stops
+    Collected = 1 << 8,        // a coin: touched, or out of a bumped block
+    CheckpointReached = 1 << 9,
 };
 
 class WorldEvents {

@@ -1,6 +1,8 @@
 #include "levels/level1.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "engine/commons.hpp"
 #include "engine/sound.hpp"
@@ -16,6 +18,15 @@ constexpr const char* JumpSound = "assets/sfx/player-jump.wav";
 constexpr const char* DeadSound = "assets/sfx/player-dead.wav";
 constexpr const char* StompSound = "assets/sfx/enemy-dead.wav";
 constexpr const char* WinSound = "assets/sfx/player-win.wav";
+constexpr const char* CoinSound = "assets/sfx/coin.wav";
+constexpr const char* CheckpointSound = "assets/sfx/checkpoint.wav";
+
+// The counters in the top-left corner: the HUD glyphs are drawn in 64-pixel
+// cells with room around them, so they are set closer than a cell apart.
+constexpr float HudTop = 4;
+constexpr float HudLeft = 8;
+constexpr float HudPitch = 34;
+constexpr float HudGroupGap = 40;
 
 const std::vector<PlacedEntity>& NoPlacements() {
     static const std::vector<PlacedEntity> none;
@@ -29,6 +40,24 @@ void Report(const std::string& line) {
 }
 
 }  // namespace
+
+Result<HudArt> LoadHudArt(const Spritesheet& tiles) {
+    HudArt hud;
+    const auto lookup = [&](const std::string& name, SpritePtr& into) -> Result<> {
+        auto sprite = tiles.Sprite(name);
+        if (!sprite) return Fail(Errorf("hud: %w", sprite.error()));
+        into = *sprite;
+        return {};
+    };
+    if (auto r = lookup("hud_coin", hud.coin); !r) return Fail(r.error());
+    if (auto r = lookup("hud_player_green", hud.deaths); !r) return Fail(r.error());
+    if (auto r = lookup("hud_character_multiply", hud.times); !r) return Fail(r.error());
+    if (auto r = lookup("coin_gold", hud.popCoin); !r) return Fail(r.error());
+    for (size_t i = 0; i < hud.digits.size(); ++i) {
+        if (auto r = lookup("hud_character_" + std::to_string(i), hud.digits[i]); !r) return Fail(r.error());
+    }
+    return hud;
+}
 
 Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap) {
     SheetCache sheets;
@@ -74,6 +103,11 @@ Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap*
     level->art_.player = *player;
     level->clouds_ = *clouds;
     level->solidCloud_ = *solid;
+    if (auto hud = LoadHudArt(*sheets.tiles); hud) {
+        level->hud_ = *hud;
+    } else {
+        return Fail(hud.error());
+    }
     if (auto reset = level->Reset(); !reset) return Fail(reset.error());
     return level;
 }
@@ -105,6 +139,8 @@ void Level1::playSounds(const WorldEvents& events) {
         if (auto played = PlayMusic(LevelMusic); !played) Report(Sprintf("play music: %v\n", played.error()));
     }
     if (events.Has(WorldEvent::Stomped)) PlaySoundAsync(StompSound);
+    if (events.Has(WorldEvent::Collected)) PlaySoundAsync(CoinSound);
+    if (events.Has(WorldEvent::CheckpointReached)) PlaySoundAsync(CheckpointSound);
     if (events.Has(WorldEvent::Won)) {
         StopMusic();
         if (auto played = PlaySound(WinSound); !played) {
@@ -128,8 +164,14 @@ Result<> Level1::Render(SDLRenderer& renderer) {
     const World& w = *world_;
     const float camera = w.CameraX();
     if (auto r = renderBackground(renderer, camera, w.CloudScrollX()); !r) return r;
-    const TileView view{camera, w.WaterScrollX(), w.Bumps()};
+    const TileView view{camera, w.WaterScrollX(), w.Bumps(), w.CollectedTiles()};
     if (auto r = RenderTiles(renderer, w.Tiles(), *sheets_.tiles, mirrors_, view); !r) return r;
+    for (const CoinPop& pop : w.Pops()) {
+        // Up quickly, slowing to a stop just as it vanishes.
+        const float left = static_cast<float>(pop.StepsLeft) / World::PopSteps;
+        const float rise = World::PopRise * (1 - left * left);
+        if (auto r = renderer.DrawSprite(hud_.popCoin, pop.X - camera, pop.Y - rise); !r) return r;
+    }
     const Player& p = w.player();
     if (auto r = drawActor(renderer, p.currentSprite(), p.Body.X - camera, p.Body.Y, !p.IsDead()); !r) return r;
     for (const auto& frog : w.frogs()) {
@@ -138,7 +180,36 @@ Result<> Level1::Render(SDLRenderer& renderer) {
             return r;
         }
     }
-    return {};
+    for (const auto& snail : w.snails()) {
+        const SpritePtr sprite = snail.CurrentSprite();
+        if (auto r = drawActor(renderer, sprite, snail.DrawX(sprite) - camera, snail.DrawY(sprite), true); !r) {
+            return r;
+        }
+    }
+    for (const auto& bee : w.bees()) {
+        const SpritePtr sprite = bee.CurrentSprite();
+        if (auto r = drawActor(renderer, sprite, bee.Body.X - camera, bee.DrawY(sprite), true); !r) return r;
+    }
+    return renderHud(renderer, w.Coins(), w.Deaths());
+}
+
+Result<> Level1::renderHud(SDLRenderer& renderer, int coins, int deaths) {
+    float x = HudLeft;
+    const auto group = [&](const SpritePtr& icon, int count) -> Result<> {
+        if (auto r = renderer.DrawSprite(icon, x, HudTop); !r) return r;
+        x += HudPitch + 8;
+        if (auto r = renderer.DrawSprite(hud_.times, x, HudTop); !r) return r;
+        x += HudPitch + 4;
+        const std::string digits = std::to_string(std::clamp(count, 0, 9999));
+        for (const char c : digits) {
+            if (auto r = renderer.DrawSprite(hud_.digits[static_cast<size_t>(c - '0')], x, HudTop); !r) return r;
+            x += HudPitch;
+        }
+        x += HudGroupGap;
+        return {};
+    };
+    if (auto r = group(hud_.coin, coins); !r) return r;
+    return group(hud_.deaths, deaths);
 }
 
 Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX) {
@@ -149,21 +220,32 @@ Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX) {
     if (auto r = renderer.DrawSprite(p.StaticSprite(), p.StartX() - cameraX, p.StartY()); !r) return r;
     const auto& placements = entityMap_ != nullptr ? entityMap_->Entities : NoPlacements();
     if (!designPlacements_ || placements != *designPlacements_) {
-        designFrogs_.clear();
+        designFoes_.clear();
         designPlacements_.reset();
         for (const PlacedEntity& e : placements) {
-            if (!IsFrogType(e.Type)) continue;
-            auto frog = enemies::NewFrog(frogArt_, e.Type, GridToWorld(e.GridX), GridToWorld(e.GridY));
-            if (!frog) return Fail(frog.error());
-            frog->SetFacingRight(e.FlippedH);
-            designFrogs_.push_back(std::move(*frog));
+            const float x = GridToWorld(e.GridX);
+            const float y = GridToWorld(e.GridY);
+            if (IsFrogType(e.Type)) {
+                auto frog = enemies::NewFrog(frogArt_, e.Type, x, y);
+                if (!frog) return Fail(frog.error());
+                frog->SetFacingRight(e.FlippedH);
+                designFoes_.push_back(DesignFoe{frog->StaticSprite(), x, y});
+            } else if (enemies::IsSnailType(e.Type)) {
+                auto snail = enemies::NewSnail(frogArt_, e.Type, x, y);
+                if (!snail) return Fail(snail.error());
+                snail->SetFacingRight(e.FlippedH);
+                designFoes_.push_back(DesignFoe{snail->StaticSprite(), x, y});
+            } else if (enemies::IsBeeType(e.Type)) {
+                auto bee = enemies::NewBee(frogArt_, e.Type, x, y);
+                if (!bee) return Fail(bee.error());
+                bee->SetFacingRight(e.FlippedH);
+                designFoes_.push_back(DesignFoe{bee->StaticSprite(), x, y});
+            }
         }
         designPlacements_ = placements;
     }
-    for (const auto& frog : designFrogs_) {
-        if (auto r = drawActor(renderer, frog.StaticSprite(), frog.StartX() - cameraX, frog.StartY(), true); !r) {
-            return r;
-        }
+    for (const DesignFoe& foe : designFoes_) {
+        if (auto r = drawActor(renderer, foe.sprite, foe.x - cameraX, foe.y, true); !r) return r;
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,6 +25,14 @@ struct LevelSheets {
     SpritesheetPtr characters;
     SpritesheetPtr enemies;
 };
+
+// The pictures of the counters in play and of a coin out of a block.
+struct HudArt {
+    SpritePtr coin, deaths, times, popCoin;
+    std::array<SpritePtr, 10> digits;
+};
+
+Result<HudArt> LoadHudArt(const Spritesheet& tiles);
 
 // The level screen: the world in play, built from the designed level and
 // stepped with the player's input, drawn, and heard (its events become
@@ -56,6 +65,14 @@ private:
     Result<> renderBackground(SDLRenderer& renderer, float cameraX, float cloudScroll);
     Result<> drawActor(SDLRenderer& renderer, const SpritePtr& sprite, float x, float y, bool overlay);
     void playSounds(const WorldEvents& events);
+    Result<> renderHud(SDLRenderer& renderer, int coins, int deaths);
+
+    // An enemy of the designed level, drawn where it was placed.
+    struct DesignFoe {
+        SpritePtr sprite;
+        float x = 0;
+        float y = 0;
+    };
 
     TileMap& tilemap_;
     EntityMap* entityMap_;
@@ -63,12 +80,13 @@ private:
     WorldArt art_;
     SpritePtr clouds_;
     SpritePtr solidCloud_;
+    HudArt hud_;
     enemies::FrogArtCache frogArt_;
     MirrorCache mirrors_;
     std::optional<World> world_;
-    // The designed level's frogs, remade when the placements change.
+    // The designed level's enemies, remade when the placements change.
     std::optional<std::vector<PlacedEntity>> designPlacements_;
-    std::vector<enemies::Frog> designFrogs_;
+    std::vector<DesignFoe> designFoes_;
 };
 
 // Loads the level's sheets from the assets and builds the level.

@@ -44,13 +44,21 @@ inline std::shared_ptr<Spritesheet> SheetOf(const std::vector<SpritePtr>& sprite
 
 // Tiles: "ground" solid, "step" with only its bottom 10 rows solid, "ledge"
 // with its bottom 20 rows solid, "water", "ladder", "sign_exit" and
-// "block_active"/"block" special blocks.
+// "block_active"/"block" special blocks; "coin_gold", "gem_blue", "spikes"
+// (its bottom 16 rows solid) and "flag_green" for the touch classes; and
+// the counters' glyphs.
 inline std::shared_ptr<Spritesheet> TinyTileSheet() {
-    return SheetOf({SolidSprite("ground", 64, 64), SolidSprite("step", 64, 64, 54),
-                    SolidSprite("ledge", 64, 64, 44), SolidSprite("water", 64, 64),
-                    SolidSprite("ladder", 64, 64), SolidSprite("sign_exit", 64, 64),
-                    SolidSprite("block_active", 64, 64), SolidSprite("block", 64, 64),
-                    SolidSprite("hud_player_yellow", 32, 32)});
+    std::vector<SpritePtr> sprites = {
+        SolidSprite("ground", 64, 64),     SolidSprite("step", 64, 64, 54),
+        SolidSprite("ledge", 64, 64, 44),  SolidSprite("water", 64, 64),
+        SolidSprite("ladder", 64, 64),     SolidSprite("sign_exit", 64, 64),
+        SolidSprite("block_active", 64, 64), SolidSprite("block", 64, 64),
+        SolidSprite("hud_player_yellow", 32, 32), SolidSprite("coin_gold", 64, 64),
+        SolidSprite("gem_blue", 64, 64),   SolidSprite("spikes", 64, 64, 48),
+        SolidSprite("flag_green", 64, 64), SolidSprite("hud_coin", 32, 32),
+        SolidSprite("hud_player_green", 32, 32), SolidSprite("hud_character_multiply", 32, 32)};
+    for (char d = '0'; d <= '9'; ++d) sprites.push_back(SolidSprite(std::string("hud_character_") + d, 32, 32));
+    return SheetOf(sprites);
 }
 
 inline Settings TinySettings() {
@@ -75,7 +83,9 @@ inline std::shared_ptr<Spritesheet> TinyCharacterSheet() {
 }
 
 inline std::shared_ptr<Spritesheet> TinyEnemySheet() {
-    return SheetOf({SolidSprite("frog_idle", 48, 40), SolidSprite("frog_jump", 48, 40)});
+    return SheetOf({SolidSprite("frog_idle", 48, 40), SolidSprite("frog_jump", 48, 40),
+                    SolidSprite("snail_idle", 48, 40), SolidSprite("snail_walk", 56, 40),
+                    SolidSprite("bee_a", 40, 32), SolidSprite("bee_b", 40, 44)});
 }
 
 inline std::shared_ptr<Spritesheet> TinyBackgroundSheet() {
@@ -84,7 +94,8 @@ inline std::shared_ptr<Spritesheet> TinyBackgroundSheet() {
 }
 
 // A map from rows of text: '#' ground, 's' step, 'l' ledge, '~' water,
-// 'H' ladder, 'E' exit, 'B' active block, '.' nothing. Row 0 is the top.
+// 'H' ladder, 'E' exit, 'B' active block, 'o' coin, 'g' gem, '^' spikes,
+// 'F' flag, '.' nothing. Row 0 is the top.
 inline void Build(TileMap& map, const std::vector<std::string>& rows) {
     for (size_t y = 0; y < rows.size(); ++y) {
         for (size_t x = 0; x < rows[y].size(); ++x) {
@@ -97,6 +108,10 @@ inline void Build(TileMap& map, const std::vector<std::string>& rows) {
                 case 'H': name = "ladder"; break;
                 case 'E': name = "sign_exit"; break;
                 case 'B': name = "block_active"; break;
+                case 'o': name = "coin_gold"; break;
+                case 'g': name = "gem_blue"; break;
+                case '^': name = "spikes"; break;
+                case 'F': name = "flag_green"; break;
                 default: break;
             }
             if (name) map.Place(name, static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), false);

@@ -5,22 +5,32 @@
 namespace cloudhop::enemies {
 
 Result<std::shared_ptr<const FrogArt>> FrogArtCache::Art(const std::string& name) {
-    if (auto found = kinds_.find(name); found != kinds_.end()) return found->second;
+    return load("frog", name, SpriteGroupPrefix(name) + "_jump");
+}
+
+Result<std::shared_ptr<const EnemyArt>> FrogArtCache::Art(const std::string& name, const std::string& second) {
+    return load(SpriteGroupPrefix(name), name, second);
+}
+
+Result<std::shared_ptr<const EnemyArt>> FrogArtCache::load(const std::string& kind, const std::string& name,
+                                                           const std::string& second) {
+    const std::string key = name + '\n' + second;
+    if (auto found = kinds_.find(key); found != kinds_.end()) return found->second;
     if (!sheet_) {
         auto sheet = LoadSpritesheet("assets/spritesheet-enemies-default.xml");
-        if (!sheet) return Fail(Errorf("frog: load spritesheet: %w", sheet.error()));
+        if (!sheet) return Fail(Errorf("%s: load spritesheet: %w", kind, sheet.error()));
         sheet_ = *sheet;
     }
     auto sprite = sheet_->Sprite(name);
-    if (!sprite) return Fail(Errorf("frog: sprite %q: %w", name, sprite.error()));
-    auto hop = sheet_->Sprite(SpriteGroupPrefix(name) + "_jump");
+    if (!sprite) return Fail(Errorf("%s: sprite %q: %w", kind, name, sprite.error()));
+    auto hop = sheet_->Sprite(second);
     auto art = std::make_shared<FrogArt>();
     art->left = *sprite;
     art->right = art->left->FlipH();
     art->jumpLeft = hop ? *hop : art->left;
     art->jumpRight = art->jumpLeft->FlipH();
     art->stomp = art->left->FlipV();
-    kinds_.emplace(name, art);
+    kinds_.emplace(key, art);
     return art;
 }
 

@@ -14,9 +14,11 @@ namespace cloudhop::enemies {
 enum frogState { frogWalking = 0, frogJumping = 1, frogStomped = 2 };
 
 // The pictures of one kind of frog, facing both ways and upside down.
+// Other enemies use the same set, with their second frame as "jump".
 struct FrogArt {
     SpritePtr left, right, jumpLeft, jumpRight, stomp;
 };
+using EnemyArt = FrogArt;
 
 // Loads the enemy sheet once and makes each kind's mirrored copies once,
 // so that frogs made again and again (every reset, every editor frame) share
@@ -28,8 +30,15 @@ public:
     explicit FrogArtCache(SpritesheetPtr sheet) : sheet_(std::move(sheet)) {}
 
     Result<std::shared_ptr<const FrogArt>> Art(const std::string& name);
+    // An enemy kind whose second picture has its own name; without such a
+    // sprite the first picture serves for both.
+    Result<std::shared_ptr<const EnemyArt>> Art(const std::string& name, const std::string& second);
 
 private:
+    // `kind` names the enemy in errors.
+    Result<std::shared_ptr<const EnemyArt>> load(const std::string& kind, const std::string& name,
+                                                 const std::string& second);
+
     SpritesheetPtr sheet_;
     std::unordered_map<std::string, std::shared_ptr<const FrogArt>> kinds_;
 };

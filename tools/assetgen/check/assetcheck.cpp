@@ -157,7 +157,8 @@ void check_tiles(Report& r, const LoadedSheet& tiles, const Settings& settings) 
     }
     for (const char* need : {"hud_player_yellow", "sign_exit"})
         r.check(tiles.sprites.contains(need), std::string("missing tile ") + need);
-    for (const auto* list : {&settings.water, &settings.ladder, &settings.no_collision})
+    for (const auto* list : {&settings.water, &settings.ladder, &settings.no_collision, &settings.coins,
+                             &settings.hazards, &settings.checkpoints})
         for (const auto& n : *list) r.check(tiles.sprites.contains(n), "settings name " + n + " is not a tile");
     for (const auto& n : settings.special) {
         r.check(tiles.sprites.contains(n), "special block " + n + " has no spent tile");
@@ -178,7 +179,8 @@ void check_tiles(Report& r, const LoadedSheet& tiles, const Settings& settings) 
 
 void check_sounds(Report& r, const fs::path& assets) {
     static const char* kFiles[] = {"music/level1.wav", "sfx/player-jump.wav", "sfx/player-dead.wav",
-                                   "sfx/player-climbing.wav", "sfx/player-win.wav", "sfx/enemy-dead.wav"};
+                                   "sfx/player-climbing.wav", "sfx/player-win.wav", "sfx/enemy-dead.wav",
+                                   "sfx/coin.wav",        "sfx/checkpoint.wav"};
     std::optional<std::tuple<int, int, int>> format;
     for (const char* f : kFiles) {
         const auto bytes = read_file(assets / f);

@@ -301,6 +301,27 @@ Stereo enemy_dead() {
     return finish(mx, 0.6, 0.002, 0.01);
 }
 
+// Two quick rising notes, the classic coin ding.
+Stereo coin() {
+    Mixer mx(0.36);
+    Tone ding{Wave::Pulse, 0.25, {0.001, 0.04, 0.6, 0.16}, 0.0, 0.45};
+    play(mx, 0.0, 0.05, 83, 0.4, 0.0, ding);
+    play(mx, 0.06, 0.12, 88, 0.4, 0.0, ding);
+    return finish(mx, 0.5, 0.001, 0.01);
+}
+
+// A short rising fanfare: the run will go on from here.
+Stereo checkpoint() {
+    Mixer mx(0.7);
+    Tone lead{Wave::Pulse, 0.5, {0.003, 0.05, 0.7, 0.12}, 0.1, 0.3};
+    const double notes[] = {67, 72, 76};
+    for (int i = 0; i < 3; ++i) play(mx, 0.09 * i, 0.07, notes[i], 0.35, 0.0, lead);
+    play(mx, 0.27, 0.22, 79, 0.35, 0.0, lead);
+    Tone low{Wave::Triangle, 0.5, {0.005, 0.1, 0.6, 0.15}, 0.0, 0.6};
+    play(mx, 0.27, 0.22, 55, 0.3, 0.0, low);
+    return finish(mx, 0.55, 0.002, 0.02);
+}
+
 }  // namespace
 
 std::vector<Sound> make_sounds() {
@@ -308,6 +329,7 @@ std::vector<Sound> make_sounds() {
         {"music/level1.wav", music()},          {"sfx/player-jump.wav", jump()},
         {"sfx/player-dead.wav", dead()},        {"sfx/player-climbing.wav", climbing()},
         {"sfx/player-win.wav", win()},          {"sfx/enemy-dead.wav", enemy_dead()},
+        {"sfx/coin.wav", coin()},               {"sfx/checkpoint.wav", checkpoint()},
     };
 }
 

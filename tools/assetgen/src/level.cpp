@@ -66,7 +66,9 @@ std::string settings_json(const Settings& s) {
     return std::string("{\n  \"sounds_enabled\": ") + (s.sounds_enabled ? "true" : "false") +
            ",\n  \"water_tiles\": " + string_list(s.water) + ",\n  \"ladder_tiles\": " + string_list(s.ladder) +
            ",\n  \"no_collision_tiles\": " + string_list(s.no_collision) +
-           ",\n  \"special_block_tiles\": " + string_list(s.special) + "\n}";
+           ",\n  \"special_block_tiles\": " + string_list(s.special) +
+           ",\n  \"coin_tiles\": " + string_list(s.coins) + ",\n  \"hazard_tiles\": " + string_list(s.hazards) +
+           ",\n  \"checkpoint_tiles\": " + string_list(s.checkpoints) + "\n}";
 }
 
 namespace {
@@ -135,7 +137,8 @@ std::optional<Settings> read_settings(const std::string& text, std::string* erro
     if (const Json* v = doc->get("sounds_enabled"); v && v->type == Json::Type::Bool) s.sounds_enabled = v->boolean;
     const std::pair<const char*, std::vector<std::string>*> lists[] = {
         {"water_tiles", &s.water}, {"ladder_tiles", &s.ladder}, {"no_collision_tiles", &s.no_collision},
-        {"special_block_tiles", &s.special}};
+        {"special_block_tiles", &s.special}, {"coin_tiles", &s.coins}, {"hazard_tiles", &s.hazards},
+        {"checkpoint_tiles", &s.checkpoints}};
     for (auto [key, out] : lists) {
         const Json* v = doc->get(key);
         if (!v || v->type == Json::Type::Null) continue;
@@ -162,6 +165,9 @@ Settings default_settings() {
         if (t.cls == TileClass::Passable) s.no_collision.push_back(t.name);
     }
     s.special = special_block_bases();
+    s.coins = {"coin_gold", "coin_silver", "coin_bronze", "gem_blue", "gem_green", "gem_red", "gem_yellow"};
+    s.hazards = {"spikes"};
+    s.checkpoints = {"flag_green", "flag_red"};
     return s;
 }
 

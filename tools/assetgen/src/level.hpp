@@ -20,6 +20,8 @@ struct PlacedEntity {
 struct Settings {
     bool sounds_enabled = true;
     std::vector<std::string> water, ladder, no_collision, special;
+    // Touched by the player: collected, deadly, a respawn point.
+    std::vector<std::string> coins, hazards, checkpoints;
 };
 
 struct Level {

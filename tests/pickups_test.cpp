@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/commons.hpp"
+#include "engine/replay.hpp"
+#include "engine/world.hpp"
+#include "support/tiny_world.hpp"
+
+// Coins, the coins of bumped blocks, spikes, flags, snails and bees, each
+// driven by a short replay on a small level.
+namespace cloudhop {
+namespace {
+
+using namespace testing_support;
+
+// The tiny level's settings with the touch classes left to their built-in
+// lists (coin_gold, gem_blue, spikes, flag_green are among them); coins and
+// flags are walked through.
+Settings TouchSettings() {
+    Settings s = TinySettings();
+    s.NoCollisionTiles = {"sign_exit", "coin_gold", "gem_blue", "flag_green"};
+    return s;
+}
+
+Replay Script(const std::string& text) {
+    auto replay = ParseReplay(text, "script");
+    EXPECT_TRUE(replay) << replay.error().Message();
+    return replay ? *replay : Replay{};
+}
+
+class TouchTest : public testing::Test {
+protected:
+    void SetUp() override {
+        map.SetSettings(TouchSettings());
+        map.SetPhysicsSheet(TinyTileSheet());
+    }
+
+    void Start(const std::vector<std::string>& rows, std::vector<PlacedEntity> foes = {}) {
+        Build(map, rows);
+        placements = std::move(foes);
+        auto art = LoadPlayerArt(*TinyCharacterSheet());
+        ASSERT_TRUE(art);
+        auto made = World::New(map, placements, WorldArt{*art}, enemyArt);
+        ASSERT_TRUE(made) << made.error().Message();
+        world.emplace(std::move(*made));
+    }
+
+    // Steps the replay and notes the events seen on the way.
+    void Play(const Replay& replay) {
+        for (const PlayerInput input : replay.Inputs) {
+            world->Step(input);
+            if (world->Events().Has(WorldEvent::Collected)) ++collectedEvents;
+            if (world->Events().Has(WorldEvent::Died)) ++deathEvents;
+            if (world->Events().Has(WorldEvent::CheckpointReached)) ++checkpointEvents;
+            if (world->Events().Has(WorldEvent::Stomped)) ++stompEvents;
+        }
+    }
+    void Wait(int steps) { Play(Replay{std::vector<PlayerInput>(static_cast<size_t>(steps))}); }
+
+    PhysicsBody& Body() { return world->player().Body; }
+
+    TileMap map{"unused-level.json"};
+    std::vector<PlacedEntity> placements;
+    enemies::FrogArtCache enemyArt{TinyEnemySheet()};
+    std::optional<World> world;
+    int collectedEvents = 0;
+    int deathEvents = 0;
+    int checkpointEvents = 0;
+    int stompEvents = 0;
+};
+
+TEST_F(TouchTest, CoinsAreCollectedOnceAndGemsCountFive) {
+    Start({"............", "............", "............", "............", "...o.g.o....", "############"});
+    // Right for two seconds (past every coin), then back left over them.
+    Play(Script("cloudhop-replay 1\nsteps 240\n30 2\n150 1\n"));
+    EXPECT_EQ(world->Coins(), 1 + 5 + 1);
+    EXPECT_EQ(world->CollectedTiles().size(), 3u);
+    EXPECT_EQ(collectedEvents, 3) << "one sound per coin; walking back finds none";
+    EXPECT_EQ(map.Tiles.size(), world->Tiles().Tiles.size()) << "the coins stay in the level as designed";
+
+    auto art = LoadPlayerArt(*TinyCharacterSheet());
+    ASSERT_TRUE(art);
+    auto fresh = World::New(map, placements, WorldArt{*art}, enemyArt);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->Coins(), 0);
+    EXPECT_TRUE(fresh->CollectedTiles().empty()) << "a new run has every coin again";
+}
+
+TEST_F(TouchTest, ABlockBumpedFromBelowGivesItsCoinOnce) {
+    Start({"..........", "..........", "...B......", "..........", "..........", "##########"});
+    Wait(30);
+    Body().X = 3 * 64 + 10;
+    // Jump, come down, jump again under the used block.
+    Play(Script("cloudhop-replay 1\nsteps 140\n0 4\n2 0\n80 4\n82 0\n"));
+    EXPECT_EQ(world->Coins(), 1);
+    EXPECT_EQ(collectedEvents, 1);
+}
+
+TEST_F(TouchTest, TheBumpedBlocksCoinPopsUpAndGoes) {
+    Start({"..........", "..........", "...B......", "..........", "..........", "##########"});
+    Wait(30);
+    Body().X = 3 * 64 + 10;
+    Play(Script("cloudhop-replay 1\nsteps 2\n0 4\n"));
+    int stepsToBump = 0;
+    while (world->Pops().empty() && stepsToBump < 60) {
+        world->Step({});
+        ++stepsToBump;
+    }
+    ASSERT_EQ(world->Pops().size(), 1u);
+    EXPECT_EQ(world->Pops()[0].X, 3 * 64);
+    EXPECT_EQ(world->Pops()[0].Y, 2 * 64);
+    Wait(World::PopSteps);
+    EXPECT_TRUE(world->Pops().empty());
+}
+
+TEST_F(TouchTest, SpikesKillOnTouchButNotAJumpOverTheirTips) {
+    // Spikes fill only the bottom 16 rows of their cell.
+    const std::vector<std::string> rows = {"..........", "..........", "..........",
+                                           "..........", ".....^....", "##########"};
+    Start(rows);
+    Play(Script("cloudhop-replay 1\nsteps 120\n20 2\n"));
+    EXPECT_EQ(deathEvents, 1) << "walking into them";
+    EXPECT_EQ(world->Deaths(), 1);
+
+    map = TileMap("unused-level.json");
+    SetUp();
+    deathEvents = 0;
+    Start(rows);
+    // Jump just before them: the feet pass above the tips.
+    Wait(30);
+    Body().X = 5 * 64 - 100;
+    Play(Script("cloudhop-replay 1\nsteps 120\n0 6\n10 2\n"));
+    EXPECT_EQ(deathEvents, 0);
+    EXPECT_GT(Body().X, 6 * 64) << "cleared them";
+    EXPECT_EQ(world->Deaths(), 0);
+}
+
+TEST_F(TouchTest, StandingOnSpikesKills) {
+    Start({"..........", "..........", "..........", "..........", ".....^....", "##########"});
+    Wait(30);
+    Body().X = 5 * 64 + 10;
+    Body().Y = 4 * 64 - Body().H;  // above the tips, falling onto them
+    Wait(30);
+    EXPECT_EQ(deathEvents, 1);
+}
+
+TEST_F(TouchTest, AFlagMovesTheRespawnForTheRestOfTheRun) {
+    const std::vector<std::string> rows = {"..............", "..............", "..............",
+                                           "..............", "....F.....~...", "##############"};
+    Start(rows);
+    // Walk right past the flag into the water, then wait for the respawn.
+    Play(Script("cloudhop-replay 1\nsteps 500\n20 2\n"));
+    EXPECT_EQ(checkpointEvents, 1);
+    EXPECT_GE(deathEvents, 1);
+    ASSERT_TRUE(world->Checkpoint());
+    EXPECT_EQ(world->Checkpoint()->GridX, 4);
+    Play(Script("cloudhop-replay 1\nsteps 400\n"));
+    ASSERT_FALSE(world->player().IsDead());
+    Wait(30);
+    EXPECT_FLOAT_EQ(Body().X, 4 * 64 + (64 - Body().W) / 2) << "centred on the flag";
+    EXPECT_FLOAT_EQ(Body().Y + Body().H, 5 * 64) << "standing on the ground below it";
+    EXPECT_EQ(checkpointEvents, 1) << "standing at the flag again is no news";
+}
+
+TEST_F(TouchTest, WithoutAFlagThePlayerRespawnsAtTheStart) {
+    Start({"..............", "..............", "..............", "..............", "..........~...",
+           "##############"});
+    Play(Script("cloudhop-replay 1\nsteps 900\n20 2\n300 0\n"));
+    EXPECT_FALSE(world->Checkpoint());
+    EXPECT_FLOAT_EQ(Body().X, World::PlayerStartX);
+}
+
+TEST_F(TouchTest, SettingsListsReplaceTheBuiltInOnes) {
+    Settings s = TouchSettings();
+    s.CoinTiles = std::vector<std::string>{"gem_blue"};
+    s.HazardTiles = std::vector<std::string>{};
+    map.SetSettings(s);
+    EXPECT_EQ(map.Touch().KindOf("coin_gold"), TouchKind::None);
+    EXPECT_EQ(map.Touch().KindOf("gem_blue"), TouchKind::Coin);
+    EXPECT_EQ(map.Touch().KindOf("spikes"), TouchKind::None) << "an empty list means none";
+    EXPECT_EQ(map.Touch().KindOf("flag_green"), TouchKind::Checkpoint) << "absent: the built-in list";
+}
+
+// Snails and bees, placed like frogs from their picker names.
+TEST_F(TouchTest, ASnailTurnsAtTheEdgeOfItsPlatformAndAtWalls) {
+    Start({"..............", "..............", "..............", "..#......#....", "..#########...",
+           ".............."},
+          {{"snail_idle", 5, 2, false}});
+    ASSERT_EQ(world->snails().size(), 1u);
+    float minX = 1e9f, maxX = -1e9f;
+    bool turned = false;
+    for (int i = 0; i < 60 * 20; ++i) {
+        const bool before = world->snails()[0].FacingRight();
+        world->Step({});
+        turned = turned || before != world->snails()[0].FacingRight();
+        const PhysicsBody& s = world->snails()[0].Body;
+        if (s.OnGround) {
+            minX = std::min(minX, s.X);
+            maxX = std::max(maxX, s.X + s.W);
+        }
+    }
+    EXPECT_TRUE(turned);
+    EXPECT_GE(minX, 3 * 64) << "the wall on the left";
+    EXPECT_LE(maxX, 9 * 64) << "the wall on the right";
+    EXPECT_LT(minX, 3 * 64 + 8);
+    EXPECT_GT(maxX, 9 * 64 - 8);
+
+    // A platform with open edges: never falls off.
+    map = TileMap("unused-level.json");
+    SetUp();
+    Start({"..............", "..............", "..............", "...........", "...######.....",
+           "##############"},
+          {{"snail_idle", 5, 2, true}});
+    for (int i = 0; i < 60 * 20; ++i) {
+        world->Step({});
+        const PhysicsBody& s = world->snails()[0].Body;
+        ASSERT_LT(s.Y + s.H, 4 * 64 + 1) << "fell off at step " << i;
+    }
+}
+
+TEST_F(TouchTest, ASnailIsStompedOrKillsLikeAFrog) {
+    for (const bool landing : {true, false}) {
+        map = TileMap("unused-level.json");
+        SetUp();
+        stompEvents = deathEvents = 0;
+        Start({"............", "............", "............", "............", "............", "############"},
+              {{"snail_idle", 7, 4, false}});
+        Wait(20);
+        const PhysicsBody& s = world->snails().at(0).Body;
+        Body().X = s.X + 4;
+        Body().Y = s.Y + (landing ? -2.0f : 20.0f) - Body().H;
+        Body().VY = 0;
+        Wait(1);
+        SCOPED_TRACE(landing ? "landing" : "walking into it");
+        EXPECT_EQ(stompEvents, landing ? 1 : 0);
+        EXPECT_EQ(deathEvents, landing ? 0 : 1);
+        if (landing) {
+            EXPECT_TRUE(world->snails().at(0).Stomped());
+            Wait(200);
+            EXPECT_TRUE(world->snails().empty()) << "gone once below the world";
+        }
+    }
+}
+
+TEST_F(TouchTest, ABeeFliesItsStretchAndBackBobbingButNotFalling) {
+    Start({"..............", "..............", "..............", "..............", "..............",
+           "##############"},
+          {{"bee_a", 8, 1, false}});
+    ASSERT_EQ(world->bees().size(), 1u);
+    const float startX = 8 * 64;
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (int i = 0; i < 60 * 12; ++i) {
+        world->Step({});
+        const PhysicsBody& b = world->bees()[0].Body;
+        minX = std::min(minX, b.X);
+        maxX = std::max(maxX, b.X);
+        minY = std::min(minY, b.Y);
+        maxY = std::max(maxY, b.Y);
+    }
+    EXPECT_NEAR(minX, startX - enemies::Bee::Range, 2) << "an unmirrored bee goes left first";
+    EXPECT_NEAR(maxX, startX, 2);
+    EXPECT_FLOAT_EQ(minY, 64 - enemies::Bee::BobHeight);
+    EXPECT_FLOAT_EQ(maxY, 64 + enemies::Bee::BobHeight);
+}
+
+TEST_F(TouchTest, ABeeTurnsAtAWallAndCanBeStomped) {
+    Start({"..............", "....#.........", "..............", "..............", "..............",
+           "##############"},
+          {{"bee_a", 6, 1, false}});
+    float minX = 1e9f;
+    for (int i = 0; i < 60 * 6; ++i) {
+        world->Step({});
+        minX = std::min(minX, world->bees()[0].Body.X);
+    }
+    EXPECT_GE(minX, 5 * 64) << "the block at column 4 stops it";
+
+    const PhysicsBody& b = world->bees()[0].Body;
+    Body().X = b.X + 4;
+    Body().Y = b.Y - 2 - Body().H;
+    Body().VY = 0;
+    Body().GravityEnabled = true;
+    Wait(1);
+    EXPECT_EQ(stompEvents, 1);
+    EXPECT_TRUE(world->bees()[0].Stomped());
+}
+
+// Everything new is part of the world's state: replays of the same inputs
+// agree bit for bit, and a snapshot steps as the original does.
+TEST_F(TouchTest, NewStateIsInTheFingerprintAndSnapshotsKeepIt) {
+    Start({"................", "......B.........", "................", "..o.g.....F.....", "...........^....",
+           "################"},
+          {{"snail_idle", 12, 3, false}, {"bee_a", 9, 1, true}});
+    std::vector<PlayerInput> inputs;
+    for (int i = 0; i < 900; ++i) inputs.push_back(PlayerInput{static_cast<std::uint8_t>((i * 5 / 17) % 16)});
+    for (int i = 0; i < 300; ++i) world->Step(inputs[static_cast<size_t>(i)]);
+    World snapshot = *world;
+    ASSERT_EQ(snapshot.Fingerprint(), world->Fingerprint());
+    for (size_t i = 300; i < inputs.size(); ++i) {
+        world->Step(inputs[i]);
+        snapshot.Step(inputs[i]);
+        ASSERT_EQ(snapshot.Fingerprint(), world->Fingerprint()) << "step " << i;
+    }
+    World other = *world;
+    other.Step({});
+    World same = *world;
+    same.Step({});
+    EXPECT_EQ(other.Fingerprint(), same.Fingerprint());
+}
+
+}  // namespace
+}  // namespace cloudhop
