@@ -1,5 +1,7 @@
 #include "screens.hpp"
 
+#include <cstdio>
+
 #include "engine/assets.hpp"
 #include "engine/commons.hpp"
 #include "engine/editor.hpp"
@@ -13,12 +15,33 @@
 namespace cloudhop {
 
 namespace {
+
 constexpr const char* LevelMusic = "assets/music/level1.wav";
+
+// The user data folder, where progress is kept; empty when the system
+// gives none.
+std::string UserDataFolder() {
+    char* path = SDL_GetPrefPath("", "cloudhop");
+    if (path == nullptr) return {};
+    std::string folder(path);
+    SDL_free(path);
+    return folder;
 }
 
+// A level's reason for the list, without the folder every level shares.
+std::string ShortError(const std::string& error, const std::string& base) {
+    const std::string prefix = base.ends_with('/') ? base : base + "/";
+    return error.starts_with(prefix) ? error.substr(prefix.size()) : error;
+}
+
+}  // namespace
+
 LevelFiles LevelFiles::In(const std::string& folder) {
-    return LevelFiles{JoinPath({folder, "level.json"}), JoinPath({folder, "entities.json"}),
-                      JoinPath({folder, "settings.json"})};
+    LevelFiles files;
+    files.level = JoinPath({folder, "level.json"});
+    files.entities = JoinPath({folder, "entities.json"});
+    files.settings = JoinPath({folder, "settings.json"});
+    return files;
 }
 
 Screens::Screens(const InputSource& input, LevelFiles files) : input_(input), files_(std::move(files)) {}
@@ -46,7 +69,120 @@ Result<> Screens::Startup(SDL_Renderer* renderer) {
     level_ = std::move(*level);
     menu_ = NewMainMenu();
     mode_ = Mode::Menu;
+    base_ = DirName(resolveResourcePath(files_.level));
+    std::string progressPath = files_.progress;
+    if (progressPath.empty()) {
+        const std::string folder = UserDataFolder();
+        if (folder.empty()) {
+            warnOnce(Sprintf("progress: no user data folder (%s); wins are not kept", std::string(SDL_GetError())));
+        } else {
+            progressPath = JoinPath({folder, "progress.json"});
+        }
+    }
+    progress_ = Progress::Load(progressPath, [this](const std::string& line) { warnOnce(line); });
+    refreshLevels();
     return {};
+}
+
+void Screens::warnOnce(const std::string& line) {
+    if (!warned_.insert(line).second) return;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+void Screens::refreshLevels() {
+    const std::string currentKey = current_ < levels_.size() ? levels_[current_].key : "level.json";
+    levels_ = ListLevels(base_, [this](const std::string& line) { warnOnce(line); });
+    current_ = 0;
+    for (size_t i = 0; i < levels_.size(); ++i) {
+        if (levels_[i].key == currentKey) current_ = i;
+    }
+    showLevels();
+}
+
+void Screens::showLevels() {
+    std::vector<LevelPage::Level> shown;
+    for (const LevelInfo& level : levels_) {
+        shown.push_back({level.title, progress_.Won(level.key), ShortError(level.error, base_)});
+    }
+    menu_.levelPage().SetLevels(std::move(shown));
+}
+
+bool Screens::openLevel(size_t index) {
+    if (index >= levels_.size()) return false;
+    if (index == current_) return true;
+    LevelInfo& info = levels_[index];
+    TileMap tiles(info.levelFile);
+    EntityMap entities(info.entitiesFile);
+    Result<> loaded = tiles.Load();
+    if (loaded) loaded = entities.Load();
+    if (!loaded) {
+        info.error = loaded.error().Message();
+        warnOnce(info.error);
+        showLevels();
+        return false;
+    }
+    tiles.SetSettings(*settings_);
+    tiles.SetPhysicsSheet(tilemap_->PhysicsSheet());
+    // The editor and the level screen hold these two maps: their contents
+    // change, the objects stay.
+    *tilemap_ = std::move(tiles);
+    *entityMap_ = std::move(entities);
+    editor_->SetCameraX(0);
+    current_ = index;
+    return true;
+}
+
+Result<> Screens::newLevel() {
+    auto folder = CreateLevel(base_, levels_.size());
+    if (!folder) {
+        warnOnce(Sprintf("new level: %s", folder.error().Message()));
+        return {};
+    }
+    refreshLevels();
+    for (size_t i = 0; i < levels_.size(); ++i) {
+        if (levels_[i].folder != *folder) continue;
+        if (!openLevel(i)) return {};
+        menu_.levelPage().Focus(static_cast<int>(i));
+        editing_ = true;
+        return startPlay();
+    }
+    return {};
+}
+
+Result<> Screens::menuChoice(int choice, bool resuming) {
+    switch (choice) {
+        case MainMenu::StartChosen:
+            if (!resuming) {
+                // A new game goes on with the first level not won yet.
+                size_t next = 0;
+                for (size_t i = 0; i < levels_.size(); ++i) {
+                    if (levels_[i].error.empty() && !progress_.Won(levels_[i].key)) {
+                        next = i;
+                        break;
+                    }
+                }
+                if (!openLevel(next)) openLevel(0);
+                editing_ = false;
+            }
+            return startPlay();
+        case MainMenu::SelectLevelChosen:
+            refreshLevels();
+            menu_.levelPage().Focus(static_cast<int>(current_));
+            return {};
+        case MainMenu::LevelChosen:
+            if (!openLevel(static_cast<size_t>(menu_.chosenLevel()))) {
+                menu_.SetGameStarted(resuming);
+                return {};
+            }
+            editing_ = false;
+            return startPlay();
+        case MainMenu::NewLevelChosen:
+            menu_.SetGameStarted(resuming);
+            return newLevel();
+        default:
+            return {};
+    }
 }
 
 // Every way into the level starts it over: a fresh world from the level as
@@ -85,8 +221,8 @@ Result<> Screens::toggleEdit() {
 
 Result<> Screens::Event(const SDL_Event& event) {
     if (mode_ == Mode::Menu) {
-        if (menu_.Update(event) == MainMenu::StartChosen) return startPlay();
-        return {};
+        const bool resuming = menu_.gameStarted();
+        return menuChoice(menu_.Update(event), resuming);
     }
     if (event.type == SDL_EVENT_KEY_DOWN) {
         switch (event.key.scancode) {
@@ -117,6 +253,10 @@ bool Screens::Step() {
         recording_->playerY = level_->player().Body.Y;
     }
     if (level_->VictoryComplete()) {
+        if (auto marked = progress_.MarkWon(levels_.at(current_).key); !marked) {
+            warnOnce(Sprintf("progress: %s", marked.error().Message()));
+        }
+        showLevels();
         menu_.SetGameStarted(false);
         (void)level_->Reset();
         mode_ = Mode::Menu;

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/input.hpp"
+#include "engine/level_index.hpp"
+#include "engine/progress.hpp"
 #include "engine/replay.hpp"
 #include "engine/settings.hpp"
 #include "frame_loop.hpp"
@@ -23,6 +27,9 @@ struct LevelFiles {
     std::string level = "level.json";
     std::string entities = "entities.json";
     std::string settings = "settings.json";
+    // Where the won levels are kept; empty: progress.json in the user data
+    // folder.
+    std::string progress;
 
     // The three files in a folder.
     static LevelFiles In(const std::string& folder);
@@ -63,11 +70,24 @@ public:
     EntityMap* entityMap() const { return entityMap_.get(); }
     Editor* editor() const { return editor_.get(); }
     Level1* level() const { return level_.get(); }
+    // The levels as the menu lists them, and the one in play or editing.
+    const std::vector<LevelInfo>& levels() const { return levels_; }
+    size_t currentLevel() const { return current_; }
+    const Progress& progress() const { return progress_; }
 
 private:
     Result<> startPlay();
     Result<> startOver();
     Result<> toggleEdit();
+    Result<> menuChoice(int choice, bool resuming);
+    // Reads the levels folder again and shows the list on the level page.
+    void refreshLevels();
+    void showLevels();
+    // Makes a level the one designed and played; false (with the reason in
+    // the list) when its files cannot be read.
+    bool openLevel(size_t index);
+    Result<> newLevel();
+    void warnOnce(const std::string& line);
 
     const InputSource& input_;
     LevelFiles files_;
@@ -80,6 +100,11 @@ private:
     std::unique_ptr<Level1> level_;
     MainMenu menu_;
     Mode mode_ = Mode::Menu;
+    std::string base_;  // the folder of the first level's files
+    std::vector<LevelInfo> levels_;
+    size_t current_ = 0;
+    Progress progress_;
+    std::set<std::string> warned_;
     // Whether play resumes in the editor: Escape leaves it on.
     bool editing_ = false;
 };

@@ -48,6 +48,23 @@ int MainMenu::findButtonIndex(float x, float y) const {
 }
 
 int MainMenu::Update(const SDL_Event& event) {
+    if (page_ == LevelsPage) {
+        switch (levels_.Update(event)) {
+            case LevelPage::Choice::Level:
+                page_ = MainPage;
+                gameStarted_ = true;
+                return LevelChosen;
+            case LevelPage::Choice::NewLevel:
+                page_ = MainPage;
+                gameStarted_ = true;
+                return NewLevelChosen;
+            case LevelPage::Choice::Back:
+                page_ = MainPage;
+                return NothingChosen;
+            case LevelPage::Choice::None:
+                return NothingChosen;
+        }
+    }
     if (event.type == SDL_EVENT_MOUSE_MOTION) {
         const float x = event.motion.x;
         const float y = event.motion.y;
@@ -76,6 +93,7 @@ int MainMenu::Update(const SDL_Event& event) {
             gameStarted_ = true;
             return StartChosen;
         case 1:
+            page_ = LevelsPage;
             return SelectLevelChosen;
         case 2:
             page_ = 1;
@@ -87,6 +105,11 @@ int MainMenu::Update(const SDL_Event& event) {
 
 Result<> MainMenu::Render(SDLRenderer& renderer) const {
     RenderWin98Window(renderer, Panel.x, Panel.y, Panel.w, Panel.h);
+    if (page_ == LevelsPage) {
+        RenderWin98WindowTitle(renderer, "Select Level", TitleBar.x, TitleBar.y, TitleBar.w, TitleBar.h);
+        levels_.Render(renderer);
+        return {};
+    }
     if (page_ == 1) {
         RenderWin98WindowTitle(renderer, "Settings", TitleBar.x, TitleBar.y, TitleBar.w, TitleBar.h);
         renderer.DrawDebugText("Audio settings", CaptionX, CaptionY);

@@ -7,17 +7,25 @@
 
 #include "engine/error.hpp"
 #include "engine/sdl_renderer.hpp"
+#include "levels/level_page.hpp"
 
 namespace cloudhop {
 
 // The start screen: a window-like panel with a main page (start or resume,
-// level selection, settings) and a settings page with the sound switch.
-// Mouse only; Update reports the choice, the frame loop acts on it.
+// level selection, settings), a settings page with the sound switch and
+// the level page. The main and settings pages take the mouse; the level
+// page also the keyboard and a gamepad. Update reports the choice, the
+// screens act on it.
 class MainMenu {
 public:
     static constexpr int NothingChosen = 0;
     static constexpr int StartChosen = 1;
-    static constexpr int SelectLevelChosen = 2;
+    static constexpr int SelectLevelChosen = 2;  // the level page opened
+    static constexpr int LevelChosen = 3;        // see chosenLevel()
+    static constexpr int NewLevelChosen = 4;
+    static constexpr int MainPage = 0;
+    static constexpr int SettingsPage = 1;
+    static constexpr int LevelsPage = 2;
 
     struct MainLayout {
         std::array<SDL_FRect, 3> buttons;
@@ -36,6 +44,10 @@ public:
     int findButtonIndex(float x, float y) const;
 
     int Update(const SDL_Event& event);
+    // The level page's list, and the level its last choice named.
+    LevelPage& levelPage() { return levels_; }
+    const LevelPage& levelPage() const { return levels_; }
+    int chosenLevel() const { return levels_.chosen(); }
     Result<> Render(SDLRenderer& renderer) const;
 
     int hovered() const { return hovered_; }
@@ -48,6 +60,7 @@ private:
     int page_ = 0;
     bool gameStarted_ = false;
     bool backHovered_ = false;
+    LevelPage levels_;
 };
 
 inline MainMenu NewMainMenu() { return MainMenu{}; }

@@ -303,7 +303,9 @@ int Soak(const Options& options) {
         return 1;
     }
     ScriptedInput keys;
-    Screens screens(keys);
+    LevelFiles files;
+    files.progress = JoinPath({options.sandbox, "progress.json"});
+    Screens screens(keys, files);
     if (auto started = screens.Startup(h.renderer.get()); !started) {
         std::fprintf(stderr, "soak: start-up: %s\n", started.error().Message().c_str());
         return 1;

@@ -41,6 +41,7 @@ make_sandbox() {
   for f in level.json entities.json settings.json; do
     [[ -f $BUILD_DIR/Resources/$f ]] && cp "$BUILD_DIR/Resources/$f" "$TMP/game/Resources/$f"
   done
+  [[ -d $BUILD_DIR/Resources/levels ]] && cp -r "$BUILD_DIR/Resources/levels" "$TMP/game/Resources/levels"
   return 0
 }
 
@@ -52,8 +53,9 @@ start_game() {
   # leaks from unknown modules. Leaks in our code are checked by the
   # headless tests, which run the same screens without those libraries.
   [[ $(basename "$BUILD_DIR") == *san ]] && leaks="detect_leaks=0"
+  # The user data folder (the progress file) is the sandbox's own too.
   ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}$leaks SDL_VIDEO_DRIVER=x11 SDL_AUDIO_DRIVER=dummy \
-    "$TMP/game/bin/game" "$@" >"$TMP/game.out" 2>"$TMP/game.err" &
+    XDG_DATA_HOME="$TMP/userdata" "$TMP/game/bin/game" "$@" >"$TMP/game.out" 2>"$TMP/game.err" &
   GAME_PID=$!
 }
 

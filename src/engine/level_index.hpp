@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/error.hpp"
+
+namespace cloudhop {
+
+// levels/index.json: the order and titles of the levels after the first.
+//
+//   {"version": 1, "first_title": "...", "levels": [{"folder": "...", "title": "..."}, ...]}
+//
+// "first_title" (optional) names the first level, which stays in level.json
+// and entities.json beside the levels folder. Each entry names a folder
+// under levels/ holding that level's level.json and entities.json.
+struct LevelIndex {
+    static constexpr int Version = 1;
+    struct Entry {
+        std::string folder;
+        std::string title;
+
+        bool operator==(const Entry&) const = default;
+    };
+    std::optional<std::string> firstTitle;
+    std::vector<Entry> levels;
+
+    bool operator==(const LevelIndex&) const = default;
+};
+
+// Keys match exactly or regardless of letter case, unknown keys are
+// ignored, as in the other files of the game. A version other than 1 is
+// refused rather than misread.
+Result<LevelIndex> ParseLevelIndex(std::string_view json);
+std::string EncodeLevelIndex(const LevelIndex& index);
+
+// Whether a folder name can only mean a folder directly inside levels/.
+bool IsPlainFolderName(std::string_view folder);
+
+// One level as the game lists it.
+struct LevelInfo {
+    std::string folder;        // "" for the first level
+    std::string title;
+    std::string levelFile;     // paths to read and save
+    std::string entitiesFile;
+    // What the progress file calls it: "level.json" for the first level,
+    // "levels/<folder>/level.json" for the others.
+    std::string key;
+    // Why its files cannot be read, starting with the file's path; empty
+    // when they read.
+    std::string error;
+};
+
+// The levels found from `base`, the folder holding the first level's files
+// (Resources, or the folder given with --level): first that level, then
+// the index's entries in order, then level folders the index does not
+// name, by folder name. An entry whose folder is missing is skipped, and
+// so are repeated or unsafe folder names; each such problem, and a broken
+// index, is passed to `warn` as one line. Every level's files are read to
+// find the broken ones.
+std::vector<LevelInfo> ListLevels(const std::string& base, const std::function<void(const std::string&)>& warn);
+
+// The title a level gets when nothing names it: "Level N" for the Nth.
+std::string DefaultLevelTitle(size_t number);
+
+// Makes levels/level-N (the first N from the number of levels + 1 whose
+// folder does not exist yet) with a small starting level: a floor, room for
+// the player's start and an exit sign; then adds it to the index with its
+// default title. A broken index is left as it is (the new folder is then
+// listed by its name). Returns the new level's folder name.
+Result<std::string> CreateLevel(const std::string& base, size_t levelCount);
+
+// The starting level's two files, for CreateLevel and its tests.
+Result<std::string> StarterLevelJson();
+Result<std::string> StarterEntitiesJson();
+
+}  // namespace cloudhop

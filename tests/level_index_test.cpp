@@ -1,0 +1,231 @@
+#include "engine/level_index.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/progress.hpp"
+#include "engine/replay.hpp"
+#include "world/fixtures.hpp"
+
+// The levels folder and its index, and the progress file.
+namespace cloudhop {
+namespace {
+
+using testing::TempDir;
+using testing::ReadText;
+using testing::WriteText;
+
+constexpr const char* GoodLevel = R"({"tiles": [{"name": "terrain_grass_top", "grid_x": 0, "grid_y": 9}]})";
+
+void MakeLevel(const TempDir& dir, const std::string& folder, const std::string& level = GoodLevel) {
+    std::filesystem::create_directories(dir.Path() / "levels" / folder);
+    WriteText(dir.File("levels/" + folder + "/level.json"), level);
+}
+
+struct Listed {
+    std::vector<std::string> titles;
+    std::vector<std::string> warnings;
+    std::vector<LevelInfo> levels;
+};
+
+Listed List(const TempDir& dir) {
+    Listed out;
+    out.levels = ListLevels(dir.Path().string(), [&](const std::string& line) { out.warnings.push_back(line); });
+    for (const auto& level : out.levels) out.titles.push_back(level.title);
+    return out;
+}
+
+// The index gives the order; folders it does not name follow by name; a
+// named folder that is missing is skipped with one line.
+TEST(LevelIndex, OrderUnlistedMissingAndBrokenFolders) {
+    struct Case {
+        const char* what;
+        std::string index;  // "" for no index file
+        std::vector<std::string> folders;
+        std::vector<std::string> titles;
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"no levels folder", "", {}, {"Level 1"}, 0},
+        {"index order, not folder order",
+         R"({"version": 1, "levels": [{"folder": "b", "title": "Bee Hill"}, {"folder": "a", "title": "Ant Hill"}]})",
+         {"a", "b"},
+         {"Level 1", "Bee Hill", "Ant Hill"},
+         0},
+        {"unlisted folders after the listed ones, by name",
+         R"({"version": 1, "levels": [{"folder": "m", "title": "Middle"}]})",
+         {"z", "m", "c"},
+         {"Level 1", "Middle", "c", "z"},
+         0},
+        {"a listed folder that is missing",
+         R"({"version": 1, "levels": [{"folder": "gone", "title": "Gone"}, {"folder": "here", "title": "Here"}]})",
+         {"here"},
+         {"Level 1", "Here"},
+         1},
+        {"a broken index lists the folders by name", R"({"version": 1, "levels": [)", {"b", "a"},
+         {"Level 1", "a", "b"}, 1},
+        {"another version is not guessed at", R"({"version": 2, "levels": []})", {"a"}, {"Level 1", "a"}, 1},
+        {"the first level's title, and an entry without one",
+         R"({"version": 1, "first_title": "Green Hills", "levels": [{"folder": "a"}]})",
+         {"a"},
+         {"Green Hills", "a"},
+         0},
+        {"unsafe and repeated folder names are skipped",
+         R"({"version": 1, "levels": [{"folder": "../x", "title": "Out"}, {"folder": "a", "title": "A"},
+             {"folder": "a", "title": "Again"}, {"folder": "", "title": "None"}]})",
+         {"a"},
+         {"Level 1", "A"},
+         3},
+        {"keys in another letter case", R"({"Version": 1, "LEVELS": [{"Folder": "a", "Title": "A"}]})", {"a"},
+         {"Level 1", "A"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const auto& folder : c.folders) MakeLevel(dir, folder);
+        if (!c.index.empty()) {
+            std::filesystem::create_directories(dir.Path() / "levels");
+            WriteText(dir.File("levels/index.json"), c.index);
+        }
+        const Listed listed = List(dir);
+        EXPECT_EQ(listed.titles, c.titles);
+        EXPECT_EQ(listed.warnings.size(), c.warnings);
+        for (const auto& line : listed.warnings) EXPECT_TRUE(line.starts_with(dir.File("levels/index.json"))) << line;
+    }
+}
+
+TEST(LevelIndex, AFolderWithoutALevelFileIsNotALevel) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "levels" / "notes");
+    EXPECT_EQ(List(dir).titles, std::vector<std::string>{"Level 1"});
+}
+
+TEST(LevelIndex, ABrokenLevelIsListedWithItsReason) {
+    TempDir dir;
+    MakeLevel(dir, "good");
+    MakeLevel(dir, "bad", R"({"tiles": [{"name": 5}]})");
+    MakeLevel(dir, "badentities");
+    WriteText(dir.File("levels/badentities/entities.json"), "{");
+    const Listed listed = List(dir);
+    ASSERT_EQ(listed.levels.size(), 4u);
+    EXPECT_TRUE(listed.levels[0].error.empty()) << "no files: an empty first level";
+    EXPECT_TRUE(listed.levels[1].error.starts_with(dir.File("levels/bad/level.json") + ": "))
+        << listed.levels[1].error;
+    EXPECT_TRUE(listed.levels[2].error.starts_with(dir.File("levels/badentities/entities.json") + ": "))
+        << listed.levels[2].error;
+    EXPECT_TRUE(listed.levels[3].error.empty());
+    EXPECT_TRUE(listed.warnings.empty()) << "the list shows it; standard error does not";
+}
+
+TEST(LevelIndex, FilesAndKeysOfEachLevel) {
+    TempDir dir;
+    MakeLevel(dir, "meadow");
+    const Listed listed = List(dir);
+    ASSERT_EQ(listed.levels.size(), 2u);
+    EXPECT_EQ(listed.levels[0].levelFile, dir.File("level.json"));
+    EXPECT_EQ(listed.levels[0].entitiesFile, dir.File("entities.json"));
+    EXPECT_EQ(listed.levels[0].key, "level.json");
+    EXPECT_EQ(listed.levels[1].levelFile, dir.File("levels/meadow/level.json"));
+    EXPECT_EQ(listed.levels[1].entitiesFile, dir.File("levels/meadow/entities.json"));
+    EXPECT_EQ(listed.levels[1].key, "levels/meadow/level.json");
+}
+
+TEST(LevelIndex, WrittenIndexReadsBack) {
+    LevelIndex index;
+    index.firstTitle = "Green <Hills>";
+    index.levels = {{"a", "A \"quoted\" title"}, {"b", "B"}};
+    auto back = ParseLevelIndex(EncodeLevelIndex(index));
+    ASSERT_TRUE(back) << back.error().Message();
+    EXPECT_EQ(*back, index);
+    auto empty = ParseLevelIndex(EncodeLevelIndex(LevelIndex{}));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->levels.empty());
+}
+
+TEST(NewLevel, TakesTheNextFreeFolderAndJoinsTheIndex) {
+    TempDir dir;
+    MakeLevel(dir, "meadow");
+    std::filesystem::create_directories(dir.Path() / "levels");
+    WriteText(dir.File("levels/index.json"), R"({"version": 1, "levels": [{"folder": "meadow", "title": "Meadow"}]})");
+    std::filesystem::create_directories(dir.Path() / "levels" / "level-3");  // taken, though not a level
+
+    auto first = CreateLevel(dir.Path().string(), List(dir).levels.size());
+    ASSERT_TRUE(first) << first.error().Message();
+    EXPECT_EQ(*first, "level-4");
+    auto second = CreateLevel(dir.Path().string(), List(dir).levels.size());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*second, "level-5");
+    EXPECT_EQ(List(dir).titles, (std::vector<std::string>{"Level 1", "Meadow", "Level 3", "Level 4"}))
+        << "titles count levels, folders skip the taken name";
+    EXPECT_TRUE(List(dir).warnings.empty());
+}
+
+TEST(NewLevel, ABrokenIndexIsLeftForTheUserToMend) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "levels");
+    WriteText(dir.File("levels/index.json"), "{ broken");
+    auto made = CreateLevel(dir.Path().string(), 1);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(ReadText(dir.File("levels/index.json")), "{ broken");
+    EXPECT_EQ(List(dir).titles, (std::vector<std::string>{"Level 1", "level-2"}));
+}
+
+// The starting level is won by holding right: a floor, the start, an exit.
+TEST(NewLevel, IsPlayableAndWonByWalkingRight) {
+    TempDir dir;
+    auto made = CreateLevel(dir.Path().string(), 4);
+    ASSERT_TRUE(made);
+    const std::string folder = dir.File("levels/" + *made);
+    auto level = LoadLevel(folder + "/level.json", folder + "/entities.json", "settings.json");
+    ASSERT_TRUE(level) << level.error().Message();
+    auto world = level->NewWorld();
+    ASSERT_TRUE(world);
+    auto route = ParseReplay("cloudhop-replay 1\nsteps 600\n60 2\n", "walk right");
+    ASSERT_TRUE(route);
+    const ReplayOutcome outcome = RunReplay(std::move(*world), *route);
+    EXPECT_GT(outcome.wonAtStep, 0);
+}
+
+TEST(Progress, MarksSurviveARestart) {
+    TempDir dir;
+    std::vector<std::string> warnings;
+    const auto warn = [&](const std::string& line) { warnings.push_back(line); };
+    const std::string path = dir.File("data/progress.json");
+    Progress progress = Progress::Load(path, warn);
+    EXPECT_FALSE(progress.Won("level.json")) << "no file yet";
+    ASSERT_TRUE(progress.MarkWon("levels/meadow/level.json"));
+    ASSERT_TRUE(progress.MarkWon("level.json"));
+    Progress again = Progress::Load(path, warn);
+    EXPECT_TRUE(again.Won("level.json"));
+    EXPECT_TRUE(again.Won("levels/meadow/level.json"));
+    EXPECT_FALSE(again.Won("levels/other/level.json"));
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST(Progress, ABrokenFileCountsAsNothingWonAndIsKept) {
+    for (const std::string broken : {"{ not json", R"({"version": 7, "won": []})", R"({"won": "level.json"})"}) {
+        SCOPED_TRACE(broken);
+        TempDir dir;
+        std::vector<std::string> warnings;
+        const std::string path = dir.File("progress.json");
+        WriteText(path, broken);
+        Progress progress = Progress::Load(path, [&](const std::string& line) { warnings.push_back(line); });
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_TRUE(warnings[0].starts_with(path + ": ")) << warnings[0];
+        EXPECT_TRUE(progress.WonLevels().empty());
+        EXPECT_EQ(ReadText(path), broken) << "reading never changes it";
+
+        ASSERT_TRUE(progress.MarkWon("level.json"));
+        EXPECT_EQ(ReadText(path + ".broken"), broken) << "moved aside, not lost";
+        Progress after = Progress::Load(path, [&](const std::string& line) { warnings.push_back(line); });
+        EXPECT_TRUE(after.Won("level.json"));
+        EXPECT_EQ(warnings.size(), 1u);
+    }
+}
+
+}  // namespace
+}  // namespace cloudhop

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/editor.hpp"
+#include "engine/entity.hpp"
+#include "engine/input.hpp"
+#include "engine/level_index.hpp"
+#include "engine/tile.hpp"
+#include "levels/level1.hpp"
+#include "screens.hpp"
+#include "support/offscreen_canvas.hpp"
+#include "support/sdl_events.hpp"
+#include "world/fixtures.hpp"
+
+// The real screens over a folder of levels: choosing levels, winning them,
+// and making new ones from the menu.
+namespace cloudhop {
+namespace {
+
+using namespace testing_support;
+using testing::ReadText;
+using testing::WriteText;
+
+constexpr SDL_FPoint SelectLevel{640, 378};
+constexpr SDL_FPoint StartButton{640, 288};
+
+SDL_FPoint Centre(const SDL_FRect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+
+class LevelSelectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string data = std::string(CLOUDHOP_SOURCE_DIR) + "/data/";
+        for (const char* name : {"level.json", "entities.json", "settings.json"}) {
+            std::filesystem::copy_file(data + name, dir.File(name));
+        }
+        // Two more levels: a copy of the starting level and one that is broken.
+        std::filesystem::create_directories(dir.Path() / "levels" / "walk");
+        std::filesystem::create_directories(dir.Path() / "levels" / "broken");
+        WriteText(dir.File("levels/walk/level.json"), *StarterLevelJson());
+        WriteText(dir.File("levels/broken/level.json"), "{\"tiles\": 7}");
+        WriteText(dir.File("levels/index.json"),
+                  R"({"version": 1, "levels": [{"folder": "walk", "title": "A Walk"}, {"folder": "broken"}]})");
+        files = LevelFiles::In(dir.Path().string());
+        files.progress = dir.File("user/progress.json");
+        start();
+    }
+    void TearDown() override { screens->Release(); }
+
+    void start() {
+        if (screens) screens->Release();
+        screens = std::make_unique<Screens>(keys, files);
+        ASSERT_TRUE(screens->Startup(canvas.renderer()));
+    }
+    void Click(SDL_FPoint p) { ASSERT_TRUE(screens->Event(ButtonDown(SDL_BUTTON_LEFT, p.x, p.y))); }
+    void Key(SDL_Scancode key) { ASSERT_TRUE(screens->Event(KeyDown(key))); }
+    void ChooseLevel(int index) {
+        Click(SelectLevel);
+        Click(Centre(LevelPage::LevelButton(index)));
+    }
+    // Holds right until the victory is over and the menu is back.
+    void WinByWalkingRight() {
+        keys.Press(PlayerInput::Right);
+        for (int i = 0; i < 60 * 30 && screens->Step(); ++i) {
+        }
+        keys.ReleaseAll();
+        ASSERT_EQ(screens->mode(), Screens::Mode::Menu);
+    }
+
+    testing::TempDir dir;
+    LevelFiles files;
+    OffscreenCanvas canvas;
+    ScriptedInput keys;
+    std::unique_ptr<Screens> screens;
+};
+
+TEST_F(LevelSelectTest, ListsTheLevelsAndPlaysTheOneChosen) {
+    ASSERT_EQ(screens->levels().size(), 3u);
+    EXPECT_EQ(screens->levels()[1].title, "A Walk");
+    EXPECT_EQ(screens->levels()[2].title, "broken");
+    EXPECT_FALSE(screens->levels()[2].error.empty());
+
+    ChooseLevel(1);
+    ASSERT_EQ(screens->mode(), Screens::Mode::Play);
+    EXPECT_EQ(screens->currentLevel(), 1u);
+    EXPECT_EQ(screens->tilemap()->Path(), dir.File("levels/walk/level.json"));
+    EXPECT_EQ(screens->entityMap()->path, dir.File("levels/walk/entities.json"));
+    EXPECT_EQ(screens->level()->world().Tiles().Tiles.size(), screens->tilemap()->Tiles.size());
+    EXPECT_TRUE(screens->Draw());
+
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(screens->menu().buttonLabels()[0], "Resume");
+    ChooseLevel(2);
+    EXPECT_EQ(screens->mode(), Screens::Mode::Menu) << "a broken level is not played";
+    EXPECT_EQ(screens->currentLevel(), 1u);
+}
+
+TEST_F(LevelSelectTest, AWinIsMarkedAndStartNewGoesOnWithTheNextLevel) {
+    ChooseLevel(1);
+    WinByWalkingRight();
+    EXPECT_TRUE(screens->progress().Won("levels/walk/level.json"));
+    EXPECT_TRUE(screens->menu().levelPage().levels()[1].won);
+    EXPECT_NE(ReadText(files.progress).find("levels/walk/level.json"), std::string::npos);
+
+    // A restart reads the mark back; Start New skips nothing but won levels.
+    start();
+    EXPECT_TRUE(screens->menu().levelPage().levels()[1].won);
+    Click(StartButton);
+    EXPECT_EQ(screens->currentLevel(), 0u) << "the first level is not won yet";
+}
+
+TEST_F(LevelSelectTest, StartNewSkipsWonLevels) {
+    std::filesystem::create_directories(dir.Path() / "user");
+    WriteText(files.progress, R"({"version": 1, "won": ["level.json"]})");
+    start();
+    Click(StartButton);
+    EXPECT_EQ(screens->currentLevel(), 1u);
+    EXPECT_EQ(screens->mode(), Screens::Mode::Play);
+
+    WriteText(files.progress, R"({"version": 1, "won": ["level.json", "levels/walk/level.json"]})");
+    start();
+    Click(StartButton);
+    EXPECT_EQ(screens->currentLevel(), 0u) << "all won (the broken one aside): back to the first";
+}
+
+// New Level makes a folder, lists it, and opens it in the editor; the
+// editor saves it to its own files.
+TEST_F(LevelSelectTest, NewLevelOpensInTheEditorAndSavesToItsOwnFiles) {
+    const std::string firstLevel = ReadText(dir.File("level.json"));
+    Click(SelectLevel);
+    Click(Centre(LevelPage::NewLevelButton));
+    ASSERT_EQ(screens->mode(), Screens::Mode::Edit);
+    ASSERT_EQ(screens->levels().size(), 4u);
+    EXPECT_EQ(screens->levels()[3].folder, "level-4");
+    EXPECT_EQ(screens->levels()[3].title, "Level 4");
+    EXPECT_EQ(screens->currentLevel(), 3u);
+    EXPECT_NE(ReadText(dir.File("levels/index.json")).find("\"level-4\""), std::string::npos);
+
+    std::vector<std::string> lines;
+    screens->editor()->SetOutput([&](const std::string& line) { lines.push_back(line); });
+    const size_t tiles = screens->tilemap()->Tiles.size();
+    Click({5 * 64 + 10, 5 * 64 + 10});
+    Key(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(ReadText(dir.File("level.json")), firstLevel) << "the first level is untouched";
+
+    TileMap saved(dir.File("levels/level-4/level.json"));
+    ASSERT_TRUE(saved.Load());
+    EXPECT_EQ(saved.Tiles.size(), tiles + 1);
+
+    start();
+    ASSERT_EQ(screens->levels().size(), 4u);
+    EXPECT_EQ(screens->levels()[3].title, "Level 4");
+    EXPECT_TRUE(screens->levels()[3].error.empty());
+}
+
+}  // namespace
+}  // namespace cloudhop
