@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/assets.hpp"
 #include "engine/replay.hpp"
 #include "screens.hpp"
 
@@ -15,7 +16,13 @@ LevelFiles FilesFor(const CommandLine& command) {
     if (!command.level) return LevelFiles{};
     std::error_code ec;
     const auto absolute = std::filesystem::absolute(*command.level, ec);
-    return LevelFiles::In(ec ? *command.level : absolute.string());
+    LevelFiles files = LevelFiles::In(ec ? *command.level : absolute.string());
+    // A folder under levels/ shares the settings of the data folder it is in.
+    if (!std::filesystem::exists(files.settings, ec)) {
+        const std::string shared = CleanPath(JoinPath({DirName(files.level), "..", "..", "settings.json"}));
+        if (std::filesystem::exists(shared, ec)) files.settings = shared;
+    }
+    return files;
 }
 
 void Print(const std::string& text) {

@@ -272,7 +272,8 @@ std::set<std::pair<int, int>> reachable(const Grid& g, int start_x, int start_r)
                 bool clear = true;
                 for (int k = 1; k <= h; ++k) clear = clear && g.free_body(x, r - k);
                 if (!clear) break;
-                const int reach = h == 2 ? 2 : 3;
+                // A full jump carries the player over three open cells.
+                const int reach = h == 2 ? 2 : 4;
                 for (int step = 1; step <= reach; ++step) {
                     const int jx = x + dir * step;
                     if (!g.free_body(jx, r - h)) break;
@@ -293,8 +294,11 @@ std::set<std::pair<int, int>> reachable(const Grid& g, int start_x, int start_r)
     return seen;
 }
 
+// `first` adds what the first level promises: room, blocks and frogs in
+// number; every level must be playable from the spawn point to its exit.
 void check_level(Report& r, const LoadedSheet& tiles, const LoadedSheet& enemies, const Settings& settings,
-                 const std::vector<PlacedTile>& placed, const std::vector<PlacedEntity>& entities) {
+                 const std::vector<PlacedTile>& placed, const std::vector<PlacedEntity>& entities,
+                 bool first = true) {
     for (const auto& t : placed) r.check(tiles.sprites.contains(t.name), "level tile " + t.name + " is not in the sheet");
     for (const auto& e : entities) r.check(enemies.sprites.contains(e.type), "entity " + e.type + " is not in the sheet");
     if (placed.empty()) {
@@ -331,6 +335,7 @@ void check_level(Report& r, const LoadedSheet& tiles, const LoadedSheet& enemies
     }
     r.check(exit_found, "the level has no sign_exit");
     r.check(exit_reached, "the exit cannot be reached from the spawn point");
+    if (!first) return;
 
     // Active blocks count when a standing player's head is at most ~150 px below them.
     std::set<std::string> bases(settings.special.begin(), settings.special.end());
@@ -365,6 +370,36 @@ std::optional<std::string> read_text(const fs::path& p) {
     auto b = read_file(p);
     if (!b) return std::nullopt;
     return std::string(b->begin(), b->end());
+}
+
+// The levels in data/levels/<folder>/: the same names and layout rules as
+// the first level, and an exit that can be reached. Their kept routes are
+// replayed by the tests.
+void check_further_levels(Report& r, std::map<std::string, LoadedSheet>& sheets, const Settings& settings,
+                          const fs::path& data) {
+    std::vector<fs::path> folders;
+    std::error_code ec;
+    for (fs::directory_iterator it(data / "levels", ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory()) folders.push_back(it->path());
+    }
+    std::sort(folders.begin(), folders.end());
+    for (const fs::path& folder : folders) {
+        const std::string name = "levels/" + folder.filename().string();
+        std::string error;
+        const auto level_text = read_text(folder / "level.json");
+        const auto entity_text = read_text(folder / "entities.json");
+        std::optional<std::vector<PlacedTile>> placed;
+        std::optional<std::vector<PlacedEntity>> entities;
+        if (!level_text || !(placed = read_level(*level_text, &error))) r.fail(name + "/level.json: " + error);
+        if (!entity_text || !(entities = read_entities(*entity_text, &error))) r.fail(name + "/entities.json: " + error);
+        if (!placed || !entities) continue;
+        r.check(level_json(*placed) == *level_text, name + "/level.json is not in the game's own layout");
+        r.check(entities_json(*entities) == *entity_text, name + "/entities.json is not in the game's own layout");
+        Report local;
+        check_level(local, sheets["tiles"], sheets["enemies"], settings, *placed, *entities, false);
+        if (local.failures > 0) r.fail(name + " has the failures above");
+        else std::printf("%s: every check passed\n", name.c_str());
+    }
 }
 
 }  // namespace
@@ -413,6 +448,7 @@ int main(int argc, char** argv) {
             r.check(run.won, "a player running right and jumping does not win: " + run.story);
         }
     }
+    if (sheets.size() == 4 && settings) check_further_levels(r, sheets, *settings, data);
     check_sounds(r, assets);
     if (r.failures == 0) std::printf("assetcheck: every check passed\n");
     return r.failures == 0 ? 0 : 1;

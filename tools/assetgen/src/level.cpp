@@ -193,11 +193,32 @@ const std::map<char, const char*>& single_tiles() {
         {'m', "deco_mushroom_red"},  {'n', "deco_mushroom_brown"}, {'k', "deco_rock"},
         {'f', "deco_fence"},         {'s', "deco_sign_arrow"}, {'p', "deco_plant"},
         {'x', "deco_shell"},         {'g', "flag_green"},      {'E', "sign_exit"},
+        {'^', "spikes"},             {'Q', "flag_red"},        {'Y', "gem_yellow"},
+        {'Z', "gem_red"},            {'J', "gem_green"},       {'I', "deco_cactus"},
+        {'U', "deco_snowman"},       {'V', "deco_fence_broken"}, {'i', "deco_sign"},
+        {'M', "block_metal"},        {'O', "block_stone"},     {'P', "block_plank"},
+        {'X', "bridge_logs"},        {'z', "coin_silver"},
     };
     return m;
 }
 
 bool is_ramp(char c) { return c == 'a' || c == 'b' || c == 'c' || c == 'd'; }
+
+// Half platforms of each terrain family.
+const std::map<char, const char*>& half_families() {
+    static const std::map<char, const char*> m = {
+        {'h', "grass"}, {'v', "dirt"}, {'j', "stone"}, {'q', "sand"}, {'w', "snow"}};
+    return m;
+}
+
+// Enemies other than frogs: type and whether the placement is mirrored
+// (faces right).
+const std::map<char, std::pair<const char*, bool>>& enemy_cells() {
+    static const std::map<char, std::pair<const char*, bool>> m = {
+        {'F', {"frog_idle", false}}, {'R', {"frog_idle", true}},   {'<', {"snail_idle", false}},
+        {'>', {"snail_idle", true}}, {'{', {"bee_a", false}},       {'}', {"bee_a", true}}};
+    return m;
+}
 
 }  // namespace
 
@@ -237,9 +258,10 @@ std::optional<Level> level_from_layout(const std::string& layout, std::string* e
                         "top_left", "block_left",  "column_top", "block"};
                     name = base + pieces[(t ? 8 : 0) | (l ? 4 : 0) | (r ? 2 : 0) | (b ? 1 : 0)];
                 }
-            } else if (c == 'h' || c == '-' || c == '~') {
+            } else if (half_families().contains(c) || c == '-' || c == '~') {
                 const bool l = at(x - 1, y) == c, r = at(x + 1, y) == c;
-                if (c == 'h') name = std::string("terrain_grass_half") + (l && r ? "_mid" : l ? "_right" : r ? "_left" : "");
+                if (auto h = half_families().find(c); h != half_families().end())
+                    name = std::string("terrain_") + h->second + "_half" + (l && r ? "_mid" : l ? "_right" : r ? "_left" : "");
                 else {
                     const std::string base = c == '-' ? "platform_wood" : "platform_cloud";
                     name = base + (l && r ? "" : l ? "_right" : r ? "_left" : "");
@@ -249,9 +271,20 @@ std::optional<Level> level_from_layout(const std::string& layout, std::string* e
                 name = at(x, y - 1) == c ? base : base + "_top";
             } else if (c == 'H') {
                 name = at(x, y - 1) != 'H' ? "ladder_top" : at(x, y + 1) != 'H' ? "ladder_bottom" : "ladder_middle";
-            } else if (c == 'F' || c == 'R') {
-                level.entities.push_back({"frog_idle", x, y, c == 'R'});
+            } else if (auto e = enemy_cells().find(c); e != enemy_cells().end()) {
+                level.entities.push_back({e->second.first, x, y, e->second.second});
                 continue;
+            } else if (is_ramp(c)) {
+                // A ramp takes the family of the ground it rises from.
+                const char* family = "grass";
+                for (int below = y + 1; below < static_cast<int>(rows.size()); ++below) {
+                    if (auto f = terrain_families().find(at(x, below)); f != terrain_families().end()) {
+                        family = f->second;
+                        break;
+                    }
+                }
+                const std::string base = single_tiles().at(c);
+                name = "terrain_" + std::string(family) + base.substr(std::string("terrain_grass").size());
             } else if (auto s = single_tiles().find(c); s != single_tiles().end()) {
                 name = s->second;
             } else {

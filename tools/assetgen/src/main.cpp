@@ -18,7 +18,8 @@ int usage() {
                  "usage: cloudhop-assetgen <output-assets-dir>\n"
                  "       cloudhop-assetgen --verify <assets-dir>\n"
                  "       cloudhop-assetgen --preview-level <assets-dir> <data-dir> <out-prefix>\n"
-                 "       cloudhop-assetgen --build-level <layout.txt> <data-dir>\n");
+                 "       cloudhop-assetgen --build-level <layout.txt> <data-dir>\n"
+                 "       cloudhop-assetgen --build-level-folder <layout.txt> <level-dir>\n");
     return 2;
 }
 
@@ -43,7 +44,7 @@ int verify(const fs::path& dir) {
     return bad == 0 ? 0 : 1;
 }
 
-int build_level(const fs::path& layout_path, const fs::path& data_dir) {
+int build_level(const fs::path& layout_path, const fs::path& data_dir, bool with_settings) {
     const auto layout = read_file(layout_path);
     if (!layout) {
         std::fprintf(stderr, "cannot read %s\n", layout_path.string().c_str());
@@ -58,7 +59,7 @@ int build_level(const fs::path& layout_path, const fs::path& data_dir) {
     auto bytes = [](const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
     write_if_changed(data_dir / "level.json", bytes(level_json(level->tiles)));
     write_if_changed(data_dir / "entities.json", bytes(entities_json(level->entities)));
-    write_if_changed(data_dir / "settings.json", bytes(settings_json(default_settings())));
+    if (with_settings) write_if_changed(data_dir / "settings.json", bytes(settings_json(default_settings())));
     std::printf("cloudhop-assetgen: %zu tiles, %zu entities\n", level->tiles.size(), level->entities.size());
     return 0;
 }
@@ -69,7 +70,9 @@ int main(int argc, char** argv) {
     try {
         const std::string_view mode = argc > 1 ? argv[1] : "";
         if (mode == "--verify" && argc == 3) return verify(argv[2]);
-        if (mode == "--build-level" && argc == 4) return build_level(argv[2], argv[3]);
+        if (mode == "--build-level" && argc == 4) return build_level(argv[2], argv[3], true);
+        // A further level: its folder shares the first level's settings.
+        if (mode == "--build-level-folder" && argc == 4) return build_level(argv[2], argv[3], false);
         if (mode == "--preview-level" && argc == 5) {
             std::string error;
             if (preview_level(argv[2], argv[3], argv[4], &error)) return 0;

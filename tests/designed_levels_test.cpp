@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/level_index.hpp"
+#include "engine/replay.hpp"
+#include "engine/tile.hpp"
+#include "support/route_search.hpp"
+
+// The levels shipped in data/levels: listed by the index, in the game's
+// limits, and each won by its kept route.
+namespace cloudhop {
+namespace {
+
+using namespace testing_support;
+
+const std::string Data = std::string(CLOUDHOP_SOURCE_DIR) + "/data";
+
+std::vector<LevelInfo> Shipped() {
+    std::vector<std::string> warnings;
+    auto levels = ListLevels(Data, [&](const std::string& line) { warnings.push_back(line); });
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    return levels;
+}
+
+LoadedLevel Load(const LevelInfo& info) {
+    auto level = LoadLevel(info.levelFile, info.entitiesFile, Data + "/settings.json");
+    EXPECT_TRUE(level) << level.error().Message();
+    return level ? std::move(*level) : LoadedLevel{};
+}
+
+std::string RouteFile(const LevelInfo& info) { return Data + "/routes/" + info.folder + ".replay"; }
+
+TEST(DesignedLevels, FourLevelsInTheirOrderWithinTheGamesLimits) {
+    const auto levels = Shipped();
+    ASSERT_EQ(levels.size(), 4u);
+    for (const LevelInfo& info : levels) {
+        SCOPED_TRACE(info.title);
+        EXPECT_TRUE(info.error.empty()) << info.error;
+        const LoadedLevel level = Load(info);
+        ASSERT_TRUE(level.tiles);
+        const auto [left, right] = level.tiles->WorldBounds();
+        const float columns = (right - left) / TileSize;
+        EXPECT_GE(columns, 100);
+        EXPECT_LE(columns, 250);
+    }
+}
+
+// Every further level is won by the route kept for it.
+TEST(DesignedLevels, KeptRoutesWin) {
+    for (const LevelInfo& info : Shipped()) {
+        if (info.folder.empty()) continue;  // the first level's route is the shipped level's test
+        SCOPED_TRACE(info.folder);
+        auto route = LoadReplay(RouteFile(info));
+        ASSERT_TRUE(route) << route.error().Message();
+        const LoadedLevel level = Load(info);
+        auto world = level.NewWorld();
+        ASSERT_TRUE(world) << world.error().Message();
+        const ReplayOutcome outcome = RunReplay(std::move(*world), *route);
+        EXPECT_GT(outcome.wonAtStep, 0);
+        std::printf("%s: won at step %lld\n", info.folder.c_str(), static_cast<long long>(outcome.wonAtStep));
+    }
+}
+
+// With CLOUDHOP_FIND_ROUTES set, searches each further level for a route
+// without deaths and keeps it in data/routes/<folder>.replay.
+TEST(DesignedLevels, FindRoutes) {
+    if (std::getenv("CLOUDHOP_FIND_ROUTES") == nullptr) GTEST_SKIP() << "set CLOUDHOP_FIND_ROUTES to search";
+    const char* only = std::getenv("CLOUDHOP_FIND_ROUTES");
+    for (const LevelInfo& info : Shipped()) {
+        if (info.folder.empty()) continue;
+        if (*only != '\0' && std::string(only) != "1" && info.folder != only) continue;
+        SCOPED_TRACE(info.folder);
+        const LoadedLevel level = Load(info);
+        auto world = level.NewWorld();
+        ASSERT_TRUE(world);
+        const RouteSearchResult found = FindRoute(*world);
+        std::printf("%s: %s after %zu choices; closest %.0f px at (%.0f, %.0f); won at step %lld\n",
+                    info.folder.c_str(), found.won ? "won" : "not won", found.expanded, found.bestDistance,
+                    found.bestX, found.bestY, static_cast<long long>(found.wonAtStep));
+        ASSERT_TRUE(found.won);
+        ASSERT_TRUE(SaveReplay(RouteFile(info), found.route));
+    }
+}
+
+}  // namespace
+}  // namespace cloudhop
