@@ -20,12 +20,18 @@ public:
 };
 
 struct Letterbox {
-    int scale;
+    float scale;
     SDL_FRect destination;
 };
 
-// Whole-number scale of the canvas in a window, centred and not rounded.
+// The canvas in a window, centred and not rounded: at a whole-number scale
+// in a window at least as large as the canvas, scaled down to fit (aspect
+// kept) in a smaller one.
 Letterbox ComputeLetterbox(int windowWidth, int windowHeight);
+
+// The smallest window the game lets itself be shrunk to.
+inline constexpr int MinimumWindowWidth = 320;
+inline constexpr int MinimumWindowHeight = 180;
 
 // Maps a window position to the canvas pixel drawn under it.
 SDL_FPoint WindowToCanvas(const Letterbox& box, float x, float y);

@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "engine/gamepad.hpp"
 #include "engine/input.hpp"
 #include "engine/settings.hpp"
 #include "frame_loop.hpp"
 #include "levels/mainmenu.hpp"
+#include "menu_pad.hpp"
 
 namespace cloudhop {
 
@@ -21,7 +23,8 @@ class Screens : public GamePoints {
 public:
     enum class Mode { Menu, Play };
 
-    // The player reads the keyboard through keys; headless runs script it.
+    // The player reads the keyboard through keys (headless runs script it)
+    // and, at the same time, any gamepad.
     explicit Screens(const KeyState& keys = SystemKeys());
     ~Screens() override;
 
@@ -38,11 +41,22 @@ public:
     EntityMap* entityMap() const { return entityMap_.get(); }
     Editor* editor() const { return editor_.get(); }
     Level1* level() const { return level_.get(); }
+    const Gamepads& gamepads() const { return gamepads_; }
+    // Play stands still while the window is in the background.
+    bool paused() const;
 
 private:
     Result<> startPlay();
+    void leavePlay();
+    Result<> menuEvent(const SDL_Event& event);
+    void trackWindow(const SDL_Event& event);
 
-    const KeyState& keys_;
+    Gamepads gamepads_;
+    KeysWithGamepads keys_;
+    MenuPad menuPad_;
+    bool focused_ = true;
+    bool minimised_ = false;
+    bool soundsHeld_ = false;
     std::unique_ptr<SDLRenderer> renderer_;
     std::unique_ptr<TileMap> tilemap_;
     SettingsPtr settings_;

@@ -361,6 +361,41 @@ TEST_F(Sound, ShutdownStopsEverythingAndIgnoresLaterSounds) {
     ShutdownAudio();
 }
 
+// A paused game holds its music and loops where they are: a held sound
+// that plays out is not started again until the hold ends, and a stopped
+// one stays stopped.
+TEST_F(Sound, HeldMusicAndLoopsWaitAndGoOnWhereTheyWere) {
+    ASSERT_TRUE(PlayMusic(stereo44_));
+    ASSERT_TRUE(PlayLoop(stereo44_));
+    auto music = Player(0), loop = Player(1);
+    ASSERT_TRUE(music && loop);
+
+    HoldRepeatingSounds(true);
+    EXPECT_FALSE(music->IsPlaying());
+    EXPECT_FALSE(loop->IsPlaying());
+    EXPECT_EQ(music->Seeks(), 0) << "held, not rewound";
+    loop->Drain();
+    std::this_thread::sleep_for(250ms);
+    EXPECT_FALSE(loop->IsPlaying()) << "a held loop is not restarted by its watcher";
+    EXPECT_EQ(loop->Seeks(), 0);
+
+    // A sound started during the hold is not held.
+    ASSERT_TRUE(PlaySound(stereo44_));
+    EXPECT_TRUE(Player(2)->IsPlaying());
+
+    HoldRepeatingSounds(false);
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_EQ(music->Seeks(), 0) << "the music goes on from where it was";
+    EXPECT_TRUE(loop->IsPlaying());
+
+    StopMusic();
+    ASSERT_TRUE(music->WaitUntil(IsPaused));
+    HoldRepeatingSounds(true);
+    HoldRepeatingSounds(false);
+    std::this_thread::sleep_for(150ms);
+    EXPECT_FALSE(music->IsPlaying()) << "ending a hold does not bring back stopped music";
+}
+
 // Relative asset names resolve under a Resources directory beside the
 // executable, so this runs a copy of the binary inside a temporary bundle.
 TEST(LoopKeys, SpellingsOfOneAssetNameOneLoop) {

@@ -9,6 +9,7 @@
 #include "engine/commons.hpp"
 #include "engine/entity.hpp"
 #include "engine/tile.hpp"
+#include "engine/user_data.hpp"
 #include "engine/window.hpp"
 
 namespace cloudhop {
@@ -227,17 +228,28 @@ void Editor::viewScroll(const SDL_MouseWheelEvent& wheel) {
     if (tilemap_.CameraX < 0) tilemap_.CameraX = 0;
 }
 
+namespace {
+
+// The file a save line names: the plain file name where the game has always
+// saved, the whole path when the save went to the user's data folder.
+std::string SavedName(const std::string& path, const char* plain) {
+    auto target = resolveDataWriteTarget(path);
+    return target && target->inUserFolder ? target->path : plain;
+}
+
+}  // namespace
+
 void Editor::save() {
     if (auto saved = tilemap_.Save(); !saved) {
         print(Sprintf("editor: tilemap save failed: %v\n", saved.error()));
     } else {
-        print("editor: tilemap saved to level.json\n");
+        print(Sprintf("editor: tilemap saved to %s\n", SavedName(tilemap_.Path(), "level.json")));
     }
     if (entityMap_ == nullptr) return;
     if (auto saved = entityMap_->Save(); !saved) {
         print(Sprintf("editor: entitymap save failed: %v\n", saved.error()));
     } else {
-        print("editor: entities saved to entities.json\n");
+        print(Sprintf("editor: entities saved to %s\n", SavedName(entityMap_->path, "entities.json")));
     }
 }
 

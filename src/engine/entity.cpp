@@ -5,6 +5,7 @@
 #include "engine/assets.hpp"
 #include "engine/files.hpp"
 #include "engine/level_json.hpp"
+#include "engine/user_data.hpp"
 
 namespace cloudhop {
 
@@ -13,7 +14,7 @@ EntityMap NewEntityMap(std::string path) { return EntityMap(std::move(path)); }
 bool IsFrogType(std::string_view type) { return type.starts_with("frog"); }
 
 Result<> EntityMap::Load() {
-    auto bytes = ReadWholeFile(resolveResourcePath(path));
+    auto bytes = ReadWholeFile(resolveDataReadPath(path));
     if (!bytes) {
         if (bytes.error().Is(ErrorKind::NotFound)) return {};
         return Fail(bytes.error());
@@ -60,7 +61,9 @@ Result<std::string> EntityMap::Encode() const {
 Result<> EntityMap::Save() const {
     auto bytes = Encode();
     if (!bytes) return Fail(bytes.error());
-    return leveljson::WriteFileAtomic(resolveResourcePath(path), *bytes);
+    auto target = resolveDataWriteTarget(path);
+    if (!target) return Fail(target.error());
+    return leveljson::WriteFileAtomic(target->path, *bytes);
 }
 
 void EntityMap::Place(const std::string& type, std::int64_t gridX, std::int64_t gridY, bool flippedH) {

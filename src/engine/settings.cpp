@@ -7,6 +7,7 @@
 
 #include "engine/assets.hpp"
 #include "engine/files.hpp"
+#include "engine/user_data.hpp"
 
 namespace cloudhop {
 namespace {
@@ -107,7 +108,7 @@ Result<SettingsPtr> ParseSettings(std::string_view json) {
 }
 
 Result<SettingsPtr> LoadSettings(const std::string& name) {
-    const std::string path = resolveResourcePath(name);
+    const std::string path = resolveDataReadPath(name);
     auto contents = ReadWholeFile(path);
     if (!contents) {
         if (contents.error().Is(ErrorKind::NotFound)) return std::make_shared<Settings>();

@@ -44,6 +44,13 @@ private:
     bool closed_ = false;
 };
 
+// Whether the repeating sounds are held. The watchers take only this lock,
+// so a hold and a restart cannot cross.
+struct Hold {
+    std::mutex lock;
+    bool held = false;
+};
+
 struct LoopedSound {
     std::shared_ptr<AudioPlayer> player;
     std::shared_ptr<StopSignal> done;
@@ -64,6 +71,8 @@ struct AudioState {
     int channelCount = 0;
     int bytesPerSample = 0;
     std::shared_ptr<StopSignal> musicDone;
+    std::shared_ptr<AudioPlayer> musicPlayer;
+    Hold hold;
     std::optional<std::unordered_map<std::string, LoopedSound>> loops;
     std::string musicPath;
     bool closed = false;
@@ -113,10 +122,14 @@ void waitIdle(std::unique_lock<std::mutex>& guard, TaskGroup& group) {
 
 // Restarts the player whenever it has played out, until the signal closes.
 void watch(const std::shared_ptr<AudioPlayer>& player, const std::shared_ptr<StopSignal>& done) {
+    Hold& hold = audio().hold;
     while (true) {
-        if (!player->IsPlaying() && player->BufferedSize() == 0) {
-            if (!player->SeekStart()) return;
-            player->Play();
+        {
+            std::lock_guard guard(hold.lock);
+            if (!hold.held && !player->IsPlaying() && player->BufferedSize() == 0) {
+                if (!player->SeekStart()) return;
+                player->Play();
+            }
         }
         if (done->WaitFor(WatchInterval)) {
             player->Pause();
@@ -246,6 +259,7 @@ Result<void> PlayMusic(const std::string& path) {
         std::lock_guard guard(state.lock);
         if (state.musicDone) state.musicDone->Close();
         state.musicDone = done;
+        state.musicPlayer = *player;
     }
     (*player)->Play();
     startWatcher(*player, done);
@@ -258,6 +272,27 @@ void StopMusic() {
     if (!state.musicDone) return;
     state.musicDone->Close();
     state.musicDone.reset();
+    state.musicPlayer.reset();
+}
+
+void HoldRepeatingSounds(bool held) {
+    AudioState& state = audio();
+    std::lock_guard guard(state.lock);
+    std::lock_guard holdGuard(state.hold.lock);
+    if (state.hold.held == held) return;
+    state.hold.held = held;
+    std::vector<std::shared_ptr<AudioPlayer>> players;
+    if (state.musicPlayer) players.push_back(state.musicPlayer);
+    if (state.loops) {
+        for (const auto& [key, looped] : *state.loops) players.push_back(looped.player);
+    }
+    for (const auto& player : players) {
+        if (held) {
+            player->Pause();
+        } else {
+            player->Play();
+        }
+    }
 }
 
 void ResumeMusic() {
@@ -293,6 +328,7 @@ void ShutdownAudio() {
         }
         if (state.musicDone) state.musicDone->Close();
         state.musicDone.reset();
+        state.musicPlayer.reset();
         waitIdle(guard, state.watchers);
         context = std::move(state.context);
         state.context.reset();
@@ -309,6 +345,8 @@ void setAudioOutput(std::shared_ptr<AudioOutput> output) {
     state.output = std::move(output);
     state.musicPath.clear();
     state.closed = false;
+    std::lock_guard holdGuard(state.hold.lock);
+    state.hold.held = false;
 }
 
 }  // namespace cloudhop

@@ -57,6 +57,11 @@ Result<void> PlayMusic(const std::string& path);
 void StopMusic();
 void ResumeMusic();
 
+// Holds the music and the looped sounds where they are, for a paused game,
+// and lets them play on from there. Sounds started while held are not
+// held; stopping a held sound still stops it.
+void HoldRepeatingSounds(bool held);
+
 // Changes the current settings' switch for this run; on restarts the last
 // track from its beginning, off stops the music.
 void SetSoundsEnabled(bool on);

@@ -8,6 +8,7 @@
 #include "engine/commons.hpp"
 #include "engine/blocks/special.hpp"
 #include "engine/level_json.hpp"
+#include "engine/user_data.hpp"
 #include "engine/physics.hpp"
 
 namespace cloudhop {
@@ -148,7 +149,7 @@ bool TileMap::anyOverlapping(float x, float y, float w, float h, Visit visit) co
 }
 
 Result<> TileMap::Load() {
-    auto bytes = ReadWholeFile(resolveResourcePath(path_));
+    auto bytes = ReadWholeFile(resolveDataReadPath(path_));
     if (!bytes) {
         if (bytes.error().Is(ErrorKind::NotFound)) return {};
         return Fail(bytes.error());
@@ -218,7 +219,9 @@ Result<std::string> TileMap::Encode() const {
 Result<> TileMap::Save() const {
     auto bytes = Encode();
     if (!bytes) return Fail(bytes.error());
-    return leveljson::WriteFileAtomic(resolveResourcePath(path_), *bytes);
+    auto target = resolveDataWriteTarget(path_);
+    if (!target) return Fail(target.error());
+    return leveljson::WriteFileAtomic(target->path, *bytes);
 }
 
 void TileMap::Place(const std::string& name, std::int64_t gridX, std::int64_t gridY, bool flippedH) {

@@ -51,8 +51,9 @@ start_game() {
   # leaks from unknown modules. Leaks in our code are checked by the
   # headless tests, which run the same screens without those libraries.
   [[ $(basename "$BUILD_DIR") == *san ]] && leaks="detect_leaks=0"
+  # The user's data folder (preferences) is the sandbox's own as well.
   ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}$leaks SDL_VIDEO_DRIVER=x11 SDL_AUDIO_DRIVER=dummy \
-    "$TMP/game/bin/game" >"$TMP/game.out" 2>"$TMP/game.err" &
+    XDG_DATA_HOME="$TMP/user-data" "$TMP/game/bin/game" >"$TMP/game.out" 2>"$TMP/game.err" &
   GAME_PID=$!
 }
 
