@@ -7,6 +7,7 @@
 #include "engine/commons.hpp"
 #include "engine/error.hpp"
 #include "frame_loop.hpp"
+#include "frame_pacer.hpp"
 
 namespace cloudhop {
 namespace {
@@ -68,6 +69,117 @@ TEST(Letterbox, MousePositionsBecomeCanvasPositions) {
     key.key.scancode = SDL_SCANCODE_A;
     ConvertMouseToCanvas(key, big);
     EXPECT_EQ(key.key.scancode, SDL_SCANCODE_A);
+}
+
+// Below the canvas size the whole canvas is shrunk to fit, aspect kept and
+// centred; the mouse then lands where the canvas is drawn.
+TEST(Letterbox, SmallWindowsShowTheWholeCanvasShrunk) {
+    struct Case {
+        int w, h;
+        float scale, x, y, dw, dh;
+    };
+    const Case cases[] = {
+        {1000, 300, 300.0f / 720, 0.5f * (1000 - 1280 * (300.0f / 720)), 0, 1280 * (300.0f / 720), 300},
+        {640, 360, 0.5f, 0, 0, 640, 360},
+        {800, 600, 0.625f, 0, 75, 800, 450},
+        {1279, 720, 1279.0f / 1280, 0, 0.5f * (720 - 720 * (1279.0f / 1280)), 1279, 720 * (1279.0f / 1280)},
+        {320, 180, 0.25f, 0, 0, 320, 180},
+        {2000, 700, 700.0f / 720, 0.5f * (2000 - 1280 * (700.0f / 720)), 0, 1280 * (700.0f / 720), 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        const Letterbox box = ComputeLetterbox(c.w, c.h);
+        EXPECT_FLOAT_EQ(box.scale, c.scale);
+        EXPECT_FLOAT_EQ(box.destination.x, c.x);
+        EXPECT_FLOAT_EQ(box.destination.y, c.y);
+        EXPECT_FLOAT_EQ(box.destination.w, c.dw);
+        EXPECT_FLOAT_EQ(box.destination.h, c.dh);
+        EXPECT_LE(box.destination.x + box.destination.w, static_cast<float>(c.w) + 0.01f) << "nothing is cut off";
+        EXPECT_LE(box.destination.y + box.destination.h, static_cast<float>(c.h) + 0.01f);
+    }
+
+    // "Start New" at canvas (640, 288) in a 1000x300 window.
+    const Letterbox box = ComputeLetterbox(1000, 300);
+    SDL_Event click{};
+    click.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
+    click.button.x = box.destination.x + 640 * box.scale;
+    click.button.y = box.destination.y + 288 * box.scale;
+    ConvertMouseToCanvas(click, box);
+    EXPECT_NEAR(click.button.x, 640, 0.01);
+    EXPECT_NEAR(click.button.y, 288, 0.01);
+}
+
+// Frame pacing, with made-up clocks: 60 Hz, presents reported at the times
+// a loop would see them.
+class Pacing : public testing::Test {
+protected:
+    static constexpr std::uint64_t Period = 16'666'666;
+    static constexpr std::uint64_t Ms = 1'000'000;
+
+    // Runs frames whose present takes presentNs, with workNs of other work
+    // before it, honouring each wait; returns the waits.
+    std::vector<std::uint64_t> Run(FramePacer& pacer, int frames, std::uint64_t workNs,
+                                   std::uint64_t presentNs) {
+        std::vector<std::uint64_t> waits;
+        for (int i = 0; i < frames; ++i) {
+            now_ += workNs;
+            const std::uint64_t start = now_;
+            now_ += presentNs;
+            const std::uint64_t wait = pacer.AfterPresent(start, now_);
+            waits.push_back(wait);
+            now_ += wait;
+        }
+        return waits;
+    }
+    std::uint64_t now_ = 1'000 * Ms;
+};
+
+TEST_F(Pacing, PresentsThatWaitForTheDisplayAreLeftAlone) {
+    FramePacer pacer(Period, true);
+    // vsync works: each present blocks until the next refresh.
+    for (std::uint64_t wait : Run(pacer, 300, 2 * Ms, Period - 2 * Ms)) EXPECT_EQ(wait, 0u);
+    EXPECT_FALSE(pacer.pacing());
+}
+
+TEST_F(Pacing, PresentsThatComeBackAtOnceAreSpacedAtTheDisplayRate) {
+    FramePacer pacer(Period, true);
+    const std::uint64_t begin = now_;
+    const auto waits = Run(pacer, 600, 1 * Ms, Ms / 10);
+    EXPECT_TRUE(pacer.pacing());
+    // Found out within the evidence frames, then one frame per period.
+    for (size_t i = 0; i < FramePacer::Evidence; ++i) EXPECT_EQ(waits[i], 0u) << i;
+    const double seconds = static_cast<double>(now_ - begin) / 1e9;
+    EXPECT_NEAR(seconds, (600 - FramePacer::Evidence) / 60.0, 0.05);
+}
+
+TEST_F(Pacing, NoVsyncAtAllIsPacedFromTheStart) {
+    FramePacer pacer(Period, false);
+    const std::uint64_t begin = now_;
+    Run(pacer, 61, 1 * Ms, 1 * Ms);
+    EXPECT_NEAR(static_cast<double>(now_ - begin) / 1e9, 1.0, 0.02);
+}
+
+TEST_F(Pacing, VsyncComingBackEndsThePacing) {
+    FramePacer pacer(Period, true);
+    Run(pacer, 100, 1 * Ms, Ms / 10);  // a minimised window: presents return at once
+    ASSERT_TRUE(pacer.pacing());
+    Run(pacer, 100, 1 * Ms, Period - Ms);  // restored: they block again
+    EXPECT_FALSE(pacer.pacing());
+    for (std::uint64_t wait : Run(pacer, 100, 1 * Ms, Period - Ms)) EXPECT_EQ(wait, 0u);
+}
+
+TEST_F(Pacing, AStallIsNotMadeUpWithARushOfFrames) {
+    FramePacer pacer(Period, false);
+    Run(pacer, 10, 1 * Ms, 1 * Ms);
+    now_ += 500 * Ms;  // the window was dragged
+    const auto waits = Run(pacer, 5, 1 * Ms, 1 * Ms);
+    for (size_t i = 1; i < waits.size(); ++i) EXPECT_GT(waits[i], Period / 2) << i;
+}
+
+TEST(PacingPeriods, FromTheRefreshRate) {
+    EXPECT_EQ(PeriodForRefreshRate(60.0f), 16'666'666u);
+    EXPECT_EQ(PeriodForRefreshRate(144.0f), 6'944'444u);
+    EXPECT_EQ(PeriodForRefreshRate(0.0f), 16'666'666u) << "unknown is taken as 60 Hz";
 }
 
 TEST(GlobalState, DefaultsAndToggles) {
