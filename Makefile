@@ -4,7 +4,10 @@ BUILD_DIR = build/$(PRESET)
 # How long `make soak` plays; CI runs a short soak as part of the tests.
 SOAK_SECONDS ?= 600
 
-.PHONY: all setup configure build run test bench fuzz fuzz-smoke test-asan soak clean
+# `make install` puts the game in $(PREFIX) (under $(DESTDIR) when given).
+PREFIX ?= /usr/local
+
+.PHONY: all setup configure build run install test bench fuzz fuzz-smoke test-asan soak clean
 
 all: build
 
@@ -19,6 +22,9 @@ build: configure
 
 run: build
 	@$(BUILD_DIR)/bin/game
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 test: build
 	@ctest --preset $(PRESET)
