@@ -95,6 +95,8 @@ private:
 
 Result<> Shell::Start() {
     if (!SDL_SetHint("SDL_RENDER_VSYNC", "1")) return Fail(SDLError());
+    // Desktops match the window to the installed desktop entry by this id.
+    SDL_SetAppMetadata("Cloudhop", nullptr, "io.github.cloudhop.Cloudhop");
     sdlUp_ = true;
     if (!SDL_Init(SDL_INIT_VIDEO)) return Fail(SDLError());
     // The game is whole without gamepads.

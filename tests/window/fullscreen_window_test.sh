@@ -14,6 +14,8 @@ win=$(wait_window)
 xdotool windowactivate --sync "$win" 2>/dev/null || true
 sleep 0.3
 [[ $(window_size "$win") == 1280x720 ]] || fail "the window should open at 1280x720, not $(window_size "$win")"
+# The window's class is the desktop entry's StartupWMClass.
+xprop -id "$win" WM_CLASS | grep -q '"io.github.cloudhop.Cloudhop"' || fail "window class: $(xprop -id "$win" WM_CLASS)"
 
 wait_size() {
   for _ in $(seq 50); do
