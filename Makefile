@@ -32,6 +32,7 @@ test: build
 bench: build
 	@$(BUILD_DIR)/bin/cloudhop-bench
 	@bash bench/startup.sh $(BUILD_DIR)
+	@bash bench/cpu.sh $(BUILD_DIR)
 
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer, then the
 # sound tests, the only ones with threads of their own, under ThreadSanitizer.

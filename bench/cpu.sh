@@ -4,7 +4,8 @@
 # offscreen driver: bin/cloudhop-idle runs the game's frame loop and screens,
 # idle in the menu and then in play with the player standing, and prints
 # frames per second and CPU seconds per wall-clock second of its process
-# (1.0 = one core kept busy).
+# (1.0 = one core kept busy). The machine's load changes the figures: run
+# it on an otherwise idle machine, or under `nice -n -15`.
 #   cpu.sh BUILD_DIR [SECONDS]   (per phase; 10 by default)
 set -euo pipefail
 BUILD_DIR=$(cd "${1:?build dir}" && pwd)
@@ -30,7 +31,7 @@ run() {
   local label=$1
   shift
   env "$@" SDL_AUDIO_DRIVER=dummy XDG_DATA_HOME="$TMP/user-data" \
-    "$TMP/game/bin/cloudhop-idle" "$SECONDS_PER_PHASE" | sed "s/^/cpu, $label, /"
+    "$TMP/game/bin/cloudhop-idle" "$SECONDS_PER_PHASE" ${NO_VSYNC:-} | sed "s/^/cpu, $label, /"
 }
 
 if command -v Xvfb >/dev/null; then
@@ -48,3 +49,7 @@ if command -v Xvfb >/dev/null; then
 fi
 run "offscreen, software renderer" SDL_VIDEO_DRIVER=offscreen SDL_RENDER_DRIVER=software \
   SDL_FRAMEBUFFER_ACCELERATION=0
+# Vsync granted but not holding presents back, with frames cheap enough
+# that a loop without pacing of its own spins.
+NO_VSYNC=--no-vsync run "offscreen, software renderer, vsync without effect" SDL_VIDEO_DRIVER=offscreen \
+  SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0

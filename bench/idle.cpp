@@ -3,7 +3,9 @@
 // standing. For each phase it prints the frames drawn per second and the
 // processor time the whole process used (all its threads, from
 // /proc/self/stat) per second of wall-clock time.
-//   cloudhop-idle [SECONDS]   (per phase; 10 by default)
+//   cloudhop-idle [SECONDS] [--no-vsync]   (per phase; 10 by default)
+// --no-vsync turns vsync off after the window is made, as happens where the
+// display does not hold presents back although vsync was granted.
 #include <SDL3/SDL.h>
 #include <unistd.h>
 
@@ -36,9 +38,10 @@ double Now() { return static_cast<double>(SDL_GetTicksNS()) / 1e9; }
 
 class Idle final : public GamePoints {
 public:
-    explicit Idle(double seconds) : seconds_(seconds) {}
+    Idle(double seconds, bool noVsync) : seconds_(seconds), noVsync_(noVsync) {}
 
     Result<> Startup(SDL_Renderer* renderer) override {
+        if (noVsync_) SDL_SetRenderVSync(renderer, 0);
         phaseStart_ = Now();
         return screens_.Startup(renderer);
     }
@@ -47,7 +50,7 @@ public:
         const double now = Now();
         switch (phase_) {
             case Phase::SettleMenu:
-                if (now - phaseStart_ >= 2) begin(Phase::Menu, now);
+                if (now - phaseStart_ >= phaseLength()) begin(Phase::Menu, now);
                 break;
             case Phase::Menu:
                 if (now - phaseStart_ >= seconds_) {
@@ -63,7 +66,7 @@ public:
                 }
                 break;
             case Phase::SettlePlay:
-                if (now - phaseStart_ >= 2) begin(Phase::Play, now);
+                if (now - phaseStart_ >= phaseLength()) begin(Phase::Play, now);
                 break;
             case Phase::Play:
                 if (now - phaseStart_ >= seconds_) {
@@ -84,10 +87,15 @@ public:
         return screens_.Draw();
     }
     void Release() override { screens_.Release(); }
+    // The phases move on in Update, which a still picture does not get.
+    bool Still() const override { return screens_.Still() && Now() - phaseStart_ < phaseLength(); }
 
 private:
     enum class Phase { SettleMenu, Menu, SettlePlay, Play, Done };
 
+    double phaseLength() const {
+        return phase_ == Phase::Menu || phase_ == Phase::Play ? seconds_ : 2.0;
+    }
     void begin(Phase phase, double now) {
         phase_ = phase;
         phaseStart_ = now;
@@ -105,6 +113,7 @@ private:
 
     Screens screens_;
     double seconds_;
+    bool noVsync_;
     Phase phase_ = Phase::SettleMenu;
     double phaseStart_ = 0;
     double cpuStart_ = 0;
@@ -116,6 +125,7 @@ private:
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-    cloudhop::Idle game(seconds > 0 ? seconds : 10.0);
+    const bool noVsync = argc > 2 && std::string(argv[2]) == "--no-vsync";
+    cloudhop::Idle game(seconds > 0 ? seconds : 10.0, noVsync);
     return cloudhop::RunFrameLoop(game);
 }

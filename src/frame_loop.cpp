@@ -91,6 +91,10 @@ private:
     Uint64 previousTick_ = 0;
     std::optional<FramePacer> pacer_;
     bool smoothCanvas_ = false;
+    // The window shows the still picture already.
+    bool stillShown_ = false;
+    // A still picture is checked again this often even without events.
+    static constexpr Sint32 StillWaitMs = 250;
 };
 
 Result<> Shell::Start() {
@@ -128,7 +132,9 @@ Result<> Shell::Start() {
 
 Result<bool> Shell::Frame() {
     SDL_Renderer* renderer = renderer_.get();
+    bool events = false;
     while (SDL_PollEvent(&event_)) {
+        events = true;
         if (event_.type == SDL_EVENT_QUIT) return false;
         if (event_.type == SDL_EVENT_WINDOW_RESIZED) {
             SetWindowSize(event_.window.data1, event_.window.data2);
@@ -139,6 +145,13 @@ Result<bool> Shell::Frame() {
         if (auto handled = game_.Event(event_); !handled) return Fail(handled.error());
     }
     const Uint64 now = SDL_GetTicks();
+    // The same picture again would cost a whole frame of drawing for
+    // nothing: sleep until something happens.
+    if (!events && game_.Still() && stillShown_) {
+        previousTick_ = now;
+        SDL_WaitEventTimeout(nullptr, StillWaitMs);
+        return true;
+    }
     const float delta = static_cast<float>(now - previousTick_) / 1000.0f;
     if (!game_.Update(delta)) {
         previousTick_ = now;
@@ -154,6 +167,7 @@ Result<bool> Shell::Frame() {
     if (auto shown = present(ComputeLetterbox(WindowWidth(), WindowHeight())); !shown) {
         return Fail(shown.error());
     }
+    stillShown_ = game_.Still();
     previousTick_ = now;
     return true;
 }

@@ -17,6 +17,9 @@ public:
     // Draws into the canvas, which is the render target and freshly cleared.
     virtual Result<> Draw() = 0;
     virtual void Release() = 0;
+    // True while the picture can only change through an event (an idle
+    // menu): frames without events are then neither drawn nor presented.
+    virtual bool Still() const { return false; }
 };
 
 struct Letterbox {

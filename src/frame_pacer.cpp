@@ -5,27 +5,33 @@ namespace cloudhop {
 FramePacer::FramePacer(std::uint64_t periodNs, bool vsyncGranted)
     : period_(periodNs), vsyncGranted_(vsyncGranted), pacing_(!vsyncGranted) {}
 
+void FramePacer::startRun(std::uint64_t presentEnd) {
+    runLength_ = 0;
+    runStart_ = presentEnd;
+    runBlocked_ = 0;
+}
+
 std::uint64_t FramePacer::AfterPresent(std::uint64_t presentStart, std::uint64_t presentEnd) {
-    if (!pacing_) {
-        const bool fast = lastPresent_ != 0 && presentEnd - lastPresent_ < period_ / 2;
-        fastPresents_ = fast ? fastPresents_ + 1 : 0;
-        lastPresent_ = presentEnd;
-        if (fastPresents_ < Evidence) return 0;
-        pacing_ = true;
-        blockingPresents_ = 0;
-        nextFrame_ = presentEnd;
-    } else if (vsyncGranted_) {
-        // Our own wait is outside the present, so a present that blocks
-        // this long is waiting for the display.
-        const bool blocking = presentEnd - presentStart > period_ / 2;
-        blockingPresents_ = blocking ? blockingPresents_ + 1 : 0;
-        if (blockingPresents_ >= Evidence) {
-            pacing_ = false;
-            fastPresents_ = 0;
-            lastPresent_ = presentEnd;
-            return 0;
-        }
+    if (runStart_ == 0) {
+        startRun(presentEnd);
+        if (!pacing_) return 0;
+    } else {
+        ++runLength_;
+        // Our own wait lies outside the present, so time inside it is time
+        // spent waiting for the display (or drawing).
+        runBlocked_ += presentEnd - presentStart;
     }
+    if (runLength_ == Evidence) {
+        const std::uint64_t n = Evidence;
+        if (!pacing_ && presentEnd - runStart_ < n * period_ * 3 / 4) {
+            pacing_ = true;
+            nextFrame_ = presentEnd;
+        } else if (pacing_ && vsyncGranted_ && runBlocked_ > n * period_ / 2) {
+            pacing_ = false;
+        }
+        startRun(presentEnd);
+    }
+    if (!pacing_) return 0;
     nextFrame_ += period_;
     // Far behind (a stall, a slow frame): start afresh rather than rush
     // through the frames missed.

@@ -12,9 +12,11 @@ namespace cloudhop {
 // nanoseconds of one steady clock.
 class FramePacer {
 public:
-    // Presents faster than half a display period, this many in a row, mean
-    // that vsync is not in effect; presents that block for more than half a
-    // period, as many in a row, mean that it is again.
+    // Presents are judged in runs of this many: when they come on average
+    // faster than three quarters of a display period, vsync is not in
+    // effect; when, once paced, they block on average for more than half a
+    // period, it is again. Averages, so that a frame held up now and then
+    // by a busy machine decides nothing.
     static constexpr int Evidence = 30;
 
     FramePacer(std::uint64_t periodNs, bool vsyncGranted);
@@ -28,12 +30,14 @@ public:
     std::uint64_t AfterPresent(std::uint64_t presentStart, std::uint64_t presentEnd);
 
 private:
+    void startRun(std::uint64_t presentEnd);
+
     std::uint64_t period_;
     bool vsyncGranted_;
     bool pacing_;
-    int fastPresents_ = 0;
-    int blockingPresents_ = 0;
-    std::uint64_t lastPresent_ = 0;
+    int runLength_ = 0;
+    std::uint64_t runStart_ = 0;    // end of the present before the run
+    std::uint64_t runBlocked_ = 0;  // time spent inside presents in the run
     std::uint64_t nextFrame_ = 0;
 };
 

@@ -33,6 +33,8 @@ public:
     bool Update(float delta) override;
     Result<> Draw() override;
     void Release() override;
+    // The menu changes only with the events it is given.
+    bool Still() const override { return mode_ == Mode::Menu; }
 
     Mode mode() const { return mode_; }
     const MainMenu& menu() const { return menu_; }

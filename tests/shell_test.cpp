@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/assets.hpp"
 #include "engine/commons.hpp"
 #include "engine/error.hpp"
+#include "engine/preferences.hpp"
+#include "engine/user_data.hpp"
 #include "frame_loop.hpp"
 #include "frame_pacer.hpp"
 
@@ -152,6 +155,15 @@ TEST_F(Pacing, PresentsThatComeBackAtOnceAreSpacedAtTheDisplayRate) {
     EXPECT_NEAR(seconds, (600 - FramePacer::Evidence) / 60.0, 0.05);
 }
 
+TEST_F(Pacing, AFrameHeldUpNowAndThenDoesNotHideASpinningLoop) {
+    FramePacer pacer(Period, true);
+    for (int i = 0; i < 10 && !pacer.pacing(); ++i) {
+        Run(pacer, 9, 1 * Ms, Ms / 10);
+        Run(pacer, 1, 20 * Ms, Ms / 10);  // a busy machine held this one up
+    }
+    EXPECT_TRUE(pacer.pacing());
+}
+
 TEST_F(Pacing, NoVsyncAtAllIsPacedFromTheStart) {
     FramePacer pacer(Period, false);
     const std::uint64_t begin = now_;
@@ -180,6 +192,111 @@ TEST(PacingPeriods, FromTheRefreshRate) {
     EXPECT_EQ(PeriodForRefreshRate(60.0f), 16'666'666u);
     EXPECT_EQ(PeriodForRefreshRate(144.0f), 6'944'444u);
     EXPECT_EQ(PeriodForRefreshRate(0.0f), 16'666'666u) << "unknown is taken as 60 Hz";
+}
+
+// A game for the real frame loop (offscreen): it pushes one scripted event
+// per frame, then quits, and writes down what reaches it.
+class ScriptedGame final : public GamePoints {
+public:
+    Result<> Startup(SDL_Renderer* renderer) override {
+        window = SDL_GetRenderWindow(renderer);
+        startedFullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+        return {};
+    }
+    Result<> Event(const SDL_Event& event) override {
+        if (event.type == SDL_EVENT_KEY_DOWN) keys.push_back(event.key.scancode);
+        if (event.type == SDL_EVENT_USER) ++userEvents;
+        return {};
+    }
+    bool Update(float) override {
+        fullscreen.push_back((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0);
+        SDL_Event next{};
+        next.type = SDL_EVENT_QUIT;
+        if (frame < script.size()) next = script[frame];
+        ++frame;
+        if (next.type != SDL_EVENT_FIRST) SDL_PushEvent(&next);
+        return true;
+    }
+    Result<> Draw() override {
+        ++draws;
+        return {};
+    }
+    void Release() override {}
+    bool Still() const override { return still; }
+
+    std::vector<SDL_Event> script;
+    bool still = false;
+    SDL_Window* window = nullptr;
+    bool startedFullscreen = false;
+    size_t frame = 0;
+    int draws = 0;
+    int userEvents = 0;
+    std::vector<SDL_Scancode> keys;
+    std::vector<bool> fullscreen;
+};
+
+SDL_Event Key(SDL_Scancode key, SDL_Keymod mod = SDL_KMOD_NONE, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_EVENT_KEY_DOWN;
+    e.key.scancode = key;
+    e.key.mod = mod;
+    e.key.down = true;
+    e.key.repeat = repeat;
+    return e;
+}
+
+// F11 and Alt+Enter switch fullscreen and are not passed on (Return alone
+// saves in the editor); a held F11 does not flicker; the next start
+// remembers the choice.
+TEST(FrameLoop, FullscreenKeysToggleAndAreRemembered) {
+    auto folder = UserDataFolder();
+    ASSERT_TRUE(folder);
+    std::filesystem::remove(*folder + "/preferences.json");
+    ScriptedGame game;
+    game.script = {Key(SDL_SCANCODE_F11), Key(SDL_SCANCODE_F11, SDL_KMOD_NONE, true),
+                   Key(SDL_SCANCODE_RETURN, SDL_KMOD_LALT), Key(SDL_SCANCODE_KP_ENTER, SDL_KMOD_RALT),
+                   Key(SDL_SCANCODE_RETURN), Key(SDL_SCANCODE_F11)};
+    ASSERT_EQ(RunFrameLoop(game), 0);
+    EXPECT_FALSE(game.startedFullscreen);
+    // Each scripted event is handled in the frame after the one that pushed it.
+    EXPECT_EQ(game.fullscreen, (std::vector<bool>{false, true, true, false, true, true, false}));
+    EXPECT_EQ(game.keys, (std::vector<SDL_Scancode>{SDL_SCANCODE_RETURN}));
+    EXPECT_FALSE(LoadPreferences().Fullscreen);
+
+    ScriptedGame again;
+    again.script = {Key(SDL_SCANCODE_F11)};
+    ASSERT_EQ(RunFrameLoop(again), 0);
+    ScriptedGame third;
+    ASSERT_EQ(RunFrameLoop(third), 0);
+    EXPECT_TRUE(third.startedFullscreen) << "fullscreen again at the next start";
+    std::filesystem::remove(*folder + "/preferences.json");
+    SetWindowSize(LogicalWidth, LogicalHeight);
+}
+
+// A still picture is drawn once; frames without events then draw nothing
+// until an event comes.
+TEST(FrameLoop, AStillPictureIsNotDrawnAgainUntilAnEvent) {
+    ScriptedGame game;
+    game.still = true;
+    game.script = {SDL_Event{}};  // the first frame pushes nothing
+    // Nothing of the game runs while its picture stands still: a timer
+    // brings the event, whose frame then quits.
+    const auto start = std::chrono::steady_clock::now();
+    const SDL_TimerID timer = SDL_AddTimer(
+        400,
+        [](void*, SDL_TimerID, Uint32) -> Uint32 {
+            SDL_Event user{};
+            user.type = SDL_EVENT_USER;
+            SDL_PushEvent(&user);
+            return 0;
+        },
+        nullptr);
+    ASSERT_NE(timer, 0u) << SDL_GetError();
+    ASSERT_EQ(RunFrameLoop(game), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(350));
+    EXPECT_EQ(game.userEvents, 1);
+    EXPECT_EQ(game.frame, 2u) << "updated in the first frame and in the event's";
+    EXPECT_EQ(game.draws, 2);
 }
 
 TEST(GlobalState, DefaultsAndToggles) {
