@@ -46,7 +46,7 @@ public:
         return screens_.Startup(renderer);
     }
     Result<> Event(const SDL_Event& event) override { return screens_.Event(event); }
-    bool Update(float delta) override {
+    bool Step() override {
         const double now = Now();
         switch (phase_) {
             case Phase::SettleMenu:
@@ -80,14 +80,14 @@ public:
             case Phase::Done:
                 break;
         }
-        return screens_.Update(delta);
+        return screens_.Step();
     }
     Result<> Draw() override {
         ++frames_;
         return screens_.Draw();
     }
     void Release() override { screens_.Release(); }
-    // The phases move on in Update, which a still picture does not get.
+    // The phases move on in Step, which a still picture does not get.
     bool Still() const override { return screens_.Still() && Now() - phaseStart_ < phaseLength(); }
 
 private:

@@ -10,6 +10,24 @@
 
 namespace cloudhop {
 
+int FixedStepClock::Advance(std::uint64_t nanoseconds) {
+    // A frame within half a millisecond of a whole number of steps counts as
+    // exactly that, so a display at 59.94 Hz or a jittery clock still gives
+    // one step per frame instead of an occasional zero or two.
+    constexpr std::uint64_t Slack = 500'000;
+    const std::uint64_t whole = (nanoseconds + StepNanoseconds / 2) / StepNanoseconds;
+    const std::uint64_t snapped = whole * StepNanoseconds;
+    const std::uint64_t gap = snapped > nanoseconds ? snapped - nanoseconds : nanoseconds - snapped;
+    owed_ += (whole > 0 && gap <= Slack) ? snapped : nanoseconds;
+    std::uint64_t steps = owed_ / StepNanoseconds;
+    owed_ -= steps * StepNanoseconds;
+    if (steps > MaxStepsPerFrame) {
+        steps = MaxStepsPerFrame;
+        owed_ = 0;
+    }
+    return static_cast<int>(steps);
+}
+
 Letterbox ComputeLetterbox(int windowWidth, int windowHeight) {
     const float w = static_cast<float>(windowWidth);
     const float h = static_cast<float>(windowHeight);
@@ -89,6 +107,7 @@ private:
     TexturePtr canvas_;
     SDL_Event event_{};
     Uint64 previousTick_ = 0;
+    FixedStepClock clock_;
     std::optional<FramePacer> pacer_;
     bool smoothCanvas_ = false;
     // The window shows the still picture already.
@@ -126,7 +145,7 @@ Result<> Shell::Start() {
     SetWindowSize(LogicalWidth, LogicalHeight);
     gameUp_ = true;
     if (auto started = game_.Startup(renderer); !started) return started;
-    previousTick_ = SDL_GetTicks();
+    previousTick_ = SDL_GetTicksNS();
     return {};
 }
 
@@ -144,7 +163,7 @@ Result<bool> Shell::Frame() {
         ConvertMouseToCanvas(event_, ComputeLetterbox(WindowWidth(), WindowHeight()));
         if (auto handled = game_.Event(event_); !handled) return Fail(handled.error());
     }
-    const Uint64 now = SDL_GetTicks();
+    const Uint64 now = SDL_GetTicksNS();
     // The same picture again would cost a whole frame of drawing for
     // nothing: sleep until something happens.
     if (!events && game_.Still() && stillShown_) {
@@ -152,10 +171,10 @@ Result<bool> Shell::Frame() {
         SDL_WaitEventTimeout(nullptr, StillWaitMs);
         return true;
     }
-    const float delta = static_cast<float>(now - previousTick_) / 1000.0f;
-    if (!game_.Update(delta)) {
-        previousTick_ = now;
-        return true;
+    const int steps = clock_.Advance(now - previousTick_);
+    previousTick_ = now;
+    for (int i = 0; i < steps; ++i) {
+        if (!game_.Step()) return true;
     }
     if (!SDL_SetRenderTarget(renderer, canvas_.get())) return Fail(SDLError());
     SDL_SetRenderDrawColor(renderer, 100, 150, 200, 255);
@@ -168,7 +187,6 @@ Result<bool> Shell::Frame() {
         return Fail(shown.error());
     }
     stillShown_ = game_.Still();
-    previousTick_ = now;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/enemies/frog.hpp"
 #include "support/tiny_world.hpp"
 
@@ -8,8 +10,6 @@ namespace {
 
 using namespace testing_support;
 using enemies::Frog;
-
-constexpr float Frame = 1.0f / 60;
 
 class FrogTest : public testing::Test {
 protected:
@@ -28,32 +28,43 @@ protected:
         return *frog;
     }
 
-    void Run(int frames, float dt = Frame) {
-        for (int i = 0; i < frames; ++i) frog->Update(map, dt);
+    void Run(int steps) {
+        for (int i = 0; i < steps; ++i) frog->Update(map);
     }
 
     TileMap map{"unused-level.json"};
     enemies::FrogArtCache art{TinyEnemySheet()};
-    std::unique_ptr<Frog> frog;
+    std::optional<Frog> frog;
+    WorldEvents events;
 };
 
-TEST_F(FrogTest, FallsFromItsCellThenHopsAfterTwoSeconds) {
+// The first hop comes two seconds (120 steps) after the frog appears, the
+// next two seconds after it lands again.
+TEST_F(FrogTest, FallsFromItsCellThenHopsEveryTwoSecondsOnTheGround) {
     Frog& f = Spawn({"..........", "..........", "##########"}, 256, 0, false);
-    Run(30);
-    EXPECT_TRUE(f.Body.OnGround);
-    EXPECT_FLOAT_EQ(f.Body.Y, 128 - 40);
+    int firstHop = 0;
+    for (int step = 1; step <= 200 && firstHop == 0; ++step) {
+        f.Update(map);
+        if (f.State() == enemies::frogJumping) firstHop = step;
+    }
+    EXPECT_EQ(firstHop, Frog::HopSteps);
     float highest = f.Body.Y;
-    bool hopped = false;
-    for (int i = 0; i < 100 && !hopped; ++i) {
-        f.Update(map, Frame);
-        hopped = f.State() == enemies::frogJumping;
-    }
-    EXPECT_TRUE(hopped);
-    for (int i = 0; i < 60; ++i) {
-        f.Update(map, Frame);
+    int landed = 0;
+    for (int step = 1; step <= 200 && landed == 0; ++step) {
+        f.Update(map);
         highest = std::min(highest, f.Body.Y);
+        if (f.State() == enemies::frogWalking) landed = step;
     }
+    ASSERT_GT(landed, 0);
+    EXPECT_FLOAT_EQ(f.Body.Y, 128 - 40);
     EXPECT_NEAR(88 - highest, 96, 5) << "a hop rises 480^2 / 2400 px";
+    int secondHop = 0;
+    for (int step = 1; step <= 200 && secondHop == 0; ++step) {
+        f.Update(map);
+        if (f.State() == enemies::frogJumping) secondHop = step;
+    }
+    // The step that sees it landed restarts the wait and counts as its first.
+    EXPECT_EQ(secondHop, Frog::HopSteps - 1);
 }
 
 TEST_F(FrogTest, TurnsAtWaterAheadHoweverDeepButNotBehind) {
@@ -97,11 +108,12 @@ TEST_F(FrogTest, WorldEdgesPutItBackFacingInward) {
 TEST_F(FrogTest, StompPopsUpFallsThroughAndDiesBelowTheWorld) {
     Frog& f = Spawn({"..........", "..........", "##########"}, 256, 88, false);
     Run(5);
-    f.Stomp();
+    f.Stomp(events);
     EXPECT_EQ(f.State(), enemies::frogStomped);
     EXPECT_FLOAT_EQ(f.Body.VY, -200);
-    f.Stomp();
+    f.Stomp(events);
     EXPECT_FLOAT_EQ(f.Body.VY, -200) << "a second stomp changes nothing";
+    EXPECT_TRUE(events.Has(WorldEvent::Stomped));
     Run(1);
     EXPECT_LT(f.Body.Y, 88);
     while (f.Body.Y <= 192) Run(1);

@@ -78,26 +78,25 @@ protected:
         if (auto folder = UserDataFolder()) std::filesystem::remove(*folder + "/" + PreferencesFile);
         output = std::make_shared<RecordingOutput>();
         setAudioOutput(output);
-        SetEditorActive(false);
         ASSERT_TRUE(screens.Startup(canvas.renderer())) << "the shipped level must load";
     }
     void TearDown() override {
         screens.Release();
-        SetEditorActive(false);
         if (auto folder = UserDataFolder()) std::filesystem::remove(*folder + "/" + PreferencesFile);
     }
     void Send(const SDL_Event& e) { ASSERT_TRUE(screens.Event(e)); }
-    bool Frame(float dt = 1.0f / 60) {
-        const bool drawn = screens.Update(dt);
-        if (drawn) {
-            EXPECT_TRUE(screens.Draw());
+    // A frame of the given number of steps, drawn unless a step ends it.
+    bool Frame(int steps = 1) {
+        for (int i = 0; i < steps; ++i) {
+            if (!screens.Step()) return false;
         }
-        return drawn;
+        EXPECT_TRUE(screens.Draw());
+        return true;
     }
 
     OffscreenCanvas canvas;
     std::shared_ptr<RecordingOutput> output;
-    ScriptedKeys keys;
+    ScriptedInput keys;
     Screens screens{keys};
 };
 
@@ -115,7 +114,7 @@ TEST_F(ScreensTest, ThePlayerReadsTheKeysTheScreensWereGiven) {
     Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
     for (int i = 0; i < 60; ++i) Frame();
     const float x = screens.level()->player().Body.X;
-    keys.Press(SDL_SCANCODE_RIGHT);
+    keys.Press(PlayerInput::Right);
     for (int i = 0; i < 30; ++i) Frame();
     keys.ReleaseAll();
     EXPECT_GT(screens.level()->player().Body.X, x + 50);
@@ -127,7 +126,6 @@ TEST_F(ScreensTest, MenuModeSendsKeysOnlyToTheMenu) {
     Send(KeyDown(SDL_SCANCODE_ESCAPE));
     Send(KeyDown(SDL_SCANCODE_1));
     EXPECT_EQ(DebugPhysics(), debug);
-    EXPECT_FALSE(IsEditorActive());
     EXPECT_EQ(screens.mode(), Screens::Mode::Menu);
     EXPECT_TRUE(Frame());
 }
@@ -155,29 +153,65 @@ TEST_F(ScreensTest, StartEscapeAndResume) {
     EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 1; })) << "and the music";
 }
 
-TEST_F(ScreensTest, PInPlayTogglesTheOverlayAndReachesTheEditor) {
+TEST_F(ScreensTest, PTogglesTheOverlayInPlayAndInTheEditor) {
     Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
     const bool debug = DebugPhysics();
     Send(KeyDown(SDL_SCANCODE_P));
     EXPECT_NE(DebugPhysics(), debug);
     EXPECT_TRUE(Frame());
+    Send(KeyDown(SDL_SCANCODE_1));
+    ASSERT_EQ(screens.mode(), Screens::Mode::Edit);
     Send(KeyDown(SDL_SCANCODE_P));
     EXPECT_EQ(DebugPhysics(), debug);
-    Send(KeyDown(SDL_SCANCODE_1));
-    EXPECT_TRUE(IsEditorActive());
-    Send(KeyDown(SDL_SCANCODE_ESCAPE));
-    EXPECT_TRUE(IsEditorActive()) << "leaving play does not touch the editor";
 }
 
-TEST_F(ScreensTest, EditorHoldsTheTilesStill) {
+// Key 1 switches between play and edit; both ways the level starts over,
+// and Escape from the editor comes back to it on Resume.
+TEST_F(ScreensTest, KeyOneSwitchesModesAndEachSwitchStartsTheLevelOver) {
     Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    keys.Press(PlayerInput::Right);
+    Frame(30);
+    keys.ReleaseAll();
+    ASSERT_GT(screens.level()->player().Body.X, 100);
     Send(KeyDown(SDL_SCANCODE_1));
-    const float water = screens.tilemap()->WaterScrollX;
-    for (int i = 0; i < 10; ++i) Frame();
-    EXPECT_EQ(screens.tilemap()->WaterScrollX, water);
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit);
+    EXPECT_FLOAT_EQ(screens.level()->player().Body.X, 100);
+    EXPECT_EQ(screens.editor()->CameraX(), 0);
+
+    // The editor holds everything still and edits only the designed level.
+    Send(KeyDown(SDL_SCANCODE_I));
+    EXPECT_TRUE(screens.editor()->pickerOpen());
+    const std::int64_t steps = screens.level()->world().StepCount();
+    Frame(10);
+    EXPECT_EQ(screens.level()->world().StepCount(), steps);
+
+    Send(KeyDown(SDL_SCANCODE_ESCAPE));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Menu);
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit) << "Resume goes back to the editor";
+
     Send(KeyDown(SDL_SCANCODE_1));
-    Frame();
-    EXPECT_GT(screens.tilemap()->WaterScrollX, water);
+    EXPECT_EQ(screens.mode(), Screens::Mode::Play);
+    EXPECT_FALSE(screens.editor()->pickerOpen()) << "leaving the editor closes the picker";
+    Frame(10);
+    EXPECT_EQ(screens.level()->world().StepCount(), 10);
+
+    // Holding the key down switches with every repeat.
+    Send(KeyDown(SDL_SCANCODE_1, true));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit);
+    Send(KeyDown(SDL_SCANCODE_KP_1));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit) << "only the 1 of the main row";
+}
+
+// In play the editor gets no events: clicks place nothing.
+TEST_F(ScreensTest, ClicksInPlayEditNothing) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    const size_t tiles = screens.tilemap()->Tiles.size();
+    Send(ButtonDown(SDL_BUTTON_LEFT, 100, 100));
+    Send(ButtonDown(SDL_BUTTON_RIGHT, 100, 650));
+    Send(KeyDown(SDL_SCANCODE_I));
+    EXPECT_EQ(screens.tilemap()->Tiles.size(), tiles);
+    EXPECT_FALSE(screens.editor()->pickerOpen());
 }
 
 TEST_F(ScreensTest, TheVictoryFrameDrawsNothingAndTheNextShowsTheMenu) {
@@ -190,14 +224,14 @@ TEST_F(ScreensTest, TheVictoryFrameDrawsNothingAndTheNextShowsTheMenu) {
     }
     ASSERT_NE(exit, nullptr);
     for (int i = 0; i < 5; ++i) Frame();
-    PhysicsBody& body = level.player().Body;
+    PhysicsBody& body = level.world().player().Body;
     body.X = GridToWorld(exit->GridX) + 10;
     body.Y = GridToWorld(exit->GridY) + 64 - body.H - 1;
     body.VY = 0;
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(level.InVictory());
     int frames = 0;
-    while (Frame(0.5f)) ++frames;
+    while (Frame(30)) ++frames;
     EXPECT_EQ(frames, 19) << "ten seconds of half-second frames";
     EXPECT_EQ(screens.mode(), Screens::Mode::Menu);
     EXPECT_EQ(screens.menu().buttonLabels()[0], "Start New");
@@ -211,7 +245,7 @@ TEST_F(ScreensTest, TheVictoryFrameDrawsNothingAndTheNextShowsTheMenu) {
 TEST_F(ScreensTest, PlayStandsStillWhileTheWindowIsInTheBackground) {
     Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
     ASSERT_TRUE(Eventually([&] { return output->PlayingCount() == 1; }));
-    keys.Press(SDL_SCANCODE_RIGHT);
+    keys.Press(PlayerInput::Right);
     for (int i = 0; i < 10; ++i) Frame();
     const std::pair<SDL_EventType, SDL_EventType> away[] = {
         {SDL_EVENT_WINDOW_FOCUS_LOST, SDL_EVENT_WINDOW_FOCUS_GAINED},
@@ -222,10 +256,10 @@ TEST_F(ScreensTest, PlayStandsStillWhileTheWindowIsInTheBackground) {
         Send(WindowEvent(leave));
         EXPECT_TRUE(screens.paused());
         const float x = screens.level()->player().Body.X;
-        const float water = screens.tilemap()->WaterScrollX;
+        const std::int64_t steps = screens.level()->world().StepCount();
         for (int i = 0; i < 30; ++i) EXPECT_TRUE(Frame()) << "the still level is still drawn";
+        EXPECT_EQ(screens.level()->world().StepCount(), steps) << "the world does not step";
         EXPECT_EQ(screens.level()->player().Body.X, x);
-        EXPECT_EQ(screens.tilemap()->WaterScrollX, water);
         EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 0; })) << "the music waits";
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         EXPECT_EQ(output->PlayingCount(), 0u) << "and is not restarted meanwhile";
@@ -233,6 +267,7 @@ TEST_F(ScreensTest, PlayStandsStillWhileTheWindowIsInTheBackground) {
         Send(WindowEvent(back));
         EXPECT_FALSE(screens.paused());
         for (int i = 0; i < 10; ++i) Frame();
+        EXPECT_EQ(screens.level()->world().StepCount(), steps + 10);
         EXPECT_GT(screens.level()->player().Body.X, x);
         EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 1; })) << "the music goes on";
     }
@@ -247,13 +282,13 @@ TEST_F(ScreensTest, TheMenuAndTheEditorKeepWorkingInTheBackground) {
     ASSERT_EQ(screens.mode(), Screens::Mode::Play);
     EXPECT_TRUE(screens.paused());
     Send(KeyDown(SDL_SCANCODE_1));
-    ASSERT_TRUE(IsEditorActive());
+    ASSERT_EQ(screens.mode(), Screens::Mode::Edit);
     EXPECT_FALSE(screens.paused()) << "the editor is not paused";
     Frame();
     EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 1; })) << "its music plays on";
-    const float camera = screens.tilemap()->CameraX;
+    const float camera = screens.editor()->CameraX();
     Send(Wheel(1, 0, 1));
-    EXPECT_EQ(screens.tilemap()->CameraX, camera + 64) << "and it takes its input";
+    EXPECT_EQ(screens.editor()->CameraX(), camera + 64) << "and it takes its input";
     Send(KeyDown(SDL_SCANCODE_1));
     Frame();
     EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 0; })) << "back in play, play waits";
@@ -396,7 +431,7 @@ TEST_F(GamepadScreensTest, TheStickAndDPadWalkAndTheSouthButtonJumps) {
     // Keyboard and pad at once: either walks.
     Settle();
     x = body.X;
-    keys.Press(SDL_SCANCODE_RIGHT);
+    keys.Press(PlayerInput::Right);
     for (int i = 0; i < 20; ++i) Frame();
     keys.ReleaseAll();
     EXPECT_GT(body.X, x + 30);

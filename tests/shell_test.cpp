@@ -194,8 +194,8 @@ TEST(PacingPeriods, FromTheRefreshRate) {
     EXPECT_EQ(PeriodForRefreshRate(0.0f), 16'666'666u) << "unknown is taken as 60 Hz";
 }
 
-// A game for the real frame loop (offscreen): it pushes one scripted event
-// per frame, then quits, and writes down what reaches it.
+// A game for the real frame loop (offscreen): every frame it draws pushes
+// one scripted event, then a quit, and it writes down what reaches it.
 class ScriptedGame final : public GamePoints {
 public:
     Result<> Startup(SDL_Renderer* renderer) override {
@@ -208,17 +208,14 @@ public:
         if (event.type == SDL_EVENT_USER) ++userEvents;
         return {};
     }
-    bool Update(float) override {
+    bool Step() override { return true; }
+    Result<> Draw() override {
         fullscreen.push_back((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0);
         SDL_Event next{};
         next.type = SDL_EVENT_QUIT;
         if (frame < script.size()) next = script[frame];
         ++frame;
         if (next.type != SDL_EVENT_FIRST) SDL_PushEvent(&next);
-        return true;
-    }
-    Result<> Draw() override {
-        ++draws;
         return {};
     }
     void Release() override {}
@@ -228,8 +225,7 @@ public:
     bool still = false;
     SDL_Window* window = nullptr;
     bool startedFullscreen = false;
-    size_t frame = 0;
-    int draws = 0;
+    size_t frame = 0;  // frames drawn
     int userEvents = 0;
     std::vector<SDL_Scancode> keys;
     std::vector<bool> fullscreen;
@@ -295,8 +291,7 @@ TEST(FrameLoop, AStillPictureIsNotDrawnAgainUntilAnEvent) {
     ASSERT_EQ(RunFrameLoop(game), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(350));
     EXPECT_EQ(game.userEvents, 1);
-    EXPECT_EQ(game.frame, 2u) << "updated in the first frame and in the event's";
-    EXPECT_EQ(game.draws, 2);
+    EXPECT_EQ(game.frame, 2u) << "drawn first, then only in the event's frame";
 }
 
 TEST(GlobalState, DefaultsAndToggles) {
@@ -312,11 +307,6 @@ TEST(GlobalState, DefaultsAndToggles) {
     EXPECT_NE(DebugPhysics(), before);
     ToggleDebugPhysics();
     EXPECT_EQ(DebugPhysics(), before);
-
-    SetEditorActive(true);
-    EXPECT_TRUE(IsEditorActive());
-    SetEditorActive(false);
-    EXPECT_FALSE(IsEditorActive());
 }
 
 class ResourcePaths : public testing::Test {

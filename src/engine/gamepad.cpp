@@ -80,15 +80,4 @@ PlayerInput Gamepads::Held() const {
     return held;
 }
 
-bool KeysWithGamepads::IsDown(SDL_Scancode key) const {
-    if (keys_.IsDown(key)) return true;
-    switch (key) {
-        case SDL_SCANCODE_LEFT: return pads_.Held().left();
-        case SDL_SCANCODE_RIGHT: return pads_.Held().right();
-        case SDL_SCANCODE_UP: return pads_.Held().up();
-        case SDL_SCANCODE_DOWN: return pads_.Held().down();
-        default: return false;
-    }
-}
-
 }  // namespace cloudhop

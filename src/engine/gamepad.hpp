@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "engine/input.hpp"
 #include "engine/player_input.hpp"
 
 namespace cloudhop {
@@ -27,33 +26,22 @@ PlayerInput PadInput(const PadState& pad);
 // Every gamepad plugged in, at start or later. SDL announces each one with
 // an added event (those present at start included); this opens it and
 // closes it again when it goes.
-class Gamepads {
+class Gamepads final : public InputSource {
 public:
     Gamepads() = default;
     Gamepads(const Gamepads&) = delete;
     Gamepads& operator=(const Gamepads&) = delete;
-    ~Gamepads() { CloseAll(); }
+    ~Gamepads() override { CloseAll(); }
 
     // Before SDL_Quit, which frees every pad itself.
     void CloseAll();
     void HandleEvent(const SDL_Event& event);
     // What all pads hold together.
-    PlayerInput Held() const;
+    PlayerInput Held() const override;
     size_t Count() const { return pads_.size(); }
 
 private:
     std::vector<SDL_Gamepad*> pads_;
-};
-
-// The keyboard and the gamepads as one, for code that asks for arrow keys.
-class KeysWithGamepads final : public KeyState {
-public:
-    KeysWithGamepads(const KeyState& keys, const Gamepads& pads) : keys_(keys), pads_(pads) {}
-    bool IsDown(SDL_Scancode key) const override;
-
-private:
-    const KeyState& keys_;
-    const Gamepads& pads_;
 };
 
 }  // namespace cloudhop

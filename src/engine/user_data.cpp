@@ -1,9 +1,13 @@
 #include "engine/user_data.hpp"
 
-#include <SDL3/SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "engine/assets.hpp"
@@ -18,13 +22,32 @@ bool Exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::status(path, ec));
 }
 
+// The base of the user's data, by the XDG base directory rules: an
+// absolute $XDG_DATA_HOME, else $HOME/.local/share.
+Result<std::string> DataHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && IsAbsolute(xdg)) return std::string(xdg);
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        return Fail(Error("user data folder: neither XDG_DATA_HOME nor HOME is set"));
+    }
+    return JoinPath({home, ".local", "share"});
+}
+
 }  // namespace
 
 Result<std::string> UserDataFolder() {
-    char* path = SDL_GetPrefPath("cloudhop", "cloudhop");
-    if (path == nullptr) return Fail(Errorf("user data folder: %s", SDL_GetError()));
-    std::string folder = CleanPath(path);
-    SDL_free(path);
+    auto home = DataHome();
+    if (!home) return Fail(home.error());
+    const std::string folder = JoinPath({*home, "cloudhop", "cloudhop"});
+    // Every folder missing on the way is made for the user alone.
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            return Fail(Errorf("user data folder: make %s: %s", part, std::strerror(errno)));
+        }
+        if (slash == std::string::npos) break;
+    }
     return folder;
 }
 

@@ -6,10 +6,11 @@
 
 namespace cloudhop {
 
-// The user's own data folder: SDL's preference path for org and app
-// "cloudhop" ($XDG_DATA_HOME/cloudhop/cloudhop, by default
-// ~/.local/share/cloudhop/cloudhop), made when missing. An error when the
-// system names no such folder (no HOME).
+// The user's own data folder, $XDG_DATA_HOME/cloudhop/cloudhop (by default
+// ~/.local/share/cloudhop/cloudhop): the folder SDL_GetPrefPath names for
+// org and app "cloudhop", found here by the same XDG base directory rules
+// so that the world library needs no SDL. Made when missing; an error when
+// neither variable names a home.
 Result<std::string> UserDataFolder();
 
 // Where the data files (level.json, entities.json, settings.json) live. A

@@ -65,6 +65,7 @@ make_sandbox() {
   return 0
 }
 
+# Starts the sandboxed game; arguments go to the game.
 start_game() {
   local leaks=""
   # In sanitizer builds the real window loads X11 and GL libraries at run
@@ -78,7 +79,7 @@ start_game() {
   (
     cd "${GAME_CWD:-.}"
     exec env "${user[@]}" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$leaks" SDL_VIDEO_DRIVER=x11 \
-      SDL_AUDIO_DRIVER=dummy "${GAME_BIN:-$TMP/game/bin/game}"
+      SDL_AUDIO_DRIVER=dummy "${GAME_BIN:-$TMP/game/bin/game}" "$@"
   ) >"$TMP/game.out" 2>"$TMP/game.err" &
   GAME_PID=$!
 }
