@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -8,10 +9,12 @@
 #include "engine/commons.hpp"
 #include "engine/editor.hpp"
 #include "engine/input.hpp"
+#include "engine/sdl_audio.hpp"
 #include "engine/sound.hpp"
 #include "engine/tile.hpp"
 #include "levels/level1.hpp"
 #include "screens.hpp"
+#include "support/captured_output.hpp"
 #include "support/offscreen_canvas.hpp"
 #include "support/sdl_events.hpp"
 
@@ -36,7 +39,7 @@ public:
     class Context : public AudioContext {
     public:
         explicit Context(RecordingOutput& out) : out_(out) {}
-        Result<std::shared_ptr<AudioPlayer>> NewPlayer(SoundData) override {
+        Result<std::shared_ptr<AudioPlayer>> NewPlayer(SoundData, const SoundFormat&) override {
             auto p = std::make_shared<RecordingPlayer>();
             std::lock_guard lock(out_.mutex);
             out_.players.push_back(p);
@@ -46,7 +49,7 @@ public:
     private:
         RecordingOutput& out_;
     };
-    Result<std::shared_ptr<AudioContext>> CreateContext(int, int, int) override {
+    Result<std::shared_ptr<AudioContext>> CreateContext() override {
         return std::make_shared<Context>(*this);
     }
     size_t PlayingCount() {
@@ -147,6 +150,26 @@ TEST_F(ScreensTest, StartEscapeAndResume) {
     EXPECT_EQ(screens.mode(), Screens::Mode::Play);
     EXPECT_EQ(screens.level()->player().Body.Y, 100) << "resuming resets the level";
     EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 1; })) << "and the music";
+}
+
+// A machine without a usable sound device: Start New plays on, silently,
+// after one line on standard error.
+TEST_F(ScreensTest, StartNewWithoutASoundDevice) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
+    setAudioOutput(NewSDLAudioOutput());
+    CapturedOutput err(stderr);
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Play);
+    for (int i = 0; i < 10; ++i) Frame();
+    Send(KeyDown(SDL_SCANCODE_ESCAPE));
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Play);
+    ShutdownAudio();
+    err.Restore();
+    SDL_ResetHint(SDL_HINT_AUDIO_DRIVER);
+    const std::string text = err.Text();
+    EXPECT_TRUE(text.starts_with("audio: unavailable (")) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
 TEST_F(ScreensTest, PInPlayTogglesTheOverlayAndReachesTheEditor) {

@@ -126,7 +126,7 @@ TEST(Sprite, CutPremultipliesColourByAlpha) {
         255, 255, 255, 128,  // white, half covered
         200, 100, 50, 0,     // invisible
         12, 34, 56, 255,     // opaque
-    }};
+    }, .Pixels16 = {}};
     const SpritePtr s = NewSpriteFromSubTexture(image, "p", 0, 0, 3, 1);
     EXPECT_EQ(PixelOf(*s, 0, 0), (RGBA{128, 128, 128, 128}));
     EXPECT_EQ(PixelOf(*s, 1, 0), (RGBA{0, 0, 0, 0}));
@@ -134,7 +134,7 @@ TEST(Sprite, CutPremultipliesColourByAlpha) {
 }
 
 TEST(Sprite, MirroredCopiesMoveEveryPixelAndExtendTheName) {
-    RGBAImage image{.Width = 3, .Height = 2, .Pixels = {}};
+    RGBAImage image{.Width = 3, .Height = 2, .Pixels = {}, .Pixels16 = {}};
     for (int i = 0; i < 6; ++i) image.Pixels.insert(image.Pixels.end(), {std::uint8_t(i), 0, 0, 255});
     const SpritePtr s = NewSpriteFromSubTexture(image, "box", 0, 0, 3, 2);
 
@@ -337,7 +337,7 @@ TEST_F(SheetFiles, RectanglesMustLieInsideTheImage) {
         const auto sheet = LoadSpritesheet(Atlas(good + "<SubTexture name=\"r\" " + c.rect + "/>"));
         EXPECT_EQ(sheet.has_value(), c.accepted);
         if (!c.accepted && !sheet) {
-            EXPECT_EQ(sheet.error().Message(), "sprite \"r\" is outside spritesheet bounds");
+            EXPECT_EQ(sheet.error().Message(), (root_ / "assets/sheet.xml").string() + ": sprite \"r\" is outside spritesheet bounds");
         }
     }
 }
