@@ -1,10 +1,6 @@
 #include "engine/level_json.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -169,65 +165,6 @@ TEST(LevelJsonReader, RefusesBrokenAndAbsurdlyDeepDocuments) {
     }
     std::string deep = std::string(9000, '[') + std::string(9000, ']');
     EXPECT_TRUE(leveljson::Parse(deep));
-}
-
-mode_t ModeOf(const std::string& path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st.st_mode & 07777;
-}
-
-TEST(LevelJsonFiles, AtomicWriteKeepsPermissionsAndGivesNewFiles0644) {
-    TempDir dir;
-    const mode_t oldMask = ::umask(022);
-    const std::string fresh = dir.File("fresh.json");
-    ASSERT_TRUE(leveljson::WriteFileAtomic(fresh, "{}"));
-    EXPECT_EQ(ModeOf(fresh), 0644u);
-
-    const std::string kept = dir.File("kept.json");
-    WriteText(kept, "old");
-    ::chmod(kept.c_str(), 0600);
-    ASSERT_TRUE(leveljson::WriteFileAtomic(kept, "new contents"));
-    EXPECT_EQ(ModeOf(kept), 0600u);
-    EXPECT_EQ(ReadText(kept), "new contents");
-    ::umask(oldMask);
-
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2) << "no temporary left";
-}
-
-TEST(LevelJsonFiles, WritingThroughASymlinkReplacesItsTarget) {
-    TempDir dir;
-    WriteText(dir.File("real.json"), "old");
-    std::filesystem::create_symlink("real.json", dir.File("link.json"));
-    ASSERT_TRUE(leveljson::WriteFileAtomic(dir.File("link.json"), "new"));
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.json")));
-    EXPECT_EQ(ReadText(dir.File("real.json")), "new");
-}
-
-TEST(LevelJsonFiles, AFailedWriteLeavesTheOldFileWhole) {
-    // A file-size limit makes the write fail part-way even for root; writing
-    // in place would have truncated the old file first.
-    TempDir dir;
-    const std::string path = dir.File("level.json");
-    const std::string old(100, 'o');
-    WriteText(path, old);
-
-    struct sigaction ignore {}, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &previous);
-    struct rlimit saved {};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto r = leveljson::WriteFileAtomic(path, std::string(200, 'n'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &previous, nullptr);
-
-    ASSERT_FALSE(r);
-    EXPECT_NE(r.error().Message().find(path), std::string::npos) << r.error().Message();
-    EXPECT_EQ(ReadText(path), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary left";
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ Result<std::string> EntityMap::Encode() const {
 Result<> EntityMap::Save() const {
     auto bytes = Encode();
     if (!bytes) return Fail(bytes.error());
-    return leveljson::WriteFileAtomic(resolveResourcePath(path), *bytes);
+    return WriteFileSafely(resolveResourcePath(path), *bytes);
 }
 
 void EntityMap::Place(const std::string& type, std::int64_t gridX, std::int64_t gridY, bool flippedH) {

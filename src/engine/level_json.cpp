@@ -1,18 +1,11 @@
 #include "engine/level_json.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <random>
 
 #include <fmt/format.h>
 
@@ -162,44 +155,6 @@ std::string FoldKey(std::string_view key) {
         i += len;
     }
     return out;
-}
-
-std::string SystemMessage(int err) {
-    std::string text = std::strerror(err);
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    return text;
-}
-
-Error PathError(std::string_view op, const std::string& path, int err) {
-    const ErrorKind kind = err == ENOENT ? ErrorKind::NotFound : ErrorKind::Other;
-    return Error(fmt::format("{} {}: {}", op, path, SystemMessage(err)), kind);
-}
-
-Result<> WriteAll(int fd, std::string_view data, const std::string& path) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Fail(PathError("write", path, errno));
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return {};
-}
-
-// Saving through a symbolic link replaces the file it points to, as writing
-// in place always did, and leaves the link alone.
-std::string WriteTarget(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return path;
-    const auto target = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : target.string();
-}
-
-std::string TempName(const std::string& target) {
-    static std::atomic<unsigned> counter{0};
-    static const unsigned seed = std::random_device{}();
-    return fmt::format("{}.tmp-{}-{}-{}", target, ::getpid(), seed, counter.fetch_add(1));
 }
 
 }  // namespace
@@ -455,52 +410,6 @@ void WriteGridItems(std::string& out, const std::vector<GridItem>* items, std::s
         out += i + 1 < items->size() ? ",\n" : "\n";
     }
     out += pad + "]";
-}
-
-Result<> WriteFileAtomic(const std::string& path, std::string_view data) {
-    const std::string target = WriteTarget(path);
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
-        return Fail(Error(fmt::format("open {}: not a regular file", path)));
-    }
-
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = TempName(target);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return Fail(PathError("open", path, errno));
-
-    auto fail = [&](Error e) -> Result<> {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return Fail(std::move(e));
-    };
-    if (auto r = WriteAll(fd, data, path); !r) return fail(r.error());
-    if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) return fail(PathError("chmod", path, errno));
-    if (::fsync(fd) != 0) return fail(PathError("sync", path, errno));
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return Fail(PathError("close", path, err));
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return Fail(PathError("rename", path, err));
-    }
-    // Make the rename itself durable; a failure here cannot be undone and
-    // the new contents are in place, so it is not reported.
-    const std::string dir = std::filesystem::path(target).parent_path().string();
-    const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return {};
 }
 
 }  // namespace cloudhop::leveljson

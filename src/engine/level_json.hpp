@@ -81,10 +81,4 @@ Result<std::string> FormatFloat32(float value, std::string_view key);
 void WriteGridItems(std::string& out, const std::vector<GridItem>* items, std::string_view nameKey,
                     int indent);
 
-// Replaces the file in one step: the bytes go to a temporary file in the
-// same directory, which is synced and renamed over the old one. The old
-// file keeps its permission bits; a new one gets 0644 (less the umask).
-// On failure the old file is untouched.
-Result<> WriteFileAtomic(const std::string& path, std::string_view data);
-
 }  // namespace cloudhop::leveljson

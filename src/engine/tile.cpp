@@ -218,7 +218,7 @@ Result<std::string> TileMap::Encode() const {
 Result<> TileMap::Save() const {
     auto bytes = Encode();
     if (!bytes) return Fail(bytes.error());
-    return leveljson::WriteFileAtomic(resolveResourcePath(path_), *bytes);
+    return WriteFileSafely(resolveResourcePath(path_), *bytes);
 }
 
 void TileMap::Place(const std::string& name, std::int64_t gridX, std::int64_t gridY, bool flippedH) {
