@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/entity.hpp"
+#include "engine/tile.hpp"
 #include "world/fixtures.hpp"
 
 namespace cloudhop {
@@ -165,6 +167,47 @@ TEST(LevelJsonReader, RefusesBrokenAndAbsurdlyDeepDocuments) {
     }
     std::string deep = std::string(9000, '[') + std::string(9000, ']');
     EXPECT_TRUE(leveljson::Parse(deep));
+}
+
+// Errors from the level files start with the file's path, then the line and
+// column of the value at fault, then the reader's message.
+TEST(LevelJsonFiles, ErrorsNameTheFileTheLineAndTheColumn) {
+    struct Case {
+        const char* what;
+        bool entities;
+        std::string text;
+        std::string want;  // after the path; "" loads
+    };
+    const Case cases[] = {
+        {"fraction in an integer", false, "{\n  \"tiles\": [\n    {\"name\": \"a\", \"grid_x\": 64.0}\n  ]\n}",
+         ":3:29: json: cannot unmarshal number 64.0 into \"grid_x\" of type int64"},
+        {"number before a line break", false, "{\"tiles\": [{\"grid_y\": 1.5\n}]}",
+         ":1:23: json: cannot unmarshal number 1.5 into \"grid_y\" of type int64"},
+        {"beyond a double", false, "{\"CameraX\": 1e999}",
+         ":1:13: json: cannot unmarshal number 1e999 into \"CameraX\" of type float32"},
+        {"beyond a double where nobody reads it", false, "{\"note\": [1e999, -2E+400], \"tiles\": []}", ""},
+        {"after escaped quotes", true, R"({"entities": [{"type": "say \"hi\"", "flipped_h": "yes"}]})",
+         ":1:51: json: cannot unmarshal string into \"flipped_h\" of type bool"},
+        {"not an object", true, "\n\n  [1]", ":3:3: json: cannot unmarshal a non-object into the entity map"},
+        {"malformed", false, "{\n  \"tiles\": [,]\n}",
+         ":2:13: [json.exception.parse_error.101] parse error at line 2, column 13: syntax error while parsing "
+         "value - unexpected ','; expected '[', '{', or a literal"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File(c.entities ? "entities.json" : "level.json");
+        WriteText(path, c.text);
+        TileMap tiles(path);
+        EntityMap entities(path);
+        const auto loaded = c.entities ? entities.Load() : tiles.Load();
+        if (c.want.empty()) {
+            EXPECT_TRUE(loaded) << loaded.error().Message();
+            continue;
+        }
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.error().Message(), path + c.want);
+    }
 }
 
 }  // namespace

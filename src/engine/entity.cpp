@@ -13,12 +13,14 @@ EntityMap NewEntityMap(std::string path) { return EntityMap(std::move(path)); }
 bool IsFrogType(std::string_view type) { return type.starts_with("frog"); }
 
 Result<> EntityMap::Load() {
-    auto bytes = ReadWholeFile(resolveResourcePath(path));
+    const std::string file = resolveResourcePath(path);
+    auto bytes = ReadWholeFile(file);
     if (!bytes) {
         if (bytes.error().Is(ErrorKind::NotFound)) return {};
         return Fail(bytes.error());
     }
-    return Decode(*bytes);
+    if (auto decoded = Decode(*bytes); !decoded) return Fail(Errorf("%s:%w", file, decoded.error()));
+    return {};
 }
 
 Result<> EntityMap::Decode(std::string_view json) {
@@ -26,7 +28,7 @@ Result<> EntityMap::Decode(std::string_view json) {
     if (!root) return Fail(root.error());
     if (root->IsNull()) return {};
     if (root->kind != leveljson::Value::Kind::Object) {
-        return Fail(Error("json: cannot unmarshal a non-object into the entity map"));
+        return Fail(leveljson::NotAnObject(*root, "the entity map"));
     }
     std::vector<PlacedEntity> entities = Entities;
     bool created = EntitiesCreated;

@@ -148,12 +148,14 @@ bool TileMap::anyOverlapping(float x, float y, float w, float h, Visit visit) co
 }
 
 Result<> TileMap::Load() {
-    auto bytes = ReadWholeFile(resolveResourcePath(path_));
+    const std::string path = resolveResourcePath(path_);
+    auto bytes = ReadWholeFile(path);
     if (!bytes) {
         if (bytes.error().Is(ErrorKind::NotFound)) return {};
         return Fail(bytes.error());
     }
-    return Decode(*bytes);
+    if (auto decoded = Decode(*bytes); !decoded) return Fail(Errorf("%s:%w", path, decoded.error()));
+    return {};
 }
 
 Result<> TileMap::Decode(std::string_view json) {
@@ -161,7 +163,7 @@ Result<> TileMap::Decode(std::string_view json) {
     if (!root) return Fail(root.error());
     if (root->IsNull()) return {};
     if (root->kind != leveljson::Value::Kind::Object) {
-        return Fail(Error("json: cannot unmarshal a non-object into the tile map"));
+        return Fail(leveljson::NotAnObject(*root, "the tile map"));
     }
 
     std::vector<PlacedTile> tiles = Tiles.items_;
