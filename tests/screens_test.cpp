@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include "engine/commons.hpp"
@@ -16,51 +14,13 @@
 #include "screens.hpp"
 #include "support/captured_output.hpp"
 #include "support/offscreen_canvas.hpp"
+#include "support/recording_audio.hpp"
 #include "support/sdl_events.hpp"
 
 namespace cloudhop {
 namespace {
 
 using namespace testing_support;
-
-// Records what the game does with its sounds, without a device.
-class RecordingPlayer : public AudioPlayer {
-public:
-    void Play() override { playing = true; }
-    void Pause() override { playing = false; }
-    bool IsPlaying() override { return playing; }
-    std::int64_t BufferedSize() override { return playing ? 1 : 0; }
-    Result<void> SeekStart() override { return {}; }
-    std::atomic<bool> playing{false};
-};
-
-class RecordingOutput : public AudioOutput {
-public:
-    class Context : public AudioContext {
-    public:
-        explicit Context(RecordingOutput& out) : out_(out) {}
-        Result<std::shared_ptr<AudioPlayer>> NewPlayer(SoundData, const SoundFormat&) override {
-            auto p = std::make_shared<RecordingPlayer>();
-            std::lock_guard lock(out_.mutex);
-            out_.players.push_back(p);
-            return p;
-        }
-
-    private:
-        RecordingOutput& out_;
-    };
-    Result<std::shared_ptr<AudioContext>> CreateContext() override {
-        return std::make_shared<Context>(*this);
-    }
-    size_t PlayingCount() {
-        std::lock_guard lock(mutex);
-        size_t n = 0;
-        for (auto& p : players) n += p->playing ? 1 : 0;
-        return n;
-    }
-    std::mutex mutex;
-    std::vector<std::shared_ptr<RecordingPlayer>> players;
-};
 
 bool Eventually(const std::function<bool()>& condition) {
     for (int i = 0; i < 100; ++i) {
@@ -74,7 +34,7 @@ bool Eventually(const std::function<bool()>& condition) {
 class ScreensTest : public testing::Test {
 protected:
     void SetUp() override {
-        output = std::make_shared<RecordingOutput>();
+        output = std::make_shared<RecordingAudio>();
         setAudioOutput(output);
         SetEditorActive(false);
         ASSERT_TRUE(screens.Startup(canvas.renderer())) << "the shipped level must load";
@@ -93,7 +53,7 @@ protected:
     }
 
     OffscreenCanvas canvas;
-    std::shared_ptr<RecordingOutput> output;
+    std::shared_ptr<RecordingAudio> output;
     ScriptedKeys keys;
     Screens screens{keys};
 };

@@ -109,6 +109,7 @@ void Level1::Update(float delta) {
     if (wasDead && !player_->IsDead()) {
         if (auto played = PlayMusic(LevelMusic); !played) {
             std::fputs(Sprintf("play music: %v\n", played.error()).c_str(), stdout);
+            std::fflush(stdout);
         }
     }
     for (auto& frog : frogs_) frog->Update(tilemap_, delta);
@@ -119,6 +120,7 @@ void Level1::Update(float delta) {
         StopMusic();
         if (auto played = PlaySound("assets/sfx/player-win.wav"); !played) {
             std::fputs(Sprintf("play victory sound: %v\n", played.error()).c_str(), stdout);
+            std::fflush(stdout);
         }
         return;
     }
