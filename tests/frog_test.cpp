@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/enemies/frog.hpp"
 #include "support/tiny_world.hpp"
 
@@ -37,22 +40,29 @@ protected:
     std::unique_ptr<Frog> frog;
 };
 
+// Two seconds from the start, then two seconds from each landing. In
+// frames of 1/60 s that is 121 each time: 120 steps of the float 1/60 leave
+// the timer a hair above zero.
 TEST_F(FrogTest, FallsFromItsCellThenHopsAfterTwoSeconds) {
     Frog& f = Spawn({"..........", "..........", "##########"}, 256, 0, false);
-    Run(30);
-    EXPECT_TRUE(f.Body.OnGround);
-    EXPECT_FLOAT_EQ(f.Body.Y, 128 - 40);
-    float highest = f.Body.Y;
-    bool hopped = false;
-    for (int i = 0; i < 100 && !hopped; ++i) {
+    std::vector<int> hops, landings;
+    float highest = 1000;
+    for (int frame = 1; frame <= 500; ++frame) {
+        const auto before = f.State();
         f.Update(map, Frame);
-        hopped = f.State() == enemies::frogJumping;
+        if (before != enemies::frogJumping && f.State() == enemies::frogJumping) hops.push_back(frame);
+        if (before == enemies::frogJumping && f.State() != enemies::frogJumping) landings.push_back(frame);
+        if (frame == 30) {
+            EXPECT_TRUE(f.Body.OnGround);
+            EXPECT_FLOAT_EQ(f.Body.Y, 128 - 40);
+        }
+        if (hops.size() == 1 && landings.empty()) highest = std::min(highest, f.Body.Y);
     }
-    EXPECT_TRUE(hopped);
-    for (int i = 0; i < 60; ++i) {
-        f.Update(map, Frame);
-        highest = std::min(highest, f.Body.Y);
-    }
+    ASSERT_EQ(hops.size(), 3u);
+    ASSERT_EQ(landings.size(), 2u);
+    EXPECT_EQ(hops[0], 121) << "two seconds after it appeared";
+    EXPECT_EQ(hops[1] - landings[0] + 1, 121) << "two seconds after landing, the landing frame included";
+    EXPECT_EQ(hops[2] - landings[1] + 1, 121);
     EXPECT_NEAR(88 - highest, 96, 5) << "a hop rises 480^2 / 2400 px";
 }
 
