@@ -111,7 +111,11 @@ std::string WithoutHugeNumbers(std::string_view text, std::unordered_map<size_t,
         size_t end = i;
         while (end < text.size() && IsNumberByte(text[end])) ++end;
         const std::string_view number = text.substr(i, end - i);
-        if (IsJsonNumber(number) && std::isinf(std::strtod(std::string(number).c_str(), nullptr))) {
+        // Only an exponent of three digits or some 300 digits reach beyond
+        // a double; everything shorter is left alone without a look.
+        const size_t exponent = number.find_first_of("eE");
+        const bool mayBeHuge = number.size() > 300 || (exponent != std::string_view::npos && number.size() - exponent > 3);
+        if (mayBeHuge && IsJsonNumber(number) && std::isinf(std::strtod(std::string(number).c_str(), nullptr))) {
             if (out.empty()) out = std::string(text);
             huge.emplace(i, std::string(number));
             out.replace(i, number.size(), "0.0" + std::string(number.size() - 3, ' '));
