@@ -91,9 +91,9 @@ protected:
     std::string music_, effect_, other_;
 };
 
-// Sounds of every format the reader gives, side by side, each to its end;
-// the last frame of some is cut short, which SDL would refuse.
-TEST_F(SDLSound, SoundsOfAnyFormatPlayTogetherToTheirEnd) {
+// Sounds of every format the reader gives, side by side; the last frame of
+// some is cut short, which SDL would refuse.
+TEST_F(SDLSound, SoundsOfAnyFormatPlayTogether) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -116,6 +116,24 @@ TEST_F(SDLSound, SoundsOfAnyFormatPlayTogetherToTheirEnd) {
     }
     const auto music = PlayMusic(Write(dir_ / "odd.wav", Riff(Fmt(1, 2, 44100, 16) + Chunk("data", std::string(44101, '\x10')))).string());
     EXPECT_TRUE(music) << music.error().Message();
+}
+
+TEST(SDLAudioPlayer, PlayersOfDifferentFormatsBothPlayOut) {
+    auto context = NewSDLAudioOutput()->CreateContext();
+    ASSERT_TRUE(context) << context.error().Message();
+    // A tenth of a second each: 44.1 kHz stereo 16-bit and 22.05 kHz mono float.
+    auto effect = (*context)->NewPlayer(std::make_shared<const std::vector<std::uint8_t>>(17640, std::uint8_t{0}),
+                                        SoundFormat{44100, 2, 2, false});
+    auto other = (*context)->NewPlayer(std::make_shared<const std::vector<std::uint8_t>>(8820, std::uint8_t{0}),
+                                       SoundFormat{22050, 1, 4, true});
+    ASSERT_TRUE(effect && other);
+    (*effect)->Play();
+    (*other)->Play();
+    EXPECT_TRUE((*effect)->IsPlaying());
+    EXPECT_TRUE((*other)->IsPlaying());
+    EXPECT_TRUE(WaitUntil([&] { return !(*effect)->IsPlaying() && !(*other)->IsPlaying(); }));
+    EXPECT_EQ((*effect)->BufferedSize(), 0);
+    EXPECT_EQ((*other)->BufferedSize(), 0);
 }
 
 TEST(SDLAudioPieces, HandedOverInWholeFrames) {
