@@ -1,5 +1,4 @@
-// What a frame of play costs: one Level1 update and draw (with the editor
-// overlay switched off) into the 1280x720 canvas with the software renderer,
+// What a frame of play costs: one step of the level and its drawing into the 1280x720 canvas with the software renderer,
 // against drawing the same visible sprites with plain SDL_RenderTexture and
 // nothing else; and the same frame on a level 100 times wider with 100 frogs,
 // where the cost should follow what is on screen, not the size of the level.
@@ -11,7 +10,6 @@
 #include <vector>
 
 #include "engine/commons.hpp"
-#include "engine/editor.hpp"
 #include "engine/entity.hpp"
 #include "engine/input.hpp"
 #include "engine/sdl_handles.hpp"
@@ -23,7 +21,6 @@
 namespace cloudhop {
 namespace {
 
-constexpr float FrameSeconds = 1.0f / 60.0f;
 constexpr int LargeCopies = 100;
 constexpr size_t LargeFrogs = 100;
 
@@ -65,12 +62,11 @@ struct Canvas {
 };
 
 // A level with its maps, built once per size and kept for the whole run.
+// Nothing is held: the player stands at the start.
 struct World {
-    ScriptedKeys keys;  // nothing held: the player stands at the start
     TileMap tilemap{"level.json"};
     EntityMap entities{"entities.json"};
     std::unique_ptr<Level1> level;
-    std::unique_ptr<Editor> editor;
 };
 
 Canvas& TheCanvas() {
@@ -112,12 +108,9 @@ Result<> Build(World& world, int copies, size_t frogs) {
         }
     }
 
-    auto level = NewLevel1(world.tilemap, &world.entities, world.keys);
+    auto level = NewLevel1(world.tilemap, &world.entities);
     if (!level) return Fail(level.error());
     world.level = std::move(*level);
-    auto editor = NewEditor(world.tilemap, &world.entities);
-    if (!editor) return Fail(editor.error());
-    world.editor = std::make_unique<Editor>(std::move(*editor));
     return {};
 }
 
@@ -143,13 +136,9 @@ void BM_Frame(benchmark::State& state, bool large) {
     if (world == nullptr) return;
     const Canvas& canvas = TheCanvas();
     for (auto _ : state) {
-        world->level->Update(FrameSeconds);
+        world->level->Step({});
         canvas.Begin();
         if (auto drawn = world->level->Render(*canvas.facade); !drawn) {
-            state.SkipWithError(drawn.error().Message().c_str());
-            return;
-        }
-        if (auto drawn = world->editor->Render(*canvas.facade); !drawn) {
             state.SkipWithError(drawn.error().Message().c_str());
             return;
         }
@@ -187,17 +176,18 @@ std::vector<Blit> VisibleSprites(World& world, SDLRenderer& facade) {
     for (float y = static_cast<float>(clouds->Height); y < LogicalHeight; y += static_cast<float>(solid->Height)) {
         for (float x = 0; x < LogicalWidth; x += static_cast<float>(solid->Width)) add(solid, x, y);
     }
-    const float camera = world.tilemap.CameraX;
+    const float camera = world.level->world().CameraX();
+    MirrorCache mirrors;
     for (const PlacedTile& t : world.tilemap.Tiles) {
         auto sprite = tiles->Sprite(t.Name);
         if (!sprite) continue;
-        add(t.FlippedH ? world.tilemap.getFlipped(*sprite) : *sprite, GridToWorld(t.GridX) - camera,
+        add(t.FlippedH ? mirrors.Mirrored(*sprite) : *sprite, GridToWorld(t.GridX) - camera,
             GridToWorld(t.GridY));
     }
     const Player& player = world.level->player();
     add(player.currentSprite(), player.Body.X - camera, player.Body.Y);
     const SpritePtr frog = *(*enemies)->Sprite("frog_idle");
-    for (const auto& f : world.level->frogs()) add(frog, f->Body.X - camera, f->Body.Y);
+    for (const auto& f : world.level->frogs()) add(frog, f.Body.X - camera, f.Body.Y);
     return blits;
 }
 
@@ -205,7 +195,7 @@ void BM_BareBlit(benchmark::State& state) {
     World* world = TheWorld(false, state);
     if (world == nullptr) return;
     const Canvas& canvas = TheCanvas();
-    world->level->Update(FrameSeconds);
+    world->level->Step({});
     const std::vector<Blit> blits = VisibleSprites(*world, *canvas.facade);
     if (blits.empty()) {
         state.SkipWithError("nothing visible");

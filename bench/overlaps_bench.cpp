@@ -8,6 +8,7 @@
 #include <functional>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "engine/assets.hpp"
@@ -17,7 +18,7 @@
 #include "engine/settings.hpp"
 #include "engine/spritesheet.hpp"
 #include "engine/tile.hpp"
-#include "engine/tile_reference.hpp"
+#include "support/reference_tiles.hpp"
 
 namespace cloudhop {
 namespace {
@@ -90,6 +91,7 @@ SpritesheetPtr GeneratedSheet() {
 
 struct World {
     TileMap map{"level.json"};
+    std::optional<testing_support::ReferenceTiles> reference;  // the same tiles, walked plainly
     std::vector<std::array<float, 2>> spots;  // box positions to test
 };
 
@@ -146,6 +148,7 @@ void BuildWorlds() {
             const float y = std::uniform_real_distribution<float>(200, base.BottomBound() - 64)(rng);
             world.spots.push_back({x, y});
         }
+        world.reference.emplace(world.map.Tiles.Items(), classes, sheet);
         const auto tiles = static_cast<std::int64_t>(world.map.Tiles.size());
         Worlds().emplace(tiles, std::move(world));
     }
@@ -154,25 +157,24 @@ void BuildWorlds() {
 void Reference(benchmark::State& state) {
     const World& world = Worlds().at(state.range(0));
     PhysicsBody body = NewPhysicsBody(0, 0, 48, 64);
-    body.SpriteFunc = [] { return Body(); };
     size_t i = 0;
     for (auto _ : state) {
         const auto& spot = world.spots[i++ % world.spots.size()];
-        const SpritePtr shape = body.SpriteFunc();
-        benchmark::DoNotOptimize(reference::Collides(world.map, spot[0], spot[1], body.W, body.H, shape.get()));
+        const SpritePtr shape = Body();
+        benchmark::DoNotOptimize(world.reference->Collides(spot[0], spot[1], body.W, body.H, shape));
     }
 }
 
 void Indexed(benchmark::State& state) {
     const World& world = Worlds().at(state.range(0));
     PhysicsBody body = NewPhysicsBody(0, 0, 48, 64);
-    body.SpriteFunc = [] { return Body(); };
+    const PhysicsBody::Shape shape = [] { return Body(); };
     size_t i = 0;
     for (auto _ : state) {
         const auto& spot = world.spots[i++ % world.spots.size()];
         body.X = spot[0];
         body.Y = spot[1];
-        benchmark::DoNotOptimize(body.overlapsAny(world.map));
+        benchmark::DoNotOptimize(body.overlapsAny(world.map, shape));
     }
 }
 

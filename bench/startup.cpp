@@ -35,22 +35,20 @@ double SecondsSinceProcessStart() {
            static_cast<double>(startTicks) / ticks;
 }
 
-// The game's screens, watched: the frame after the first drawn one begins
-// once that one has been presented.
+// The game's screens, watched: the second drawing begins once the first
+// drawn frame has been presented.
 class FirstFrame final : public GamePoints {
 public:
     Result<> Startup(SDL_Renderer* renderer) override { return screens_.Startup(renderer); }
     Result<> Event(const SDL_Event& event) override { return screens_.Event(event); }
-    bool Update(float delta) override {
+    bool Step() override { return screens_.Step(); }
+    Result<> Draw() override {
         if (drawn_ && presentedAt_ < 0) {
             presentedAt_ = SecondsSinceProcessStart();
             SDL_Event quit{};
             quit.type = SDL_EVENT_QUIT;
             SDL_PushEvent(&quit);
         }
-        return screens_.Update(delta);
-    }
-    Result<> Draw() override {
         drawn_ = true;
         return screens_.Draw();
     }

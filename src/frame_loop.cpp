@@ -8,6 +8,24 @@
 
 namespace cloudhop {
 
+int FixedStepClock::Advance(std::uint64_t nanoseconds) {
+    // A frame within half a millisecond of a whole number of steps counts as
+    // exactly that, so a display at 59.94 Hz or a jittery clock still gives
+    // one step per frame instead of an occasional zero or two.
+    constexpr std::uint64_t Slack = 500'000;
+    const std::uint64_t whole = (nanoseconds + StepNanoseconds / 2) / StepNanoseconds;
+    const std::uint64_t snapped = whole * StepNanoseconds;
+    const std::uint64_t gap = snapped > nanoseconds ? snapped - nanoseconds : nanoseconds - snapped;
+    owed_ += (whole > 0 && gap <= Slack) ? snapped : nanoseconds;
+    std::uint64_t steps = owed_ / StepNanoseconds;
+    owed_ -= steps * StepNanoseconds;
+    if (steps > MaxStepsPerFrame) {
+        steps = MaxStepsPerFrame;
+        owed_ = 0;
+    }
+    return static_cast<int>(steps);
+}
+
 Letterbox ComputeLetterbox(int windowWidth, int windowHeight) {
     const float w = static_cast<float>(windowWidth);
     const float h = static_cast<float>(windowHeight);
@@ -82,6 +100,7 @@ private:
     TexturePtr canvas_;
     SDL_Event event_{};
     Uint64 previousTick_ = 0;
+    FixedStepClock clock_;
 };
 
 Result<> Shell::Start() {
@@ -104,7 +123,7 @@ Result<> Shell::Start() {
     SetWindowSize(LogicalWidth, LogicalHeight);
     gameUp_ = true;
     if (auto started = game_.Startup(renderer); !started) return started;
-    previousTick_ = SDL_GetTicks();
+    previousTick_ = SDL_GetTicksNS();
     return {};
 }
 
@@ -118,11 +137,11 @@ Result<bool> Shell::Frame() {
         ConvertMouseToCanvas(event_, ComputeLetterbox(WindowWidth(), WindowHeight()));
         if (auto handled = game_.Event(event_); !handled) return Fail(handled.error());
     }
-    const Uint64 now = SDL_GetTicks();
-    const float delta = static_cast<float>(now - previousTick_) / 1000.0f;
-    if (!game_.Update(delta)) {
-        previousTick_ = now;
-        return true;
+    const Uint64 now = SDL_GetTicksNS();
+    const int steps = clock_.Advance(now - previousTick_);
+    previousTick_ = now;
+    for (int i = 0; i < steps; ++i) {
+        if (!game_.Step()) return true;
     }
     if (!SDL_SetRenderTarget(renderer, canvas_.get())) return Fail(SDLError());
     SDL_SetRenderDrawColor(renderer, 100, 150, 200, 255);
@@ -136,7 +155,6 @@ Result<bool> Shell::Frame() {
         return Fail(SDLError());
     }
     SDL_RenderPresent(renderer);
-    previousTick_ = now;
     return true;
 }
 

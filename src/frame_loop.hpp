@@ -2,6 +2,8 @@
 
 #include <SDL3/SDL.h>
 
+#include <cstdint>
+
 #include "engine/error.hpp"
 
 namespace cloudhop {
@@ -12,11 +14,28 @@ public:
     virtual ~GamePoints() = default;
     virtual Result<> Startup(SDL_Renderer* renderer) = 0;
     virtual Result<> Event(const SDL_Event& event) = 0;
-    // Returns false to end the frame early: nothing is drawn or presented.
-    virtual bool Update(float delta) = 0;
+    // One fixed step of the game (StepSeconds). Returns false to end the
+    // frame early: no further step runs and nothing is drawn or presented.
+    virtual bool Step() = 0;
     // Draws into the canvas, which is the render target and freshly cleared.
     virtual Result<> Draw() = 0;
     virtual void Release() = 0;
+};
+
+// Turns real time into whole world steps. Time left over carries to the
+// next frame; after a long stall (a breakpoint, a dragged window) at most
+// MaxStepsPerFrame run and the rest is dropped, so the game never spirals
+// into catching up.
+class FixedStepClock {
+public:
+    static constexpr int MaxStepsPerFrame = 5;
+    static constexpr std::uint64_t StepNanoseconds = 1'000'000'000 / 60;
+
+    // Adds the real time since the last call and returns the steps to run.
+    int Advance(std::uint64_t nanoseconds);
+
+private:
+    std::uint64_t owed_ = 0;
 };
 
 struct Letterbox {

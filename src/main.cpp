@@ -1,7 +1,16 @@
-#include "frame_loop.hpp"
-#include "screens.hpp"
+#include <cstdio>
+#include <string>
+#include <vector>
 
-int main() {
-    cloudhop::Screens screens;
-    return cloudhop::RunFrameLoop(screens);
+#include "command_line.hpp"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    auto command = cloudhop::ParseCommandLine(args);
+    if (!command) {
+        std::fprintf(stderr, "%s\n", command.error().Message().c_str());
+        return 2;
+    }
+    if (command->replay) return cloudhop::RunReplayCommand(*command);
+    return cloudhop::RunGameCommand(*command);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/input.hpp"
+#include "engine/replay.hpp"
 #include "engine/settings.hpp"
 #include "frame_loop.hpp"
 #include "levels/mainmenu.hpp"
@@ -15,21 +17,44 @@ struct EntityMap;
 class Editor;
 class Level1;
 
+// The level files the game reads and the editor writes, as the resource
+// rule resolves them (a plain name is looked for in Resources).
+struct LevelFiles {
+    std::string level = "level.json";
+    std::string entities = "entities.json";
+    std::string settings = "settings.json";
+
+    // The three files in a folder.
+    static LevelFiles In(const std::string& folder);
+};
+
+// The inputs of play since the level last started over, and where the
+// player stood after the last of them.
+struct Recording {
+    Replay inputs;
+    float playerX = 0;
+    float playerY = 0;
+};
+
 // The game side of the frame loop: builds the long-lived objects, keeps the
-// menu and play modes, routes events and chooses what is drawn.
+// modes (menu, play, edit), routes events, steps the level and chooses what
+// is drawn.
 class Screens : public GamePoints {
 public:
-    enum class Mode { Menu, Play };
+    enum class Mode { Menu, Play, Edit };
 
-    // The player reads the keyboard through keys; headless runs script it.
-    explicit Screens(const KeyState& keys = SystemKeys());
+    // The player's input comes from `input`; headless runs script it.
+    explicit Screens(const InputSource& input = SystemInput(), LevelFiles files = {});
     ~Screens() override;
 
     Result<> Startup(SDL_Renderer* renderer) override;
     Result<> Event(const SDL_Event& event) override;
-    bool Update(float delta) override;
+    bool Step() override;
     Result<> Draw() override;
     void Release() override;
+
+    // Keeps the inputs of play in `recording` from now on.
+    void Record(Recording* recording) { recording_ = recording; }
 
     Mode mode() const { return mode_; }
     const MainMenu& menu() const { return menu_; }
@@ -41,8 +66,12 @@ public:
 
 private:
     Result<> startPlay();
+    Result<> startOver();
+    Result<> toggleEdit();
 
-    const KeyState& keys_;
+    const InputSource& input_;
+    LevelFiles files_;
+    Recording* recording_ = nullptr;
     std::unique_ptr<SDLRenderer> renderer_;
     std::unique_ptr<TileMap> tilemap_;
     SettingsPtr settings_;
@@ -51,6 +80,8 @@ private:
     std::unique_ptr<Level1> level_;
     MainMenu menu_;
     Mode mode_ = Mode::Menu;
+    // Whether play resumes in the editor: Escape leaves it on.
+    bool editing_ = false;
 };
 
 }  // namespace cloudhop

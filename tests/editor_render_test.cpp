@@ -62,30 +62,15 @@ std::vector<pickerTab> MarkedTabs(int plainCount = 3) {
 
 class EditorDrawing : public ::testing::Test {
 protected:
-    void SetUp() override { SetEditorActive(false); }
-    void TearDown() override { SetEditorActive(false); }
-
     void Draw(EditorRig& rig) {
-        ASSERT_TRUE(rig.editor.Render(renderer));
+        auto drawn = rig.editor.Render(renderer);
+        ASSERT_TRUE(drawn) << drawn.error().Message();
         canvas.ReadBack();
     }
 
     OffscreenCanvas canvas;
     SDLRenderer renderer{canvas.renderer()};
 };
-
-TEST_F(EditorDrawing, DrawsNothingWhileOff) {
-    EditorRig rig;
-    rig.Send(testing_support::Motion(100, 100));
-    canvas.Clear({10, 20, 30, 255});
-    Draw(rig);
-    for (int y = 0; y < 720; ++y) {
-        for (int x = 0; x < 1280; ++x) {
-            ASSERT_EQ(canvas.At(x, y), (RGBA{10, 20, 30, 255})) << x << "," << y;
-        }
-    }
-    EXPECT_EQ(renderer.TextureCount(), 0u);
-}
 
 TEST_F(EditorDrawing, GridLinesFollowTheCamera) {
     struct Case {
@@ -95,9 +80,8 @@ TEST_F(EditorDrawing, GridLinesFollowTheCamera) {
     const Case cases[] = {{100, 28}, {0, 0}, {100.9f, 28}, {6430, 34}};
     for (const Case& c : cases) {
         EditorRig rig;
-        rig.TurnOn();
-        rig.Send(testing_support::Motion(1270, 710));  // cursor cell out of the way
-        rig.tiles.CameraX = c.cameraX;
+                rig.Send(testing_support::Motion(1270, 710));  // cursor cell out of the way
+        rig.editor.SetCameraX(c.cameraX);
         canvas.Clear(Black);
         Draw(rig);
         std::vector<int> want, got;
@@ -134,8 +118,7 @@ TEST_F(EditorDrawing, CursorCellIsTheCellAClickWouldActOn) {
         auto tabs = testing_support::ThreeTabs();
         tabs[0] = pickerTab{"Tiles", testing_support::SheetFor({"ghost"}, {"ghost"}), {"ghost"}, 0};
         EditorRig rig(std::move(tabs));
-        rig.TurnOn();
-        rig.tiles.CameraX = c.cameraX;
+                rig.editor.SetCameraX(c.cameraX);
         rig.Send(testing_support::Motion(c.mouseX, c.mouseY));
         canvas.Clear(Black);
         Draw(rig);
@@ -163,8 +146,7 @@ TEST_F(EditorDrawing, PreviewIsTranslucentMirroredWhenSetAndLeavesTheTextureOpaq
             rig.Pick(0, 0, SDL_BUTTON_RIGHT);  // the selected item again: mirrored
             rig.Key(SDL_SCANCODE_I);
         }
-        rig.TurnOn();
-        ASSERT_EQ(rig.editor.placeFlipped(), flipped);
+                ASSERT_EQ(rig.editor.placeFlipped(), flipped);
         rig.Send(testing_support::Motion(100, 100));  // cell (64, 64)
         canvas.Clear(Black);
         Draw(rig);
@@ -178,7 +160,7 @@ TEST_F(EditorDrawing, PreviewIsTranslucentMirroredWhenSetAndLeavesTheTextureOpaq
         // The texture is shared: the next drawing of the sprite is opaque.
         auto sprite = rig.editor.tabs()[0].sheet->Sprite("marked");
         ASSERT_TRUE(sprite);
-        const SpritePtr shown = flipped ? rig.tiles.getFlipped(*sprite) : *sprite;
+        const SpritePtr shown = flipped ? rig.editor.mirrors().Mirrored(*sprite) : *sprite;
         auto texture = renderer.texture(shown);
         ASSERT_TRUE(texture);
         Uint8 alpha = 0;
@@ -197,8 +179,7 @@ TEST_F(EditorDrawing, PreviewIsAlwaysOneCell) {
     sheet->Sprites["grass"] = testing_support::PlainSprite("grass", {200, 100, 0}, 128, 96);
     tabs[0].sheet = sheet;
     EditorRig rig(std::move(tabs));
-    rig.TurnOn();
-    rig.Send(testing_support::Motion(100, 100));
+        rig.Send(testing_support::Motion(100, 100));
     canvas.Clear(Black);
     Draw(rig);
     EXPECT_TRUE(Near(canvas.At(64 + 62, 64 + 30), Over({200, 100, 0, 255}, 160, CursorFill)));
@@ -208,8 +189,7 @@ TEST_F(EditorDrawing, PreviewIsAlwaysOneCell) {
 
 TEST_F(EditorDrawing, HudSpriteSitsAtTheTopLeft) {
     EditorRig rig;
-    rig.TurnOn();
-    rig.Send(testing_support::Motion(1000, 500));
+        rig.Send(testing_support::Motion(1000, 500));
     canvas.Clear(Black);
     Draw(rig);
     // The HUD sprite is 10 x 6.
@@ -224,8 +204,7 @@ TEST_F(EditorDrawing, HudSpriteSitsAtTheTopLeft) {
 TEST_F(EditorDrawing, BlendModeIsNoneAfterwards) {
     for (bool picker : {false, true}) {
         EditorRig rig;
-        rig.TurnOn();
-        if (picker) rig.Key(SDL_SCANCODE_I);
+                if (picker) rig.Key(SDL_SCANCODE_I);
         SDL_SetRenderDrawBlendMode(canvas.renderer(), SDL_BLENDMODE_BLEND);
         ASSERT_TRUE(rig.editor.Render(renderer));
         SDL_BlendMode mode = SDL_BLENDMODE_BLEND;

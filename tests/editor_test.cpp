@@ -17,74 +17,17 @@ using testing_support::EditorRig;
 using testing_support::ItemCentre;
 using testing_support::TabCentre;
 
-class EditorInput : public ::testing::Test {
-protected:
-    // The editor flag is process-wide; every test starts with it off.
-    void SetUp() override { SetEditorActive(false); }
-    void TearDown() override { SetEditorActive(false); }
-};
+class EditorInput : public ::testing::Test {};
 
 std::vector<PlacedTile> TilesOf(const TileMap& map) { return map.Tiles.Items(); }
 
-TEST_F(EditorInput, KeyOneSwitchesTheEditorAndClosesThePicker) {
-    EditorRig rig;
-    EXPECT_TRUE(rig.Key(SDL_SCANCODE_1));
-    EXPECT_TRUE(rig.editor.Active);
-    EXPECT_TRUE(IsEditorActive());
-
-    EXPECT_TRUE(rig.Key(SDL_SCANCODE_I));
-    EXPECT_TRUE(rig.editor.pickerOpen());
-    EXPECT_TRUE(rig.Key(SDL_SCANCODE_1));
-    EXPECT_FALSE(rig.editor.Active);
-    EXPECT_FALSE(IsEditorActive());
-    EXPECT_FALSE(rig.editor.pickerOpen());
-
-    EXPECT_TRUE(rig.Key(SDL_SCANCODE_1));
-    EXPECT_TRUE(IsEditorActive());
-    EXPECT_FALSE(rig.editor.pickerOpen()) << "the picker stays closed when the editor comes back";
-
-    // Holding the key down switches with every repeat.
-    EXPECT_TRUE(rig.Send(testing_support::KeyDown(SDL_SCANCODE_1, true)));
-    EXPECT_FALSE(IsEditorActive());
-    EXPECT_TRUE(rig.Send(testing_support::KeyDown(SDL_SCANCODE_1, true)));
-    EXPECT_TRUE(IsEditorActive());
-}
-
-TEST_F(EditorInput, WhileOffOnlyKeyOneIsConsumedAndNothingChanges) {
-    testing::TempDir dir;
-    EditorRig rig(testing_support::ThreeTabs(), dir.File("level.json"), dir.File("entities.json"));
-    const SDL_Event events[] = {
-        testing_support::KeyDown(SDL_SCANCODE_I),
-        testing_support::KeyDown(SDL_SCANCODE_RETURN),
-        testing_support::KeyDown(SDL_SCANCODE_A),
-        testing_support::ButtonDown(SDL_BUTTON_LEFT, 100, 100),
-        testing_support::ButtonDown(SDL_BUTTON_RIGHT, 100, 100),
-        testing_support::Motion(300, 400),
-        testing_support::Wheel(3, 0),
-    };
-    for (const SDL_Event& e : events) {
-        EXPECT_FALSE(rig.Send(e)) << "event type " << e.type;
-    }
-    EXPECT_FALSE(rig.editor.pickerOpen());
-    EXPECT_TRUE(rig.tiles.Tiles.empty());
-    EXPECT_EQ(rig.tiles.CameraX, 0);
-    EXPECT_EQ(rig.editor.mouseX(), 0);
-    EXPECT_EQ(rig.editor.mouseY(), 0);
-    EXPECT_EQ(rig.out, "");
-    EXPECT_FALSE(std::filesystem::exists(dir.File("level.json")));
-    EXPECT_FALSE(IsEditorActive());
-}
-
 TEST_F(EditorInput, WhileOnOtherKeysAndMotionAreNotConsumed) {
     EditorRig rig;
-    rig.TurnOn();
-    EXPECT_FALSE(rig.Key(SDL_SCANCODE_A));
+        EXPECT_FALSE(rig.Key(SDL_SCANCODE_A));
     EXPECT_FALSE(rig.Key(SDL_SCANCODE_P));
-    EXPECT_FALSE(rig.Key(SDL_SCANCODE_KP_1)) << "only the 1 of the main row";
     EXPECT_FALSE(rig.Send(testing_support::Motion(300.5f, 400.25f)));
     EXPECT_EQ(rig.editor.mouseX(), 300.5f);
     EXPECT_EQ(rig.editor.mouseY(), 400.25f);
-    EXPECT_TRUE(rig.editor.Active);
 }
 
 TEST_F(EditorInput, LeftClickPlacesTheSelectedTileInTheCellUnderThePointer) {
@@ -103,8 +46,7 @@ TEST_F(EditorInput, LeftClickPlacesTheSelectedTileInTheCellUnderThePointer) {
     };
     for (const Case& c : cases) {
         EditorRig rig;
-        rig.TurnOn();
-        rig.tiles.CameraX = c.cameraX;
+                rig.editor.SetCameraX(c.cameraX);
         EXPECT_TRUE(rig.Click(SDL_BUTTON_LEFT, c.x, c.y));
         const std::vector<PlacedTile> want{{"grass", c.gridX, c.gridY, false}};
         EXPECT_EQ(TilesOf(rig.tiles), want) << c.x << "," << c.y << " camera " << c.cameraX;
@@ -143,8 +85,7 @@ TEST_F(EditorInput, WithAnEntityTabSelectedLeftClickPlacesAnEntity) {
 TEST_F(EditorInput, LeftClickWithNothingToPlaceDoesNothing) {
     EditorRig rig({testing_support::Tab("Tiles", {}), testing_support::Tab("Characters", {"hero"}),
                    testing_support::Tab("Enemies", {"frog"})});
-    rig.TurnOn();
-    EXPECT_TRUE(rig.Click(SDL_BUTTON_LEFT, 100, 100));
+        EXPECT_TRUE(rig.Click(SDL_BUTTON_LEFT, 100, 100));
     EXPECT_TRUE(rig.tiles.Tiles.empty());
     EXPECT_TRUE(rig.entities.Entities.empty());
 }
@@ -346,7 +287,7 @@ TEST_F(EditorInput, PickerWheelScrollsTheActiveTabWithinItsRows) {
         EXPECT_EQ(rig.editor.tabs()[1].scroll, c.wantScroll) << c.names << " names";
         EXPECT_EQ(rig.editor.tabs()[0].scroll, 0) << "each tab keeps its own scroll";
         EXPECT_TRUE(rig.editor.pickerOpen());
-        EXPECT_EQ(rig.tiles.CameraX, 0) << "the view stays while the picker is open";
+        EXPECT_EQ(rig.editor.CameraX(), 0) << "the view stays while the picker is open";
     }
 }
 
@@ -379,10 +320,9 @@ TEST_F(EditorInput, ViewWheelMovesTheCameraByWholeCells) {
     };
     for (const Case& c : cases) {
         EditorRig rig;
-        rig.TurnOn();
-        rig.tiles.CameraX = c.cameraX;
+                rig.editor.SetCameraX(c.cameraX);
         EXPECT_TRUE(rig.Send(testing_support::Wheel(c.x, c.y, c.integerX)));
-        EXPECT_EQ(rig.tiles.CameraX, c.want) << c.cameraX << " by " << c.x << "/" << c.integerX;
+        EXPECT_EQ(rig.editor.CameraX(), c.want) << c.cameraX << " by " << c.x << "/" << c.integerX;
     }
 }
 
@@ -419,8 +359,7 @@ TEST_F(EditorInput, FailedSavesArePrintedAndTheOtherFileIsStillWritten) {
         const std::string tilePath = dir.File(c.tileFails ? "plain/level.json" : "level.json");
         const std::string entityPath = dir.File(c.entityFails ? "plain/entities.json" : "entities.json");
         EditorRig rig(testing_support::ThreeTabs(), tilePath, entityPath);
-        rig.TurnOn();
-        rig.Click(SDL_BUTTON_LEFT, 10, 10);
+                rig.Click(SDL_BUTTON_LEFT, 10, 10);
         EXPECT_TRUE(rig.Key(SDL_SCANCODE_RETURN));
 
         const std::string tileLine = c.tileFails ? "editor: tilemap save failed: " : "editor: tilemap saved to level.json\n";
@@ -442,8 +381,7 @@ TEST_F(EditorInput, FailedSavesArePrintedAndTheOtherFileIsStillWritten) {
         EXPECT_EQ(std::filesystem::exists(dir.File("level.json")), !c.tileFails);
         EXPECT_EQ(std::filesystem::exists(dir.File("entities.json")), !c.entityFails);
         EXPECT_EQ(rig.tiles.Tiles.size(), 1u) << "the map in memory is kept";
-        EXPECT_TRUE(rig.editor.Active);
-    }
+        }
 }
 
 // The lines as the editor prints them by itself: on standard output,
@@ -454,7 +392,6 @@ TEST_F(EditorInput, SaveLinesGoToStandardOutputAtOnce) {
     const std::string tilePath = dir.File("plain/level.json");
     EditorRig rig(testing_support::ThreeTabs(), tilePath, dir.File("entities.json"));
     rig.editor.SetOutput(nullptr);
-    rig.TurnOn();
     rig.Click(SDL_BUTTON_LEFT, 10, 10);
     testing_support::CapturedOutput out(stdout);
     EXPECT_TRUE(rig.Key(SDL_SCANCODE_RETURN));

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <vector>
+#include <optional>
 
 #include "engine/enemies/frog.hpp"
 #include "support/tiny_world.hpp"
@@ -11,8 +10,6 @@ namespace {
 
 using namespace testing_support;
 using enemies::Frog;
-
-constexpr float Frame = 1.0f / 60;
 
 class FrogTest : public testing::Test {
 protected:
@@ -31,39 +28,43 @@ protected:
         return *frog;
     }
 
-    void Run(int frames, float dt = Frame) {
-        for (int i = 0; i < frames; ++i) frog->Update(map, dt);
+    void Run(int steps) {
+        for (int i = 0; i < steps; ++i) frog->Update(map);
     }
 
     TileMap map{"unused-level.json"};
     enemies::FrogArtCache art{TinyEnemySheet()};
-    std::unique_ptr<Frog> frog;
+    std::optional<Frog> frog;
+    WorldEvents events;
 };
 
-// Two seconds from the start, then two seconds from each landing. In
-// frames of 1/60 s that is 121 each time: 120 steps of the float 1/60 leave
-// the timer a hair above zero.
-TEST_F(FrogTest, FallsFromItsCellThenHopsAfterTwoSeconds) {
+// The first hop comes two seconds (120 steps) after the frog appears, the
+// next two seconds after it lands again.
+TEST_F(FrogTest, FallsFromItsCellThenHopsEveryTwoSecondsOnTheGround) {
     Frog& f = Spawn({"..........", "..........", "##########"}, 256, 0, false);
-    std::vector<int> hops, landings;
-    float highest = 1000;
-    for (int frame = 1; frame <= 500; ++frame) {
-        const auto before = f.State();
-        f.Update(map, Frame);
-        if (before != enemies::frogJumping && f.State() == enemies::frogJumping) hops.push_back(frame);
-        if (before == enemies::frogJumping && f.State() != enemies::frogJumping) landings.push_back(frame);
-        if (frame == 30) {
-            EXPECT_TRUE(f.Body.OnGround);
-            EXPECT_FLOAT_EQ(f.Body.Y, 128 - 40);
-        }
-        if (hops.size() == 1 && landings.empty()) highest = std::min(highest, f.Body.Y);
+    int firstHop = 0;
+    for (int step = 1; step <= 200 && firstHop == 0; ++step) {
+        f.Update(map);
+        if (f.State() == enemies::frogJumping) firstHop = step;
     }
-    ASSERT_EQ(hops.size(), 3u);
-    ASSERT_EQ(landings.size(), 2u);
-    EXPECT_EQ(hops[0], 121) << "two seconds after it appeared";
-    EXPECT_EQ(hops[1] - landings[0] + 1, 121) << "two seconds after landing, the landing frame included";
-    EXPECT_EQ(hops[2] - landings[1] + 1, 121);
+    EXPECT_EQ(firstHop, Frog::HopSteps);
+    float highest = f.Body.Y;
+    int landed = 0;
+    for (int step = 1; step <= 200 && landed == 0; ++step) {
+        f.Update(map);
+        highest = std::min(highest, f.Body.Y);
+        if (f.State() == enemies::frogWalking) landed = step;
+    }
+    ASSERT_GT(landed, 0);
+    EXPECT_FLOAT_EQ(f.Body.Y, 128 - 40);
     EXPECT_NEAR(88 - highest, 96, 5) << "a hop rises 480^2 / 2400 px";
+    int secondHop = 0;
+    for (int step = 1; step <= 200 && secondHop == 0; ++step) {
+        f.Update(map);
+        if (f.State() == enemies::frogJumping) secondHop = step;
+    }
+    // The step that sees it landed restarts the wait and counts as its first.
+    EXPECT_EQ(secondHop, Frog::HopSteps - 1);
 }
 
 TEST_F(FrogTest, TurnsAtWaterAheadHoweverDeepButNotBehind) {
@@ -107,11 +108,12 @@ TEST_F(FrogTest, WorldEdgesPutItBackFacingInward) {
 TEST_F(FrogTest, StompPopsUpFallsThroughAndDiesBelowTheWorld) {
     Frog& f = Spawn({"..........", "..........", "##########"}, 256, 88, false);
     Run(5);
-    f.Stomp();
+    f.Stomp(events);
     EXPECT_EQ(f.State(), enemies::frogStomped);
     EXPECT_FLOAT_EQ(f.Body.VY, -200);
-    f.Stomp();
+    f.Stomp(events);
     EXPECT_FLOAT_EQ(f.Body.VY, -200) << "a second stomp changes nothing";
+    EXPECT_TRUE(events.Has(WorldEvent::Stomped));
     Run(1);
     EXPECT_LT(f.Body.Y, 88);
     while (f.Body.Y <= 192) Run(1);

@@ -125,6 +125,8 @@ TEST(PhysicsWalking, GroundSnapFollowsDropsOfAtMostTwelvePixels) {
     }
 }
 
+// The body only reports where its top hit; which blocks that bumps is the
+// tile map's answer for that box.
 TEST(PhysicsBump, OnlyUpwardHitsBumpActiveSpecialBlocks) {
     struct Case {
         const char* name;
@@ -148,12 +150,20 @@ TEST(PhysicsBump, OnlyUpwardHitsBumpActiveSpecialBlocks) {
         body.GravityEnabled = false;
         body.VX = c.vx;
         body.VY = c.vy;
-        for (int i = 0; i < 20; ++i) body.Update(map, Dt);
+        std::vector<std::int64_t> hit;
+        for (int i = 0; i < 20; ++i) {
+            const auto contact = body.Update(map, Dt);
+            if (!contact.HeadHit) continue;
+            for (std::int64_t index : map.SpecialBlocksHit(contact.X, contact.Y, body.W, body.H)) {
+                if (map.BumpSpecialBlock(index)) hit.push_back(index);
+            }
+        }
         const char* name = c.bumps ? "box" : "box_active";
         EXPECT_EQ(map.Tiles[0].Name, name);
         EXPECT_EQ(map.Tiles[1].Name, name);
         EXPECT_EQ(map.Tiles[2].Name, "crate_active");
-        EXPECT_EQ(map.SpecialBumpTimers().size(), c.bumps ? 2u : 0u);
+        const std::vector<std::int64_t> want = c.bumps ? std::vector<std::int64_t>{0, 1} : std::vector<std::int64_t>{};
+        EXPECT_EQ(hit, want);
         if (c.bumps) {
             EXPECT_EQ(body.Y, 128.0f);
             EXPECT_EQ(body.VY, 0.0f);
@@ -175,8 +185,7 @@ TEST(PhysicsCollision, PixelsAtAlphaTenOrBelowNeverCollide) {
 
         PhysicsBody shaped = NewPhysicsBody(140.5f, 10, 20, 20);
         const SpritePtr shape = AlphaSprite("body", 20, 20, uniform);
-        shaped.SpriteFunc = [shape] { return shape; };
-        EXPECT_EQ(shaped.overlapsAny(map), alpha > 10) << "body pixels";
+        EXPECT_EQ(shaped.overlapsAny(map, [shape] { return shape; }), alpha > 10) << "body pixels";
     }
 }
 
@@ -239,8 +248,8 @@ TEST(PhysicsCollision, BodyShapeComesFromItsSprite) {
         map.SetPhysicsSheet(SheetOf({FloorSprite("ground", 0)}));
         map.Place("ground", 1, 0, false);
         PhysicsBody body = NewPhysicsBody(c.x, 10, 32, 32);
-        body.SpriteFunc = [&]() -> SpritePtr { return c.hasSprite ? leftHalf : nullptr; };
-        EXPECT_EQ(body.overlapsAny(map), c.collides) << c.x;
+        const auto shape = [&]() -> SpritePtr { return c.hasSprite ? leftHalf : nullptr; };
+        EXPECT_EQ(body.overlapsAny(map, shape), c.collides) << c.x;
     }
 }
 

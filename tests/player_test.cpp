@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/player.hpp"
-#include "engine/sound.hpp"
 #include "support/tiny_world.hpp"
 
 namespace cloudhop {
 namespace {
 
 using namespace testing_support;
-
-constexpr float Frame = 1.0f / 60;
 
 class PlayerTest : public testing::Test {
 protected:
@@ -29,20 +28,21 @@ protected:
     // ground whose top is at row `groundRow`.
     void Start(const std::vector<std::string>& rows, float x, float groundTop) {
         Build(map, rows);
-        auto made = NewPlayerFromSheet(*TinyCharacterSheet(), x, groundTop - 80, keys);
+        auto made = NewPlayerFromSheet(*TinyCharacterSheet(), x, groundTop - 80);
         ASSERT_TRUE(made) << made.error().Message();
         player = std::move(*made);
         Run(3);
         ASSERT_TRUE(player->Body.OnGround);
     }
 
-    void Run(int frames, float dt = Frame) {
-        for (int i = 0; i < frames; ++i) player->Update(map, dt);
+    void Run(int steps) {
+        for (int i = 0; i < steps; ++i) player->Update(map, keys.Held(), events);
     }
 
     TileMap map{"unused-level.json"};
-    ScriptedKeys keys;
-    std::unique_ptr<Player> player;
+    ScriptedInput keys;
+    WorldEvents events;
+    std::optional<Player> player;
 };
 
 const std::vector<std::string> Flat = {
@@ -56,18 +56,18 @@ const std::vector<std::string> Flat = {
 
 TEST_F(PlayerTest, JumpNeedsAFreshPress) {
     Start(Flat, 100, 320);
-    keys.Press(SDL_SCANCODE_UP);
+    keys.Press(PlayerInput::Up);
     int jumps = 0;
     for (int i = 0; i < 180; ++i) {
         const bool grounded = player->Body.OnGround;
-        player->Update(map, Frame);
+        player->Update(map, keys.Held(), events);
         if (grounded && player->Body.VY < -500) ++jumps;
     }
     EXPECT_EQ(jumps, 1) << "holding up jumps once, also after landing";
     EXPECT_TRUE(player->Body.OnGround);
-    keys.Release(SDL_SCANCODE_UP);
+    keys.Release(PlayerInput::Up);
     Run(1);
-    keys.Press(SDL_SCANCODE_UP);
+    keys.Press(PlayerInput::Up);
     Run(1);
     EXPECT_LT(player->Body.VY, -500);
     EXPECT_FALSE(player->Body.OnGround);
@@ -75,10 +75,10 @@ TEST_F(PlayerTest, JumpNeedsAFreshPress) {
 
 TEST_F(PlayerTest, JumpRisesAboutTwoAndAHalfTiles) {
     Start(Flat, 100, 320);
-    keys.Press(SDL_SCANCODE_UP);
+    keys.Press(PlayerInput::Up);
     float highest = player->Body.Y;
     for (int i = 0; i < 90; ++i) {
-        player->Update(map, Frame);
+        player->Update(map, keys.Held(), events);
         highest = std::min(highest, player->Body.Y);
     }
     EXPECT_NEAR(240 - highest, 160, 6);
@@ -87,7 +87,7 @@ TEST_F(PlayerTest, JumpRisesAboutTwoAndAHalfTiles) {
 TEST_F(PlayerTest, UpAtALadderOnTheGroundClimbsInsteadOfJumping) {
     Start({"..........", "..H.......", "..H.......", "..H.......", "..H.......", "##########"},
           130, 320);
-    keys.Press(SDL_SCANCODE_UP);
+    keys.Press(PlayerInput::Up);
     Run(1);
     EXPECT_TRUE(player->IsClimbing());
     EXPECT_FLOAT_EQ(player->Body.VY, -120);
@@ -100,10 +100,10 @@ TEST_F(PlayerTest, UpAtALadderOnTheGroundClimbsInsteadOfJumping) {
 TEST_F(PlayerTest, LaddersCannotBeGrabbedInTheAir) {
     Start({"..H.......", "..H.......", "..H.......", "..........", "..........", "##########"},
           130, 320);
-    keys.Press(SDL_SCANCODE_UP);
+    keys.Press(PlayerInput::Up);
     bool climbed = false;
     for (int i = 0; i < 40; ++i) {
-        player->Update(map, Frame);
+        player->Update(map, keys.Held(), events);
         climbed = climbed || player->IsClimbing();
     }
     EXPECT_FALSE(climbed);
@@ -124,12 +124,12 @@ TEST_F(PlayerTest, SidewaysKeys) {
         FreshMap();
         Start(Flat, 300, 320);
         if (c.airborne) {
-            keys.Press(SDL_SCANCODE_UP);
+            keys.Press(PlayerInput::Up);
             Run(3);
         }
-        keys.Set(SDL_SCANCODE_LEFT, c.left);
-        keys.Set(SDL_SCANCODE_RIGHT, c.right);
-        keys.Set(SDL_SCANCODE_DOWN, c.down);
+        if (c.left) keys.Press(PlayerInput::Left); else keys.Release(PlayerInput::Left);
+        if (c.right) keys.Press(PlayerInput::Right); else keys.Release(PlayerInput::Right);
+        if (c.down) keys.Press(PlayerInput::Down); else keys.Release(PlayerInput::Down);
         Run(1);
         SCOPED_TRACE(testing::Message() << c.left << c.right << c.down << c.airborne);
         EXPECT_FLOAT_EQ(player->Body.VX, c.vx);
@@ -142,10 +142,10 @@ TEST_F(PlayerTest, DuckingShrinksTheCollisionShape) {
     // walk under it, the ducking one (50 solid rows) can.
     Start({"..........", "..........", "..........", "....######", "..........", "##########"},
           100, 320);
-    keys.Press(SDL_SCANCODE_RIGHT);
+    keys.Press(PlayerInput::Right);
     Run(60);
     EXPECT_LT(player->Body.X + player->Body.W, 257);
-    keys.Press(SDL_SCANCODE_DOWN);
+    keys.Press(PlayerInput::Down);
     Run(120);
     EXPECT_GT(player->Body.X, 300);
 }
@@ -155,7 +155,7 @@ TEST_F(PlayerTest, WaterKillsBeforeMovingAndTheFallStartsAt100) {
           150, 320);
     const float x = player->Body.X;
     const float y = player->Body.Y;
-    keys.Press(SDL_SCANCODE_RIGHT);
+    keys.Press(PlayerInput::Right);
     Run(1);
     EXPECT_FALSE(player->IsDead()) << "edge to edge is no contact";
     Run(1);
@@ -167,10 +167,10 @@ TEST_F(PlayerTest, WaterKillsBeforeMovingAndTheFallStartsAt100) {
 
 TEST_F(PlayerTest, RespawnWaitsMoreThanThreeSecondsAndUntilBelowTheMap) {
     Start(Flat, 100, 320);
-    player->Kill();
+    player->Kill(events);
     EXPECT_FLOAT_EQ(player->DeadFallVelocity(), 0) << "a frog's kill starts from rest";
     // Falls 1200 px/s^2: well below the map long before 3 s.
-    Run(180, 1.0f / 60);
+    Run(180);
     EXPECT_TRUE(player->IsDead()) << "3 s exactly is not enough";
     Run(2);
     EXPECT_FALSE(player->IsDead());
@@ -181,28 +181,28 @@ TEST_F(PlayerTest, RespawnWaitsMoreThanThreeSecondsAndUntilBelowTheMap) {
 
 TEST_F(PlayerTest, DeadPlayerFallsThroughTiles) {
     Start(Flat, 100, 320);
-    player->Kill();
+    player->Kill(events);
     Run(60);
     EXPECT_GT(player->Body.Y, 400);
 }
 
 TEST_F(PlayerTest, WorldEdgesStopThePlayer) {
     Start(Flat, 20, 320);
-    keys.Press(SDL_SCANCODE_LEFT);
+    keys.Press(PlayerInput::Left);
     Run(30);
     EXPECT_FLOAT_EQ(player->Body.X, 0);
     EXPECT_FLOAT_EQ(player->Body.VX, 0);
     keys.ReleaseAll();
-    keys.Press(SDL_SCANCODE_RIGHT);
+    keys.Press(PlayerInput::Right);
     Run(300);
     EXPECT_FLOAT_EQ(player->Body.X + player->Body.W, 640);
 }
 
 TEST_F(PlayerTest, VictoryFreezesAndResetReturnsToStart) {
     Start(Flat, 100, 320);
-    keys.Press(SDL_SCANCODE_RIGHT);
+    keys.Press(PlayerInput::Right);
     Run(10);
-    player->SetVictory(true);
+    player->SetVictory(true, events);
     const float x = player->Body.X;
     Run(30);
     EXPECT_FLOAT_EQ(player->Body.X, x);
@@ -213,14 +213,14 @@ TEST_F(PlayerTest, VictoryFreezesAndResetReturnsToStart) {
     EXPECT_FLOAT_EQ(player->Body.Y, 240);
 }
 
-TEST_F(PlayerTest, WalkFramesChangeAfterTwelveHundredths) {
+TEST_F(PlayerTest, WalkFramesChangeEveryEightSteps) {
     Start(Flat, 100, 320);
-    keys.Press(SDL_SCANCODE_RIGHT);
-    Run(1, 0.05f);
+    keys.Press(PlayerInput::Right);
+    Run(1);
     const SpritePtr first = player->currentSprite();
-    Run(1, 0.05f);
+    Run(Player::WalkFrameSteps - 2);
     EXPECT_EQ(player->currentSprite(), first);
-    Run(1, 0.05f);
+    Run(1);
     EXPECT_NE(player->currentSprite(), first);
     EXPECT_EQ(player->currentSprite()->Name, "character_green_walk_b");
 }

@@ -36,25 +36,22 @@ protected:
     void SetUp() override {
         output = std::make_shared<RecordingAudio>();
         setAudioOutput(output);
-        SetEditorActive(false);
         ASSERT_TRUE(screens.Startup(canvas.renderer())) << "the shipped level must load";
     }
-    void TearDown() override {
-        screens.Release();
-        SetEditorActive(false);
-    }
+    void TearDown() override { screens.Release(); }
     void Send(const SDL_Event& e) { ASSERT_TRUE(screens.Event(e)); }
-    bool Frame(float dt = 1.0f / 60) {
-        const bool drawn = screens.Update(dt);
-        if (drawn) {
-            EXPECT_TRUE(screens.Draw());
+    // A frame of the given number of steps, drawn unless a step ends it.
+    bool Frame(int steps = 1) {
+        for (int i = 0; i < steps; ++i) {
+            if (!screens.Step()) return false;
         }
-        return drawn;
+        EXPECT_TRUE(screens.Draw());
+        return true;
     }
 
     OffscreenCanvas canvas;
     std::shared_ptr<RecordingAudio> output;
-    ScriptedKeys keys;
+    ScriptedInput keys;
     Screens screens{keys};
 };
 
@@ -72,7 +69,7 @@ TEST_F(ScreensTest, ThePlayerReadsTheKeysTheScreensWereGiven) {
     Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
     for (int i = 0; i < 60; ++i) Frame();
     const float x = screens.level()->player().Body.X;
-    keys.Press(SDL_SCANCODE_RIGHT);
+    keys.Press(PlayerInput::Right);
     for (int i = 0; i < 30; ++i) Frame();
     keys.ReleaseAll();
     EXPECT_GT(screens.level()->player().Body.X, x + 50);
@@ -84,7 +81,6 @@ TEST_F(ScreensTest, MenuModeSendsKeysOnlyToTheMenu) {
     Send(KeyDown(SDL_SCANCODE_ESCAPE));
     Send(KeyDown(SDL_SCANCODE_1));
     EXPECT_EQ(DebugPhysics(), debug);
-    EXPECT_FALSE(IsEditorActive());
     EXPECT_EQ(screens.mode(), Screens::Mode::Menu);
     EXPECT_TRUE(Frame());
 }
@@ -132,29 +128,65 @@ TEST_F(ScreensTest, StartNewWithoutASoundDevice) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
-TEST_F(ScreensTest, PInPlayTogglesTheOverlayAndReachesTheEditor) {
+TEST_F(ScreensTest, PTogglesTheOverlayInPlayAndInTheEditor) {
     Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
     const bool debug = DebugPhysics();
     Send(KeyDown(SDL_SCANCODE_P));
     EXPECT_NE(DebugPhysics(), debug);
     EXPECT_TRUE(Frame());
+    Send(KeyDown(SDL_SCANCODE_1));
+    ASSERT_EQ(screens.mode(), Screens::Mode::Edit);
     Send(KeyDown(SDL_SCANCODE_P));
     EXPECT_EQ(DebugPhysics(), debug);
-    Send(KeyDown(SDL_SCANCODE_1));
-    EXPECT_TRUE(IsEditorActive());
-    Send(KeyDown(SDL_SCANCODE_ESCAPE));
-    EXPECT_TRUE(IsEditorActive()) << "leaving play does not touch the editor";
 }
 
-TEST_F(ScreensTest, EditorHoldsTheTilesStill) {
+// Key 1 switches between play and edit; both ways the level starts over,
+// and Escape from the editor comes back to it on Resume.
+TEST_F(ScreensTest, KeyOneSwitchesModesAndEachSwitchStartsTheLevelOver) {
     Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    keys.Press(PlayerInput::Right);
+    Frame(30);
+    keys.ReleaseAll();
+    ASSERT_GT(screens.level()->player().Body.X, 100);
     Send(KeyDown(SDL_SCANCODE_1));
-    const float water = screens.tilemap()->WaterScrollX;
-    for (int i = 0; i < 10; ++i) Frame();
-    EXPECT_EQ(screens.tilemap()->WaterScrollX, water);
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit);
+    EXPECT_FLOAT_EQ(screens.level()->player().Body.X, 100);
+    EXPECT_EQ(screens.editor()->CameraX(), 0);
+
+    // The editor holds everything still and edits only the designed level.
+    Send(KeyDown(SDL_SCANCODE_I));
+    EXPECT_TRUE(screens.editor()->pickerOpen());
+    const std::int64_t steps = screens.level()->world().StepCount();
+    Frame(10);
+    EXPECT_EQ(screens.level()->world().StepCount(), steps);
+
+    Send(KeyDown(SDL_SCANCODE_ESCAPE));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Menu);
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit) << "Resume goes back to the editor";
+
     Send(KeyDown(SDL_SCANCODE_1));
-    Frame();
-    EXPECT_GT(screens.tilemap()->WaterScrollX, water);
+    EXPECT_EQ(screens.mode(), Screens::Mode::Play);
+    EXPECT_FALSE(screens.editor()->pickerOpen()) << "leaving the editor closes the picker";
+    Frame(10);
+    EXPECT_EQ(screens.level()->world().StepCount(), 10);
+
+    // Holding the key down switches with every repeat.
+    Send(KeyDown(SDL_SCANCODE_1, true));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit);
+    Send(KeyDown(SDL_SCANCODE_KP_1));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit) << "only the 1 of the main row";
+}
+
+// In play the editor gets no events: clicks place nothing.
+TEST_F(ScreensTest, ClicksInPlayEditNothing) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    const size_t tiles = screens.tilemap()->Tiles.size();
+    Send(ButtonDown(SDL_BUTTON_LEFT, 100, 100));
+    Send(ButtonDown(SDL_BUTTON_RIGHT, 100, 650));
+    Send(KeyDown(SDL_SCANCODE_I));
+    EXPECT_EQ(screens.tilemap()->Tiles.size(), tiles);
+    EXPECT_FALSE(screens.editor()->pickerOpen());
 }
 
 TEST_F(ScreensTest, TheVictoryFrameDrawsNothingAndTheNextShowsTheMenu) {
@@ -167,14 +199,14 @@ TEST_F(ScreensTest, TheVictoryFrameDrawsNothingAndTheNextShowsTheMenu) {
     }
     ASSERT_NE(exit, nullptr);
     for (int i = 0; i < 5; ++i) Frame();
-    PhysicsBody& body = level.player().Body;
+    PhysicsBody& body = level.world().player().Body;
     body.X = GridToWorld(exit->GridX) + 10;
     body.Y = GridToWorld(exit->GridY) + 64 - body.H - 1;
     body.VY = 0;
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(level.InVictory());
     int frames = 0;
-    while (Frame(0.5f)) ++frames;
+    while (Frame(30)) ++frames;
     EXPECT_EQ(frames, 19) << "ten seconds of half-second frames";
     EXPECT_EQ(screens.mode(), Screens::Mode::Menu);
     EXPECT_EQ(screens.menu().buttonLabels()[0], "Start New");

@@ -83,11 +83,6 @@ TEST(GlobalState, DefaultsAndToggles) {
     EXPECT_NE(DebugPhysics(), before);
     ToggleDebugPhysics();
     EXPECT_EQ(DebugPhysics(), before);
-
-    SetEditorActive(true);
-    EXPECT_TRUE(IsEditorActive());
-    SetEditorActive(false);
-    EXPECT_FALSE(IsEditorActive());
 }
 
 class ResourcePaths : public testing::Test {

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/assets.hpp"
 #include "engine/commons.hpp"
 #include "engine/entity.hpp"
 #include "engine/settings.hpp"
+#include "engine/replay.hpp"
 #include "engine/tile.hpp"
-#include "levels/level1.hpp"
+#include "engine/world.hpp"
 
 namespace cloudhop {
 namespace {
-
-constexpr float Frame = 1.0f / 60;
 
 // Plays like a simple-minded player: keep walking right, jump at walls,
 // gaps, water and frogs ahead, and climb any ladder met on the way. The
@@ -20,46 +20,45 @@ constexpr float Frame = 1.0f / 60;
 // of the same level is the same sequence of key states.
 class RightwardRoute {
 public:
-    RightwardRoute(const TileMap& map, Level1& level, ScriptedKeys& keys)
-        : map_(map), level_(level), keys_(keys) {}
+    RightwardRoute(const World& level, ScriptedInput& keys) : level_(level), keys_(keys) {}
 
     void ChooseKeys() {
         const PhysicsBody& p = level_.player().Body;
         keys_.ReleaseAll();
-        keys_.Press(SDL_SCANCODE_RIGHT);
-        if (map_.OverlapsLadder(p.X, p.Y, p.W, p.H) && level_.player().IsClimbing()) {
-            keys_.Press(SDL_SCANCODE_UP);
+        keys_.Press(PlayerInput::Right);
+        if (level_.Tiles().OverlapsLadder(p.X, p.Y, p.W, p.H) && level_.player().IsClimbing()) {
+            keys_.Press(PlayerInput::Up);
             return;
         }
         if (frogHoppingAhead(p)) {
-            keys_.Release(SDL_SCANCODE_RIGHT);
+            keys_.Release(PlayerInput::Right);
             upHeldLastFrame_ = false;
             return;
         }
-        const bool atLadder = map_.OverlapsLadder(p.X, p.Y, p.W, p.H) && blockedAhead(p, 8);
+        const bool atLadder = level_.Tiles().OverlapsLadder(p.X, p.Y, p.W, p.H) && blockedAhead(p, 8);
         const bool wantJump = atLadder || blockedAhead(p, 6) || dangerAhead(p) || frogAhead(p);
         // A jump needs the key released in between.
-        if (wantJump && !upHeldLastFrame_) keys_.Press(SDL_SCANCODE_UP);
-        if (!wantJump && !p.OnGround && upHeldLastFrame_ && p.VY < 0) keys_.Press(SDL_SCANCODE_UP);
-        upHeldLastFrame_ = keys_.IsDown(SDL_SCANCODE_UP);
+        if (wantJump && !upHeldLastFrame_) keys_.Press(PlayerInput::Up);
+        if (!wantJump && !p.OnGround && upHeldLastFrame_ && p.VY < 0) keys_.Press(PlayerInput::Up);
+        upHeldLastFrame_ = keys_.IsDown(PlayerInput::Up);
     }
 
 private:
     bool blockedAhead(const PhysicsBody& p, float distance) const {
-        return map_.Collides(p.X + distance, p.Y - 13, p.W, p.H, nullptr);
+        return level_.Tiles().Collides(p.X + distance, p.Y - 13, p.W, p.H, nullptr);
     }
     // No ground within two rows below the spot ahead, or water there.
     bool dangerAhead(const PhysicsBody& p) const {
         for (float ahead : {24.0f, 48.0f}) {
             const float x = p.X + p.W + ahead;
-            if (map_.OverlapsWaterX(x, p.Y, 1, p.H + 64).first) return true;
-            if (!map_.Collides(x, p.Y + p.H, 1, 128, nullptr)) return true;
+            if (level_.Tiles().OverlapsWaterX(x, p.Y, 1, p.H + 64).first) return true;
+            if (!level_.Tiles().Collides(x, p.Y + p.H, 1, 128, nullptr)) return true;
         }
         return false;
     }
     bool frogAhead(const PhysicsBody& p) const {
         for (const auto& frog : level_.frogs()) {
-            const PhysicsBody& f = frog->Body;
+            const PhysicsBody& f = frog.Body;
             const float gap = f.X - (p.X + p.W);
             if (gap > -8 && gap < 90 && std::abs((f.Y + f.H) - (p.Y + p.H)) < 48) return true;
         }
@@ -70,59 +69,79 @@ private:
     bool frogHoppingAhead(const PhysicsBody& p) const {
         if (!p.OnGround) return false;
         for (const auto& frog : level_.frogs()) {
-            const PhysicsBody& f = frog->Body;
+            const PhysicsBody& f = frog.Body;
             const float gap = f.X - (p.X + p.W);
-            if (frog->State() == enemies::frogJumping && gap > -4 && gap < 160) return true;
+            if (frog.State() == enemies::frogJumping && gap > -4 && gap < 160) return true;
         }
         return false;
     }
 
-    const TileMap& map_;
-    Level1& level_;
-    ScriptedKeys& keys_;
+    const World& level_;
+    ScriptedInput& keys_;
     bool upHeldLastFrame_ = false;
 };
 
-TEST(ShippedLevel, IsWinnableByWalkingRightAndJumping) {
-    SetEditorActive(false);
-    auto settings = LoadSettings(resolveResourcePath("settings.json"));
-    ASSERT_TRUE(settings) << settings.error().Message();
-    (*settings)->SoundsEnabled = false;
-    SetSettings(*settings);
-    TileMap map(resolveResourcePath("level.json"));
-    ASSERT_TRUE(map.Load());
-    map.SetSettings(**settings);
-    EntityMap entities(resolveResourcePath("entities.json"));
-    ASSERT_TRUE(entities.Load());
-    ASSERT_GE(entities.Entities.size(), 5u);
+const LoadedLevel& Shipped() {
+    static const LoadedLevel level = [] {
+        auto loaded = LoadLevel("level.json", "entities.json", "settings.json");
+        EXPECT_TRUE(loaded) << loaded.error().Message();
+        return std::move(*loaded);
+    }();
+    return level;
+}
 
-    ScriptedKeys keys;
-    auto level = NewLevel1(map, &entities, keys);
-    ASSERT_TRUE(level) << level.error().Message();
-    RightwardRoute route(map, **level, keys);
+// The simple-minded route still wins the shipped level under the real rules.
+// With CLOUDHOP_ROUTE_OUT set, its inputs are written there as a replay,
+// which is how data/routes/level.replay was made.
+TEST(ShippedLevel, IsWinnableByWalkingRightAndJumping) {
+    ASSERT_GE(Shipped().entities->Entities.size(), 5u);
+    auto made = Shipped().NewWorld();
+    ASSERT_TRUE(made) << made.error().Message();
+    World& world = *made;
+    ScriptedInput keys;
+    RightwardRoute route(world, keys);
+    Replay inputs;
 
     int deaths = 0;
     bool wasDead = false;
-    int frame = 0;
-    for (; frame < 60 * 180 && !(*level)->InVictory(); ++frame) {
+    int step = 0;
+    for (; step < 60 * 180 && !world.InVictory(); ++step) {
         route.ChooseKeys();
-        (*level)->Update(Frame);
-        const bool dead = (*level)->player().IsDead();
+        inputs.Inputs.push_back(keys.Held());
+        world.Step(keys.Held());
+        const bool dead = world.player().IsDead();
         if (dead && !wasDead) {
             ++deaths;
-            const PhysicsBody& p = (*level)->player().Body;
-            std::printf("died at frame %d near (%.0f, %.0f)\n", frame, p.X, p.Y);
+            const PhysicsBody& p = world.player().Body;
+            std::printf("died at step %d near (%.0f, %.0f)\n", step, p.X, p.Y);
         }
         wasDead = dead;
     }
-    const PhysicsBody& p = (*level)->player().Body;
-    ASSERT_TRUE((*level)->InVictory()) << "stuck at (" << p.X << ", " << p.Y << ") after " << frame
-                                       << " frames, " << deaths << " deaths";
+    const PhysicsBody& p = world.player().Body;
+    ASSERT_TRUE(world.InVictory()) << "stuck at (" << p.X << ", " << p.Y << ") after " << step
+                                   << " steps, " << deaths << " deaths";
     // Frogs can still catch this simple route; each death sends it back to
     // the start, and the level must be winnable all the same.
-    std::printf("won after %d frames with %d deaths\n", frame, deaths);
-    for (int i = 0; i < 601; ++i) (*level)->Update(Frame);
-    EXPECT_TRUE((*level)->VictoryComplete());
+    std::printf("won after %d steps with %d deaths\n", step, deaths);
+    for (int i = 0; i < World::VictorySteps; ++i) {
+        inputs.Inputs.push_back({});
+        world.Step({});
+    }
+    EXPECT_TRUE(world.VictoryComplete());
+    if (const char* out = std::getenv("CLOUDHOP_ROUTE_OUT")) {
+        ASSERT_TRUE(SaveReplay(out, inputs));
+    }
+}
+
+// The route kept in the repository wins when replayed.
+TEST(ShippedLevel, KeptRouteReplaysToAWin) {
+    auto route = LoadReplay(std::string(CLOUDHOP_SOURCE_DIR) + "/data/routes/level.replay");
+    ASSERT_TRUE(route) << route.error().Message();
+    auto world = Shipped().NewWorld();
+    ASSERT_TRUE(world);
+    const ReplayOutcome outcome = RunReplay(std::move(*world), *route);
+    EXPECT_GT(outcome.wonAtStep, 0);
+    EXPECT_EQ(outcome.steps, static_cast<std::int64_t>(route->Inputs.size()));
 }
 
 }  // namespace

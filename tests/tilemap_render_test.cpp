@@ -3,6 +3,7 @@
 #include "engine/commons.hpp"
 #include "engine/sdl_renderer.hpp"
 #include "engine/tile.hpp"
+#include "engine/tile_render.hpp"
 #include "support/offscreen_canvas.hpp"
 #include "world/fixtures.hpp"
 
@@ -18,6 +19,11 @@ constexpr RGBA Green{0, 255, 0, 255};
 constexpr RGBA Blue{0, 0, 255, 255};
 constexpr RGBA Red{255, 0, 0, 255};
 
+Result<> Draw(SDLRenderer& renderer, const TileMap& map, const Spritesheet& sheet, float cameraX,
+              float waterScrollX = 0, std::span<const blocks::BlockBump> bumps = {}) {
+    MirrorCache mirrors;
+    return RenderTiles(renderer, map, sheet, mirrors, TileView{cameraX, waterScrollX, bumps});
+}
 
 SpritePtr Plain(const std::string& name, std::int64_t width, RGBA colour) {
     RGBAImage image;
@@ -56,9 +62,8 @@ TEST(TileMapRender, CullsOnlyTilesWhollyOffTheCanvasSides) {
         SDLRenderer renderer(canvas.renderer());
         TileMap map("unused.json");
         map.Place("g", c.gridX, 100, false);  // far below: culling is horizontal only
-        map.CameraX = c.cameraX;
         auto sheet = testing::SheetOf({MarkedSprite("g")});
-        ASSERT_TRUE(map.Render(renderer, *sheet));
+        ASSERT_TRUE(Draw(renderer, map, *sheet, c.cameraX));
         EXPECT_EQ(renderer.TextureCount(), c.drawn ? 1u : 0u) << c.gridX << " at camera " << c.cameraX;
     }
 }
@@ -72,7 +77,7 @@ TEST(TileMapRender, DrawsWhatTheCameraShowsInListOrderWhereverItIs) {
         SCOPED_TRACE(base);
         SDLRenderer renderer(canvas.renderer());
         TileMap map("unused.json");
-        map.CameraX = static_cast<float>(base * 64);
+        const auto camera = static_cast<float>(base * 64);
         map.Place("g", base + 5000, 1, false);
         map.Place("g", base + 1, 1, false);
         map.Place("wide", base, 1, false);  // later in the list: over the "g" beside it
@@ -84,7 +89,7 @@ TEST(TileMapRender, DrawsWhatTheCameraShowsInListOrderWhereverItIs) {
         map.Place("g", base - 5000, 7, false);
 
         canvas.Clear(Black);
-        ASSERT_TRUE(map.Render(renderer, *sheet));
+        ASSERT_TRUE(Draw(renderer, map, *sheet, camera));
         canvas.ReadBack();
         EXPECT_EQ(canvas.At(100, 64 + 10), Red);
         EXPECT_EQ(canvas.At(100, 192 + 10), Green);
@@ -97,7 +102,7 @@ TEST(TileMapRender, DrawsWhatTheCameraShowsInListOrderWhereverItIs) {
         map.Place("g", base + 2, 1, false);
         map.Place("g", base + 4, 1, false);
         canvas.Clear(Black);
-        ASSERT_TRUE(map.Render(renderer, *sheet));
+        ASSERT_TRUE(Draw(renderer, map, *sheet, camera));
         canvas.ReadBack();
         EXPECT_EQ(canvas.At(100, 64 + 10), Red);
         EXPECT_EQ(canvas.At(140, 64 + 10), Green);
@@ -115,16 +120,13 @@ TEST(TileMapRender, DrawsTilesMirroredScrolledAndBumped) {
     map.Place("water", 5, 1, false);
     map.Place("box_active", 7, 1, false);
     map.Place("no-such-sprite", 9, 1, false);
-    map.CameraX = 32;
-    map.WaterScrollX = 10;
-    map.bumpSpecialBlock(3);
-    // Stands still so that the bump is half-way: the deepest dip, 4 pixels.
-    map.Update(0.1f);
-    map.WaterScrollX = 10;
+    ASSERT_TRUE(map.BumpSpecialBlock(3));
+    // Half-way through the bump: the deepest dip, 4 pixels.
+    const blocks::BlockBump bump{3, blocks::BumpSteps / 2};
     auto sheet = testing::SheetOf({MarkedSprite("g"), MarkedSprite("water"), MarkedSprite("box")});
 
     canvas.Clear(Black);
-    ASSERT_TRUE(map.Render(renderer, *sheet));
+    ASSERT_TRUE(Draw(renderer, map, *sheet, 32, 10, std::span(&bump, 1)));
     canvas.ReadBack();
 
     EXPECT_EQ(canvas.At(64 - 32 + 2, 70), Blue) << "plain tile, left columns";
@@ -149,7 +151,7 @@ TEST(TileMapRender, DebugOverlayShowsThePhysicsShape) {
     ASSERT_FALSE(DebugPhysics());
     ToggleDebugPhysics();
     canvas.Clear(Black);
-    auto r = map.Render(renderer, *sheet);
+    auto r = Draw(renderer, map, *sheet, 0);
     ToggleDebugPhysics();
     ASSERT_TRUE(r);
     canvas.ReadBack();

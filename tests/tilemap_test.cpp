@@ -325,19 +325,7 @@ TEST(TileMapQueries, WaterInColumnIncludesBothRows) {
     for (const Case& c : cases) EXPECT_EQ(map.HasWaterInColumn(c.col, c.from, c.to), c.want) << c.from << ".." << c.to;
 }
 
-TEST(TileMapUpdate, WaterScrollsWheneverAWaterClassExists) {
-    TileMap none("unused.json");
-    none.Update(1.0f);
-    EXPECT_EQ(none.WaterScrollX, 0.0f);
-
-    TileMap classes("unused.json");
-    classes.SetSettings(Classes());
-    classes.Update(0.5f);
-    classes.Update(0.5f);
-    EXPECT_EQ(classes.WaterScrollX, 30.0f);
-}
-
-TEST(TileMapBump, OnlyListedActiveBlocksBumpAndTimersFollowTheIndex) {
+TEST(TileMapBump, OnlyListedActiveBlocksBump) {
     TileMap map("unused.json");
     map.SetSettings(Classes());
     map.Place("ground", 0, 0, false);
@@ -345,34 +333,23 @@ TEST(TileMapBump, OnlyListedActiveBlocksBumpAndTimersFollowTheIndex) {
     map.Place("crate_active", 2, 0, false);
     map.Place("box", 3, 0, false);
 
-    for (std::int64_t i : {-1, 2, 3, 4, 99}) map.bumpSpecialBlock(i);
-    EXPECT_TRUE(map.SpecialBumpTimers().empty());
+    for (std::int64_t i : {-1, 0, 2, 3, 4, 99}) EXPECT_FALSE(map.BumpSpecialBlock(i)) << i;
     EXPECT_EQ(map.Tiles[2].Name, "crate_active");
 
-    map.bumpSpecialBlock(1);
+    EXPECT_TRUE(map.BumpSpecialBlock(1));
     EXPECT_EQ(map.Tiles[1].Name, "box");
-    EXPECT_EQ(map.SpecialBumpTimers().at(1), 0.2f);
-    map.bumpSpecialBlock(1);  // no longer active
-    map.Update(0.05f);
-    EXPECT_EQ(map.SpecialBumpTimers().at(1), 0.2f - 0.05f);
-
-    // Removing an earlier tile hands the running bump to the next tile.
-    map.Remove(0, 0);
-    EXPECT_EQ(map.Tiles[1].Name, "crate_active");
-    EXPECT_EQ(map.SpecialBumpTimers().count(1), 1u);
-    map.Update(0.2f);
-    EXPECT_TRUE(map.SpecialBumpTimers().empty());
+    EXPECT_FALSE(map.BumpSpecialBlock(1)) << "no longer active";
 }
 
-TEST(TileMapFlipped, OneMirroredCopyPerName) {
-    TileMap map("unused.json");
+TEST(MirrorCache, OneMirroredCopyPerName) {
+    MirrorCache mirrors;
     auto a = testing::FloorSprite("g", 10);
     auto sameName = testing::FloorSprite("g", 20);
-    auto first = map.getFlipped(a);
+    auto first = mirrors.Mirrored(a);
     EXPECT_EQ(first->Name, "g_flipH");
-    EXPECT_EQ(map.getFlipped(a), first);
-    EXPECT_EQ(map.getFlipped(sameName), first);
-    EXPECT_NE(map.getFlipped(testing::FloorSprite("h", 0)), first);
+    EXPECT_EQ(mirrors.Mirrored(a), first);
+    EXPECT_EQ(mirrors.Mirrored(sameName), first);
+    EXPECT_NE(mirrors.Mirrored(testing::FloorSprite("h", 0)), first);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@ namespace {
 std::atomic<int> windowWidth{LogicalWidth};
 std::atomic<int> windowHeight{LogicalHeight};
 std::atomic<bool> debugPhysics{false};
-std::atomic<bool> editorActive{false};
 }  // namespace
 
 void SetWindowSize(int width, int height) {
@@ -22,8 +21,5 @@ bool DebugPhysics() { return debugPhysics.load(); }
 
 // A load then a store, not one read-modify-write: only the main thread toggles.
 void ToggleDebugPhysics() { debugPhysics.store(!debugPhysics.load()); }
-
-bool IsEditorActive() { return editorActive.load(); }
-void SetEditorActive(bool active) { editorActive.store(active); }
 
 }  // namespace cloudhop

@@ -9,6 +9,10 @@ namespace cloudhop {
 inline constexpr int TileSize = 64;
 inline constexpr int LogicalWidth = 1280;
 inline constexpr int LogicalHeight = 720;
+// The world advances in steps of exactly this many seconds, whatever the
+// display's rate.
+inline constexpr int StepsPerSecond = 60;
+inline constexpr float StepSeconds = 1.0f / StepsPerSecond;
 
 // Process-wide values; each load and store is a sequentially consistent
 // atomic operation.
@@ -18,9 +22,6 @@ int WindowHeight();
 
 bool DebugPhysics();
 void ToggleDebugPhysics();
-
-bool IsEditorActive();
-void SetEditorActive(bool active);
 
 // The integer part of v, saturating at the int64 limits (NaN gives 0), so
 // that absurd positions cannot overflow a conversion.

@@ -15,7 +15,8 @@ namespace cloudhop {
 namespace {
 
 constexpr std::int64_t Columns = 8;
-constexpr float CellPitch = 70;
+constexpr std::int64_t Pitch = 70;  // a picker cell and the gap to the next
+constexpr float CellPitch = Pitch;
 constexpr float CellMargin = 19;
 constexpr float TabStripHeight = 24;
 constexpr float ScrollbarWidth = 16;
@@ -23,10 +24,10 @@ constexpr float ScrollbarWidth = 16;
 std::int64_t Trunc(float v) { return TruncToInt64(v); }
 
 std::int64_t VisibleRows(float height) {
-    return std::max<std::int64_t>(1, (static_cast<std::int64_t>(height) - 126) / 70 + 1);
+    return std::max<std::int64_t>(1, (static_cast<std::int64_t>(height) - 126) / Pitch + 1);
 }
 
-std::int64_t RowCount(size_t names) { return (static_cast<std::int64_t>(names) + 7) / 8; }
+std::int64_t RowCount(size_t names) { return (static_cast<std::int64_t>(names) + Columns - 1) / Columns; }
 
 void Fill(SDL_Renderer* r, Uint8 red, Uint8 green, Uint8 blue, Uint8 alpha, SDL_FRect rect) {
     SDL_SetRenderDrawColor(r, red, green, blue, alpha);
@@ -98,13 +99,6 @@ bool Editor::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_EVENT_KEY_DOWN: {
             const SDL_Scancode key = event.key.scancode;
-            if (key == SDL_SCANCODE_1) {
-                Active = !Active;
-                SetEditorActive(Active);
-                pickerOpen_ = false;
-                return true;
-            }
-            if (!Active) return false;
             if (key == SDL_SCANCODE_I) {
                 pickerOpen_ = !pickerOpen_;
                 return true;
@@ -116,13 +110,10 @@ bool Editor::HandleEvent(const SDL_Event& event) {
             return false;
         }
         case SDL_EVENT_MOUSE_MOTION:
-            if (Active) {
-                mouseX_ = event.motion.x;
-                mouseY_ = event.motion.y;
-            }
+            mouseX_ = event.motion.x;
+            mouseY_ = event.motion.y;
             return false;
         case SDL_EVENT_MOUSE_BUTTON_DOWN:
-            if (!Active) return false;
             mouseX_ = event.button.x;
             mouseY_ = event.button.y;
             if (pickerOpen_) {
@@ -132,7 +123,6 @@ bool Editor::HandleEvent(const SDL_Event& event) {
             }
             return true;
         case SDL_EVENT_MOUSE_WHEEL:
-            if (!Active) return false;
             if (pickerOpen_) {
                 pickerScroll(event.wheel);
             } else {
@@ -145,7 +135,7 @@ bool Editor::HandleEvent(const SDL_Event& event) {
 }
 
 void Editor::worldClick(Uint8 button, float x, float y) {
-    const std::int64_t gridX = Trunc(x + tilemap_.CameraX) / TileSize;
+    const std::int64_t gridX = Trunc(x + cameraX_) / TileSize;
     const std::int64_t gridY = Trunc(y) / TileSize;
     if (button == SDL_BUTTON_LEFT) {
         const std::string* name = selectedName();
@@ -180,9 +170,9 @@ void Editor::pickerClick(Uint8 button, float x, float y) {
         pickerOpen_ = false;
         return;
     }
-    const std::int64_t column = std::max<std::int64_t>(0, Trunc(x - b.left - CellMargin) / 70);
+    const std::int64_t column = std::max<std::int64_t>(0, Trunc(x - b.left - CellMargin) / Pitch);
     const std::int64_t row =
-        std::max<std::int64_t>(0, Trunc(y - b.top - TabStripHeight - CellMargin) / 70);
+        std::max<std::int64_t>(0, Trunc(y - b.top - TabStripHeight - CellMargin) / Pitch);
     // The margins right of the last column and below the last visible row
     // hold no cell: a click there chooses nothing and keeps the picker open.
     if (column >= Columns || row >= VisibleRows(b.height)) return;
@@ -223,11 +213,13 @@ void Editor::pickerScroll(const SDL_MouseWheelEvent& wheel) {
 void Editor::viewScroll(const SDL_MouseWheelEvent& wheel) {
     float amount = wheel.x;
     if (amount == 0) amount = static_cast<float>(wheel.integer_x);
-    tilemap_.CameraX += 64 * amount;
-    if (tilemap_.CameraX < 0) tilemap_.CameraX = 0;
+    cameraX_ += 64 * amount;
+    if (cameraX_ < 0) cameraX_ = 0;
 }
 
 void Editor::save() {
+    // The level file keeps the view the editor showed when it was saved.
+    tilemap_.CameraX = cameraX_;
     if (auto saved = tilemap_.Save(); !saved) {
         print(Sprintf("editor: tilemap save failed: %v\n", saved.error()));
     } else {
@@ -242,11 +234,10 @@ void Editor::save() {
 }
 
 Result<> Editor::Render(SDLRenderer& renderer) {
-    if (!Active) return {};
     SDL_Renderer* r = renderer.Renderer();
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r, 255, 255, 255, 25);
-    const std::int64_t offset = -(Trunc(tilemap_.CameraX) % TileSize);
+    const std::int64_t offset = -(Trunc(cameraX_) % TileSize);
     for (std::int64_t x = offset; x < LogicalWidth + TileSize; x += TileSize) {
         const SDL_FRect line{static_cast<float>(x), 0, 1, LogicalHeight};
         SDL_RenderFillRect(r, &line);
@@ -257,7 +248,7 @@ Result<> Editor::Render(SDLRenderer& renderer) {
     }
     if (pickerOpen_) return renderPicker(renderer);
 
-    const float camera = tilemap_.CameraX;
+    const float camera = cameraX_;
     const float cx = static_cast<float>(TileSize * (Trunc(mouseX_ + camera) / TileSize)) - camera;
     const float cy = static_cast<float>(TileSize * (Trunc(mouseY_) / TileSize));
     const SDL_FRect cell{cx, cy, 64, 64};
@@ -267,7 +258,7 @@ Result<> Editor::Render(SDLRenderer& renderer) {
     if (const std::string* name = selectedName()) {
         auto sprite = tabs_[static_cast<size_t>(selectedTab_)].sheet->Sprite(*name);
         if (sprite) {
-            SpritePtr shown = placeFlipped_ ? tilemap_.getFlipped(*sprite) : *sprite;
+            SpritePtr shown = placeFlipped_ ? mirrors_.Mirrored(*sprite) : *sprite;
             // A sprite without pixels has no texture: no preview then.
             if (auto tex = renderer.texture(shown); tex && *tex) {
                 // The texture is shared with every other drawing of the sprite.
@@ -312,7 +303,7 @@ Result<> Editor::renderPicker(SDLRenderer& renderer) {
     Outline(r, 255, 255, 255, 255, SDL_FRect{b.left + 14, b.top + 38, b.width - 44, b.height - 52});
 
     const pickerTab& tab = tabs_[static_cast<size_t>(activeTab_)];
-    const std::int64_t rows = static_cast<std::int64_t>(b.height - 24) / 70 + 1;
+    const std::int64_t rows = static_cast<std::int64_t>(b.height - TabStripHeight) / Pitch + 1;
     for (std::int64_t row = 0; row < rows; ++row) {
         const float cy = b.top + 43 + CellPitch * static_cast<float>(row);
         if (cy + 64 > b.top + b.height - 19) break;
@@ -330,10 +321,10 @@ Result<> Editor::renderPicker(SDLRenderer& renderer) {
             SpritePtr shown = *sprite;
             if (index == selectedIdx_ && activeTab_ == selectedTab_) {
                 if (placeFlipped_) {
-                    Fill(r, 0, 140, 140, 255, SDL_FRect{cx - 3, cy - 3, 70, 70});
-                    shown = tilemap_.getFlipped(shown);
+                    Fill(r, 0, 140, 140, 255, SDL_FRect{cx - 3, cy - 3, CellPitch, CellPitch});
+                    shown = mirrors_.Mirrored(shown);
                 } else {
-                    Fill(r, 0, 0, 128, 255, SDL_FRect{cx - 3, cy - 3, 70, 70});
+                    Fill(r, 0, 0, 128, 255, SDL_FRect{cx - 3, cy - 3, CellPitch, CellPitch});
                 }
             }
             if (auto drawn = renderer.DrawSprite(shown, cx, cy); !drawn) return drawn;

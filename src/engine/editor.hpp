@@ -24,8 +24,9 @@ struct pickerTab {
     std::int64_t scroll = 0;         // first visible row
 };
 
-// The in-game level editor: switched with key 1, picks from a tabbed picker
-// (key I), places and removes with the mouse, saves with Return.
+// The in-game level editor, shown while the screens are in edit mode: picks
+// from a tabbed picker (key I), places and removes with the mouse on the
+// designed level, scrolls its own view, saves with Return.
 class Editor {
 public:
     struct Bounds {
@@ -33,11 +34,12 @@ public:
     };
     using Output = std::function<void(const std::string&)>;
 
-    bool Active = false;
-
     Editor(TileMap& tilemap, EntityMap* entityMap, SpritePtr hudSprite, std::vector<pickerTab> tabs);
 
+    // Events of edit mode; true when the editor used the event.
     bool HandleEvent(const SDL_Event& event);
+    // Leaving edit mode closes the picker; everything else stays.
+    void ClosePicker() { pickerOpen_ = false; }
     Result<> Render(SDLRenderer& renderer);
     Result<> renderPicker(SDLRenderer& renderer);
     void renderPickerScrollbar(SDL_Renderer* sdlRenderer, float left, float top, float width,
@@ -56,6 +58,11 @@ public:
     bool placeFlipped() const { return placeFlipped_; }
     float mouseX() const { return mouseX_; }
     float mouseY() const { return mouseY_; }
+    // The world x shown at the left edge of the view.
+    float CameraX() const { return cameraX_; }
+    void SetCameraX(float x) { cameraX_ = x; }
+    // Mirrored copies of the sprites the editor shows, one per name.
+    MirrorCache& mirrors() { return mirrors_; }
 
 private:
     void worldClick(Uint8 button, float x, float y);
@@ -77,6 +84,8 @@ private:
     bool placeFlipped_ = false;
     float mouseX_ = 0;
     float mouseY_ = 0;
+    float cameraX_ = 0;
+    MirrorCache mirrors_;
     Output output_;
 };
 

@@ -2,43 +2,30 @@
 
 #include <SDL3/SDL.h>
 
-#include <bitset>
+#include "engine/player_input.hpp"
 
 namespace cloudhop {
 
-// Which keys are held right now, by scancode. The game reads SDL's keyboard
-// state; tests script their own.
-class KeyState {
+// The arrow keys, from SDL's keyboard state.
+class KeyboardInput final : public InputSource {
 public:
-    virtual ~KeyState() = default;
-    virtual bool IsDown(SDL_Scancode key) const = 0;
-};
-
-class SDLKeyState final : public KeyState {
-public:
-    bool IsDown(SDL_Scancode key) const override {
+    PlayerInput Held() const override {
         int count = 0;
         const bool* keys = SDL_GetKeyboardState(&count);
-        return keys != nullptr && key >= 0 && key < count && keys[key];
+        const auto down = [&](SDL_Scancode key) { return keys != nullptr && key < count && keys[key]; };
+        PlayerInput in;
+        if (down(SDL_SCANCODE_LEFT)) in.Bits |= PlayerInput::Left;
+        if (down(SDL_SCANCODE_RIGHT)) in.Bits |= PlayerInput::Right;
+        if (down(SDL_SCANCODE_UP)) in.Bits |= PlayerInput::Up;
+        if (down(SDL_SCANCODE_DOWN)) in.Bits |= PlayerInput::Down;
+        return in;
     }
 };
 
 // The keyboard the game itself uses.
-inline const KeyState& SystemKeys() {
-    static const SDLKeyState keys;
-    return keys;
+inline const InputSource& SystemInput() {
+    static const KeyboardInput keyboard;
+    return keyboard;
 }
-
-class ScriptedKeys final : public KeyState {
-public:
-    bool IsDown(SDL_Scancode key) const override { return held_.test(static_cast<size_t>(key)); }
-    void Set(SDL_Scancode key, bool down) { held_.set(static_cast<size_t>(key), down); }
-    void Press(SDL_Scancode key) { Set(key, true); }
-    void Release(SDL_Scancode key) { Set(key, false); }
-    void ReleaseAll() { held_.reset(); }
-
-private:
-    std::bitset<SDL_SCANCODE_COUNT> held_;
-};
 
 }  // namespace cloudhop

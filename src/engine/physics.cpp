@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/tile.hpp"
+#include "engine/commons.hpp"
 
 namespace cloudhop {
 namespace {
@@ -22,27 +22,30 @@ PhysicsBody NewPhysicsBody(float x, float y, float w, float h) {
     return body;
 }
 
-void PhysicsBody::Update(TileMap& tilemap, float dt) {
+PhysicsBody::Contact PhysicsBody::Update(const TileQueries& tiles, float dt, const Shape& shape) {
+    Contact contact;
     if (GravityEnabled) VY += Gravity * dt;
     const bool wasOnGround = OnGround;
     OnGround = false;
-    slide(tilemap, true, VX * dt);
-    slide(tilemap, false, VY * dt);
-    if (!wasOnGround || OnGround || !(VY >= 0)) return;
+    slide(tiles, true, VX * dt, shape, contact);
+    slide(tiles, false, VY * dt, shape, contact);
+    if (!wasOnGround || OnGround || !(VY >= 0)) return contact;
     // Walking down a small step keeps the body on the ground.
     for (int i = 0; i < GroundSnapPixels; ++i) {
         Y += 1;
-        if (overlapsAny(tilemap)) {
+        if (overlapsAny(tiles, shape)) {
             Y -= 1;
             OnGround = true;
             VY = 0;
-            return;
+            return contact;
         }
     }
     Y -= GroundSnapPixels;
+    return contact;
 }
 
-void PhysicsBody::slide(TileMap& tilemap, bool horizontal, float delta) {
+void PhysicsBody::slide(const TileQueries& tiles, bool horizontal, float delta, const Shape& shape,
+                        Contact& contact) {
     if (delta == 0) return;
     const float s = delta < 0 ? -1.0f : 1.0f;
     float left = std::fabs(delta);
@@ -53,20 +56,20 @@ void PhysicsBody::slide(TileMap& tilemap, bool horizontal, float delta) {
         if (left - step == left) return;
         left -= step;
         (horizontal ? X : Y) += s * step;
-        if (!overlapsAny(tilemap)) continue;
+        if (!overlapsAny(tiles, shape)) continue;
 
         if (horizontal) {
             // Step up onto anything at most 12 pixels high.
             for (int i = 0; i < StepUpPixels; ++i) {
                 Y -= 1;
-                if (!overlapsAny(tilemap)) return;
+                if (!overlapsAny(tiles, shape)) return;
             }
             Y += StepUpPixels;
             X -= s * step;
             VX = 0;
             return;
         }
-        if (s < 0) tilemap.tryBumpSpecialBlock(*this);
+        if (s < 0) contact = Contact{true, X, Y};
         Y -= s * step;
         if (s > 0) OnGround = true;
         VY = 0;
@@ -74,10 +77,10 @@ void PhysicsBody::slide(TileMap& tilemap, bool horizontal, float delta) {
     }
 }
 
-bool PhysicsBody::overlapsAny(const TileMap& tilemap) const {
-    SpritePtr shape;
-    if (SpriteFunc) shape = SpriteFunc();
-    return tilemap.Collides(X, Y, W, H, shape);
+bool PhysicsBody::overlapsAny(const TileQueries& tiles, const Shape& shape) const {
+    SpritePtr sprite;
+    if (shape) sprite = shape();
+    return tiles.Collides(X, Y, W, H, sprite);
 }
 
 }  // namespace cloudhop

@@ -3,13 +3,13 @@
 #include <functional>
 
 #include "engine/sprite.hpp"
+#include "engine/tile_queries.hpp"
 
 namespace cloudhop {
 
-class TileMap;
-
-// The moving box of everything that moves. Moves through the tile map in
-// steps of at most one pixel, colliding pixel-exactly with the tiles.
+// The moving box of everything that moves. Moves through the tiles in steps
+// of at most one pixel, colliding pixel-exactly with them. A plain value:
+// copying it copies the whole state.
 struct PhysicsBody {
     float X = 0;
     float Y = 0;
@@ -19,13 +19,25 @@ struct PhysicsBody {
     float H = 0;
     bool OnGround = false;
     bool GravityEnabled = true;
-    // The sprite whose solid pixels are the body's shape right now; when
-    // empty or returning none, the whole box is the shape.
-    std::function<SpritePtr()> SpriteFunc;
 
-    void Update(TileMap& tilemap, float dt);
-    void slide(TileMap& tilemap, bool horizontal, float delta);
-    bool overlapsAny(const TileMap& tilemap) const;
+    // The sprite whose solid pixels are the body's shape at the moment of
+    // asking; when empty or returning none, the whole box is the shape.
+    using Shape = std::function<SpritePtr()>;
+
+    // What a move ran into that others may care about: the box at the
+    // moment the body's top hit something on its way up.
+    struct Contact {
+        bool HeadHit = false;
+        float X = 0;
+        float Y = 0;
+    };
+
+    Contact Update(const TileQueries& tiles, float dt, const Shape& shape = {});
+    void slide(const TileQueries& tiles, bool horizontal, float delta, const Shape& shape,
+               Contact& contact);
+    bool overlapsAny(const TileQueries& tiles, const Shape& shape = {}) const;
+
+    bool operator==(const PhysicsBody&) const = default;
 };
 
 PhysicsBody NewPhysicsBody(float x, float y, float w, float h);

@@ -1,113 +1,112 @@
 #include "engine/player.hpp"
 
 #include "engine/commons.hpp"
-#include "engine/sound.hpp"
 #include "engine/spritesheet.hpp"
-#include "engine/tile.hpp"
 
 namespace cloudhop {
-namespace {
 
-constexpr const char* ClimbingSound = "assets/sfx/player-climbing.wav";
-constexpr const char* JumpSound = "assets/sfx/player-jump.wav";
-constexpr const char* DeadSound = "assets/sfx/player-dead.wav";
-
-}  // namespace
-
-Result<std::unique_ptr<Player>> NewPlayer(float x, float y, const KeyState& keys) {
+Result<Player> NewPlayer(float x, float y) {
     auto sheet = LoadSpritesheet("assets/spritesheet-characters-default.xml");
     if (!sheet) return Fail(Errorf("player: load spritesheet: %w", sheet.error()));
-    return NewPlayerFromSheet(**sheet, x, y, keys);
+    return NewPlayerFromSheet(**sheet, x, y);
 }
 
-Result<std::unique_ptr<Player>> NewPlayerFromSheet(const Spritesheet& sheet, float x, float y,
-                                                   const KeyState& keys) {
-    std::unique_ptr<Player> p(new Player(keys));
+Result<Player> NewPlayerFromSheet(const Spritesheet& sheet, float x, float y) {
+    auto art = LoadPlayerArt(sheet);
+    if (!art) return Fail(art.error());
+    return NewPlayerWithArt(*art, x, y);
+}
+
+Result<std::shared_ptr<const PlayerArt>> LoadPlayerArt(const Spritesheet& sheet) {
+    auto art = std::make_shared<PlayerArt>();
     auto lookup = [&](const char* name, SpritePtr& into) -> Result<> {
         auto sprite = sheet.Sprite(name);
         if (!sprite) return Fail(Errorf("player: sprite %q: %w", name, sprite.error()));
         into = *sprite;
         return {};
     };
-    if (auto ok = lookup("character_green_idle", p->sprIdle); !ok) return Fail(ok.error());
-    p->sprIdleL = p->sprIdle->FlipH();
-    p->deadAnim = p->sprIdle->FlipV();
-    p->deadAnimL = p->sprIdleL->FlipV();
-    for (auto [name, field] : {std::pair{"character_green_walk_a", &p->sprWalkA},
-                               std::pair{"character_green_walk_b", &p->sprWalkB},
-                               std::pair{"character_green_duck", &p->sprDuck}}) {
+    if (auto ok = lookup("character_green_idle", art->idle); !ok) return Fail(ok.error());
+    art->idleL = art->idle->FlipH();
+    art->dead = art->idle->FlipV();
+    art->deadL = art->idleL->FlipV();
+    for (auto [name, field] : {std::pair{"character_green_walk_a", &art->walkA},
+                               std::pair{"character_green_walk_b", &art->walkB},
+                               std::pair{"character_green_duck", &art->duck}}) {
         if (auto ok = lookup(name, *field); !ok) return Fail(ok.error());
     }
-    p->sprDuckL = p->sprDuck->FlipH();
-    for (auto [name, field] : {std::pair{"character_green_climb_a", &p->sprClimbA},
-                               std::pair{"character_green_climb_b", &p->sprClimbB},
-                               std::pair{"character_green_jump", &p->sprJump}}) {
+    art->duckL = art->duck->FlipH();
+    for (auto [name, field] : {std::pair{"character_green_climb_a", &art->climbA},
+                               std::pair{"character_green_climb_b", &art->climbB},
+                               std::pair{"character_green_jump", &art->jump}}) {
         if (auto ok = lookup(name, *field); !ok) return Fail(ok.error());
     }
-    p->sprWalkAL = p->sprWalkA->FlipH();
-    p->sprWalkBL = p->sprWalkB->FlipH();
-    p->sprClimbAL = p->sprClimbA->FlipH();
-    p->sprClimbBL = p->sprClimbB->FlipH();
-    p->sprJumpL = p->sprJump->FlipH();
-    p->startX = x;
-    p->startY = y;
-    p->Body = NewPhysicsBody(x, y, static_cast<float>(p->sprIdle->Width),
-                             static_cast<float>(p->sprIdle->Height));
-    p->freshBody();
+    art->walkAL = art->walkA->FlipH();
+    art->walkBL = art->walkB->FlipH();
+    art->climbAL = art->climbA->FlipH();
+    art->climbBL = art->climbB->FlipH();
+    art->jumpL = art->jump->FlipH();
+    return art;
+}
+
+Player NewPlayerWithArt(std::shared_ptr<const PlayerArt> art, float x, float y) {
+    Player p;
+    p.art_ = std::move(art);
+    p.startX = x;
+    p.startY = y;
+    p.Body = NewPhysicsBody(x, y, static_cast<float>(p.art_->idle->Width),
+                            static_cast<float>(p.art_->idle->Height));
     return p;
 }
 
-void Player::freshBody() {
-    Body.SpriteFunc = [this] { return currentSprite(); };
-}
-
-void Player::stopClimbSound() {
+void Player::stopClimbSound(WorldEvents& events) {
     if (!climbSoundActive) return;
-    StopLoop(ClimbingSound);
+    events.Add(WorldEvent::ClimbingStopped);
     climbSoundActive = false;
 }
 
-void Player::Update(TileMap& tilemap, float dt) {
+PhysicsBody::Contact Player::Update(const TileQueries& tiles, PlayerInput input, WorldEvents& events) {
+    input_ = input;
     if (victory) {
-        stopClimbSound();
+        stopClimbSound(events);
         climbing = false;
         Body.GravityEnabled = false;
         Body.VX = 0;
         Body.VY = 0;
-        return;
+        return {};
     }
     if (dead) {
-        updateDead(tilemap, dt);
-        return;
+        stopClimbSound(events);
+        updateDead(tiles);
+        if (!dead) events.Add(WorldEvent::Respawned);
+        return {};
     }
-    updateAlive(tilemap, dt);
+    return updateAlive(tiles, input, events);
 }
 
-void Player::updateDead(TileMap& tilemap, float dt) {
-    stopClimbSound();
+void Player::updateDead(const TileQueries& tiles) {
     Body.GravityEnabled = true;
     Body.VX = 0;
     Body.VY = deadFallVel;
-    Body.Y += deadFallVel * dt;
-    deadFallVel += DeathGravity * dt;
-    deadTimer += dt;
-    if (deadTimer > RespawnDelay && Body.Y > tilemap.BottomBound() + Body.H) {
+    Body.Y += deadFallVel * StepSeconds;
+    deadFallVel += DeathGravity * StepSeconds;
+    ++deadSteps;
+    if (deadSteps > RespawnSteps && Body.Y > tiles.BottomBound() + Body.H) {
         Body = NewPhysicsBody(startX, startY, Body.W, Body.H);
-        freshBody();
         dead = false;
         deadFallVel = 0;
-        deadTimer = 0;
+        deadSteps = 0;
         facingRight = true;
     }
 }
 
-void Player::updateAlive(TileMap& tilemap, float dt) {
-    const bool left = keys_.IsDown(SDL_SCANCODE_LEFT);
-    const bool right = keys_.IsDown(SDL_SCANCODE_RIGHT);
-    const bool up = keys_.IsDown(SDL_SCANCODE_UP);
-    const bool down = keys_.IsDown(SDL_SCANCODE_DOWN);
+PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput input,
+                                         WorldEvents& events) {
+    const bool left = input.left();
+    const bool right = input.right();
+    const bool up = input.up();
+    const bool down = input.down();
 
-    const bool onLadder = tilemap.OverlapsLadder(Body.X, Body.Y, Body.W, Body.H);
+    const bool onLadder = tiles.OverlapsLadder(Body.X, Body.Y, Body.W, Body.H);
     const bool jumpPressed = up && !jumpWasDown;
 
     if (left && !right) {
@@ -133,62 +132,60 @@ void Player::updateAlive(TileMap& tilemap, float dt) {
         if (down && Body.OnGround) Body.VX *= DuckFactor;
         if (onLadder && up && Body.OnGround) {
             climbing = true;
-            climbTimer = 0;
+            climbSteps = 0;
             climbFrame = 0;
             Body.GravityEnabled = false;
             Body.VX = 0;
             Body.VY = -ClimbSpeed;
         } else if (jumpPressed && Body.OnGround) {
             Body.VY = JumpVelocity;
-            PlaySoundAsync(JumpSound);
+            events.Add(WorldEvent::Jumped);
         }
     }
 
     if (climbing && (up || down)) {
         if (!climbSoundActive) {
-            (void)PlayLoop(ClimbingSound);
+            events.Add(WorldEvent::ClimbingStarted);
             climbSoundActive = true;
         }
     } else {
-        stopClimbSound();
+        stopClimbSound(events);
     }
     jumpWasDown = up;
 
     if (climbing) {
         if (up || down) {
-            climbTimer += dt;
-            if (climbTimer >= ClimbFramePeriod) {
-                climbTimer = 0;
+            if (++climbSteps >= ClimbFrameSteps) {
+                climbSteps = 0;
                 climbFrame = 1 - climbFrame;
             }
         }
         walkFrame = 0;
-        walkTimer = 0;
+        walkSteps = 0;
     } else if (Body.VX != 0 && Body.OnGround) {
-        walkTimer += dt;
-        if (walkTimer >= WalkFramePeriod) {
-            walkTimer = 0;
+        if (++walkSteps >= WalkFrameSteps) {
+            walkSteps = 0;
             walkFrame = 1 - walkFrame;
         }
     } else {
         walkFrame = 0;
-        walkTimer = 0;
+        walkSteps = 0;
     }
 
-    if (tilemap.OverlapsWaterX(Body.X, Body.Y, Body.W, Body.H).first) {
-        Kill();
+    if (tiles.OverlapsWaterX(Body.X, Body.Y, Body.W, Body.H).first) {
+        Kill(events);
         Body.GravityEnabled = true;
         Body.VX = 0;
         deadFallVel = WaterDeathFallSpeed;
-        return;
+        return {};
     }
 
-    groundedAtFrameStart_ = Body.OnGround;
+    groundedAtStepStart_ = Body.OnGround;
     moving_ = true;
-    Body.Update(tilemap, dt);
+    const auto contact = Body.Update(tiles, StepSeconds, [this] { return currentSprite(); });
     moving_ = false;
 
-    const auto [leftBound, rightBound] = tilemap.WorldBounds();
+    const auto [leftBound, rightBound] = tiles.WorldBounds();
     if (leftBound < rightBound) {
         if (Body.X < leftBound) {
             Body.X = leftBound;
@@ -199,45 +196,35 @@ void Player::updateAlive(TileMap& tilemap, float dt) {
             Body.VX = 0;
         }
     }
+    return contact;
 }
 
 SpritePtr Player::currentSprite() const {
-    if (dead) return facingRight ? deadAnim : deadAnimL;
+    const PlayerArt& a = *art_;
+    if (dead) return facingRight ? a.dead : a.deadL;
     if (climbing) {
-        if (facingRight) return climbFrame == 0 ? sprClimbA : sprClimbB;
-        return climbFrame == 0 ? sprClimbAL : sprClimbBL;
+        if (facingRight) return climbFrame == 0 ? a.climbA : a.climbB;
+        return climbFrame == 0 ? a.climbAL : a.climbBL;
     }
-    const bool grounded = moving_ ? groundedAtFrameStart_ : Body.OnGround;
-    if (!grounded) return facingRight ? sprJump : sprJumpL;
-    if (keys_.IsDown(SDL_SCANCODE_DOWN)) return facingRight ? sprDuck : sprDuckL;
-    if (Body.VX > 0) return walkFrame == 0 ? sprWalkA : sprWalkB;
-    if (Body.VX < 0) return walkFrame == 0 ? sprWalkAL : sprWalkBL;
-    return facingRight ? sprIdle : sprIdleL;
+    const bool grounded = moving_ ? groundedAtStepStart_ : Body.OnGround;
+    if (!grounded) return facingRight ? a.jump : a.jumpL;
+    if (input_.down()) return facingRight ? a.duck : a.duckL;
+    if (Body.VX > 0) return walkFrame == 0 ? a.walkA : a.walkB;
+    if (Body.VX < 0) return walkFrame == 0 ? a.walkAL : a.walkBL;
+    return facingRight ? a.idle : a.idleL;
 }
 
-Result<> Player::Render(SDLRenderer& renderer, float x, float y) const {
-    const SpritePtr sprite = currentSprite();
-    if (auto drawn = renderer.DrawSprite(sprite, x, y); !drawn) return drawn;
-    if (DebugPhysics() && !dead) return renderer.DrawSpritePhysicsDebug(sprite, x, y);
-    return {};
-}
-
-Result<> Player::RenderStatic(SDLRenderer& renderer, float x, float y) const {
-    return renderer.DrawSprite(facingRight ? sprIdle : sprIdleL, x, y);
-}
-
-void Player::Kill() {
+void Player::Kill(WorldEvents& events) {
     if (dead) return;
     dead = true;
-    stopClimbSound();
-    StopMusic();
-    PlaySoundAsync(DeadSound);
+    stopClimbSound(events);
+    events.Add(WorldEvent::Died);
 }
 
-void Player::SetVictory(bool won) {
+void Player::SetVictory(bool won, WorldEvents& events) {
     victory = won;
     if (!won) return;
-    stopClimbSound();
+    stopClimbSound(events);
     climbing = false;
     Body.GravityEnabled = false;
     Body.VX = 0;
@@ -246,16 +233,25 @@ void Player::SetVictory(bool won) {
 
 void Player::Reset() {
     victory = false;
-    stopClimbSound();
+    climbSoundActive = false;
+    climbing = false;
     Body = NewPhysicsBody(startX, startY, Body.W, Body.H);
-    freshBody();
     dead = false;
     deadFallVel = 0;
-    deadTimer = 0;
-    walkTimer = 0;
+    deadSteps = 0;
+    walkSteps = 0;
     walkFrame = 0;
+    climbSteps = 0;
+    climbFrame = 0;
     facingRight = true;
     jumpWasDown = false;
+    input_ = {};
+}
+
+void Player::SetStart(float x, float y) {
+    startX = x;
+    startY = y;
+    Reset();
 }
 
 }  // namespace cloudhop

@@ -3,44 +3,53 @@
 #include <memory>
 
 #include "engine/error.hpp"
-#include "engine/input.hpp"
 #include "engine/physics.hpp"
-#include "engine/sdl_renderer.hpp"
+#include "engine/player_input.hpp"
 #include "engine/sprite.hpp"
 #include "engine/spritesheet.hpp"
+#include "engine/world_events.hpp"
 
 namespace cloudhop {
 
-class TileMap;
+// The player's pictures; each is also the collision shape while shown.
+struct PlayerArt {
+    SpritePtr idle, idleL;
+    SpritePtr walkA, walkB, walkAL, walkBL;
+    SpritePtr duck, duckL;
+    SpritePtr jump, jumpL;
+    SpritePtr climbA, climbB, climbAL, climbBL;
+    SpritePtr dead, deadL;
+};
 
-// The character under keyboard control: walks, ducks, jumps, climbs, dies
-// in water and respawns. Its current sprite is its collision shape, so the
-// body calls back into the player; players therefore stay where they are
-// made (held by pointer).
+// The character the player steers: walks, ducks, jumps, climbs, dies in
+// water and respawns. A plain value, stepped once per world step with what
+// the player holds; it reports what happened instead of playing sounds.
+class World;
+
 class Player {
 public:
     static constexpr float WalkSpeed = 200;
     static constexpr float DuckFactor = 0.4f;
     static constexpr float JumpVelocity = -620;
     static constexpr float ClimbSpeed = 120;
-    static constexpr float WalkFramePeriod = 0.12f;
-    static constexpr float ClimbFramePeriod = 0.18f;
+    static constexpr int WalkFrameSteps = 8;
+    static constexpr int ClimbFrameSteps = 11;
     static constexpr float WaterDeathFallSpeed = 100;
     static constexpr float DeathGravity = 1200;
-    static constexpr float RespawnDelay = 3;
+    static constexpr int RespawnSteps = 180;
 
     PhysicsBody Body;
 
-    Player(const Player&) = delete;
-    Player& operator=(const Player&) = delete;
-
-    void Update(TileMap& tilemap, float dt);
+    // One step. Head hits of the move are returned for the special blocks.
+    PhysicsBody::Contact Update(const TileQueries& tiles, PlayerInput input, WorldEvents& events);
     SpritePtr currentSprite() const;
-    Result<> Render(SDLRenderer& renderer, float x, float y) const;
-    Result<> RenderStatic(SDLRenderer& renderer, float x, float y) const;
-    void Kill();
-    void SetVictory(bool victory);
+    // The picture shown where the player starts, in the editor.
+    SpritePtr StaticSprite() const { return facingRight ? art_->idle : art_->idleL; }
+    void Kill(WorldEvents& events);
+    void SetVictory(bool victory, WorldEvents& events);
     void Reset();
+    // Moves the start (and the player, as on a reset) to a new place.
+    void SetStart(float x, float y);
 
     bool IsDead() const { return dead; }
     float StartX() const { return startX; }
@@ -49,50 +58,49 @@ public:
     bool IsVictorious() const { return victory; }
     bool FacingRight() const { return facingRight; }
     float DeadFallVelocity() const { return deadFallVel; }
-    float DeadTimer() const { return deadTimer; }
+    int DeadSteps() const { return deadSteps; }
     bool ClimbSoundActive() const { return climbSoundActive; }
+    PlayerInput Input() const { return input_; }
 
 private:
-    friend Result<std::unique_ptr<Player>> NewPlayerFromSheet(const Spritesheet& sheet, float x,
-                                                              float y, const KeyState& keys);
-    explicit Player(const KeyState& keys) : keys_(keys) {}
+    friend class World;  // reads the whole state for fingerprints
+    friend Player NewPlayerWithArt(std::shared_ptr<const PlayerArt> art, float x, float y);
+    Player() = default;
 
-    void updateDead(TileMap& tilemap, float dt);
-    void updateAlive(TileMap& tilemap, float dt);
-    void stopClimbSound();
-    void freshBody();
+    void updateDead(const TileQueries& tiles);
+    PhysicsBody::Contact updateAlive(const TileQueries& tiles, PlayerInput input, WorldEvents& events);
+    void stopClimbSound(WorldEvents& events);
 
-    const KeyState& keys_;
+    std::shared_ptr<const PlayerArt> art_;
+    PlayerInput input_;
     bool dead = false;
     bool victory = false;
-    SpritePtr deadAnim, deadAnimL;
     float deadFallVel = 0;
-    float deadTimer = 0;
+    int deadSteps = 0;
     float startX = 0, startY = 0;
-    SpritePtr sprIdle, sprIdleL;
-    SpritePtr sprWalkA, sprWalkB, sprWalkAL, sprWalkBL;
-    SpritePtr sprDuck, sprDuckL;
-    SpritePtr sprJump, sprJumpL;
-    SpritePtr sprClimbA, sprClimbB, sprClimbAL, sprClimbBL;
-    float walkTimer = 0;
+    int walkSteps = 0;
     int walkFrame = 0;
-    float climbTimer = 0;
+    int climbSteps = 0;
     int climbFrame = 0;
     bool climbing = false;
     bool climbSoundActive = false;
     bool facingRight = true;
     bool jumpWasDown = false;
     // While the body moves, OnGround reads false; the shape is chosen from
-    // where the player stood when the frame began, so that the duck pose
+    // where the player stood when the step began, so that the duck pose
     // really is the shape when ducking under something.
     bool moving_ = false;
-    bool groundedAtFrameStart_ = false;
+    bool groundedAtStepStart_ = false;
 };
 
-// Loads the character sheet and builds a player at (x, y) reading the keys.
-Result<std::unique_ptr<Player>> NewPlayer(float x, float y, const KeyState& keys = SystemKeys());
+// The player's sprites from the character sheet, with their mirrored copies
+// made once: players made again and again share them (and their textures).
+Result<std::shared_ptr<const PlayerArt>> LoadPlayerArt(const Spritesheet& sheet);
+
+// Loads the character sheet and builds a player at (x, y).
+Result<Player> NewPlayer(float x, float y);
 // The same from a sheet already loaded.
-Result<std::unique_ptr<Player>> NewPlayerFromSheet(const Spritesheet& sheet, float x, float y,
-                                                   const KeyState& keys = SystemKeys());
+Result<Player> NewPlayerFromSheet(const Spritesheet& sheet, float x, float y);
+Player NewPlayerWithArt(std::shared_ptr<const PlayerArt> art, float x, float y);
 
 }  // namespace cloudhop

@@ -26,4 +26,26 @@ struct PlayerInput {
     constexpr bool operator==(const PlayerInput&) const = default;
 };
 
+// Where the player's input for the next world step comes from. The game
+// reads the keyboard; tests and replays script it.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual PlayerInput Held() const = 0;
+};
+
+// Input set by hand, for tests and headless runs.
+class ScriptedInput final : public InputSource {
+public:
+    PlayerInput Held() const override { return held_; }
+    void Set(PlayerInput held) { held_ = held; }
+    void Press(std::uint8_t bits) { held_.Bits |= bits; }
+    void Release(std::uint8_t bits) { held_.Bits &= static_cast<std::uint8_t>(~bits); }
+    void ReleaseAll() { held_ = {}; }
+    bool IsDown(std::uint8_t bit) const { return (held_.Bits & bit) != 0; }
+
+private:
+    PlayerInput held_;
+};
+
 }  // namespace cloudhop

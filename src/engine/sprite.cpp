@@ -78,4 +78,11 @@ SpritePtr NewSpriteFromSubTexture(const RGBAImage& image, std::string name, std:
     return sprite;
 }
 
+SpritePtr MirrorCache::Mirrored(const SpritePtr& sprite) {
+    if (auto it = copies_.find(sprite->Name); it != copies_.end()) return it->second;
+    SpritePtr flipped = sprite->FlipH();
+    copies_.emplace(sprite->Name, flipped);
+    return flipped;
+}
+
 }  // namespace cloudhop

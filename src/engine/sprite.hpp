@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace cloudhop {
@@ -41,5 +42,15 @@ using SpritePtr = std::shared_ptr<const Sprite>;
 // corner) out of the image, premultiplying colour by alpha.
 SpritePtr NewSpriteFromSubTexture(const RGBAImage& image, std::string name, std::int64_t x,
                                   std::int64_t y, std::int64_t width, std::int64_t height);
+
+// Mirrored copies made once per sprite name, so that drawing a mirrored
+// tile again and again reuses one sprite object (and its texture).
+class MirrorCache {
+public:
+    SpritePtr Mirrored(const SpritePtr& sprite);
+
+private:
+    std::unordered_map<std::string, SpritePtr> copies_;
+};
 
 }  // namespace cloudhop

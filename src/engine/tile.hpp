@@ -15,11 +15,10 @@
 #include "engine/settings.hpp"
 #include "engine/sprite.hpp"
 #include "engine/spritesheet.hpp"
+#include "engine/tile_queries.hpp"
 
 namespace cloudhop {
 
-class SDLRenderer;
-struct PhysicsBody;
 struct SolidMask;
 
 struct PlacedTile {
@@ -55,13 +54,17 @@ private:
     std::vector<PlacedTile> items_;
 };
 
-// The static world: tiles on the 64-pixel grid, their classes, the camera,
-// the water phase and the bump animation of special blocks.
-class TileMap {
+// Tiles on the 64-pixel grid with their classes, their file, and the
+// collision queries over them (tile_collision.cpp). The editor changes the
+// designed map; play runs on a copy of its own (see World). Drawing lives
+// in the SDL layer (tile_render.cpp).
+class TileMap final : public TileQueries {
 public:
     explicit TileMap(std::string path);
 
     TileList Tiles;
+    // As saved with the level: the view the editor showed and the water
+    // phase. Play keeps its own camera and phase.
     float CameraX = 0;
     float WaterScrollX = 0;
 
@@ -86,29 +89,23 @@ public:
     bool IsNoCollisionTile(std::string_view name) const;
     bool IsSpecialBlockBase(std::string_view name) const;
 
-    bool OverlapsLadder(float x, float y, float w, float h) const;
-    bool OverlapsTileName(std::string_view name, float x, float y, float w, float h) const;
-    // The first water tile the box overlaps, and the x that puts the box
-    // just left or right of it.
-    std::pair<bool, float> OverlapsWaterX(float x, float y, float w, float h) const;
-    bool HasWaterInColumn(std::int64_t col, std::int64_t fromRow, std::int64_t toRow) const;
-    std::pair<float, float> WorldBounds() const;
-    float BottomBound() const;
+    bool OverlapsLadder(float x, float y, float w, float h) const override;
+    bool OverlapsTileName(std::string_view name, float x, float y, float w, float h) const override;
+    std::pair<bool, float> OverlapsWaterX(float x, float y, float w, float h) const override;
+    bool HasWaterInColumn(std::int64_t col, std::int64_t fromRow, std::int64_t toRow) const override;
+    std::pair<float, float> WorldBounds() const override;
+    float BottomBound() const override;
+    bool Collides(float x, float y, float w, float h, const SpritePtr& body) const override;
+    std::vector<std::int64_t> SpecialBlocksHit(float x, float y, float w, float h) const override;
 
-    // Whether a box whose collision shape is `body` (none: the whole box)
-    // hits a solid pixel of any tile.
-    bool Collides(float x, float y, float w, float h, const SpritePtr& body) const;
-
-    void Update(float dt);
-    Result<> Render(SDLRenderer& renderer, const Spritesheet& sheet);
-
-    SpritePtr getFlipped(const SpritePtr& sprite);
-    void tryBumpSpecialBlock(const PhysicsBody& body);
-    void bumpSpecialBlock(std::int64_t index);
-    // Seconds left of the bump of the tile at an index, if one is running.
-    const std::unordered_map<std::int64_t, float>& SpecialBumpTimers() const { return specialBumpTimers_; }
+    // Renames a bumpable special block at a list index to its used base
+    // name; false (and no change) for any other tile.
+    bool BumpSpecialBlock(std::int64_t index);
+    // Whether some water class is configured, so the water phase runs.
+    bool HasWaterClass() const { return !waterTiles_.empty(); }
 
     const std::string& Path() const { return path_; }
+    void SetPath(std::string path) { path_ = std::move(path); }
 
 private:
     // What the collision test needs of a tile, kept beside the list so that
@@ -136,25 +133,25 @@ private:
 
     std::string path_;
     bool tilesCreated_ = false;  // "tiles" is written as null until a list exists
-    std::unordered_map<std::string, SpritePtr> flippedCache_;
     std::unordered_set<std::string> waterTiles_;
     std::unordered_set<std::string> ladderTiles_;
     std::unordered_set<std::string> noCollisionTiles_;
     std::unordered_set<std::string> specialBlockTiles_;
-    std::unordered_map<std::int64_t, float> specialBumpTimers_;
     SpritesheetPtr physicsSheet_;
 
-    // The indices of the tiles that can be on screen, in list order.
-    void tilesNearCamera(const Spritesheet& sheet, std::vector<size_t>& out);
+public:
+    // The indices of the tiles that can show in a view starting at cameraX
+    // when no sprite is wider than `widest`, in list order.
+    void TilesNearCamera(float cameraX, double widest, std::vector<size_t>& out) const;
 
+private:
     // Tile indices per cell, ascending, so the first is the first in list order.
     CellIndex cells_;
     // Tile indices by column (list order within a column), so that drawing
     // finds what the camera shows without walking every tile; remade on the
     // first draw after the list changed.
-    std::vector<size_t> columnOrder_;
-    bool columnOrderStale_ = true;
-    std::vector<size_t> nearCamera_;
+    mutable std::vector<size_t> columnOrder_;
+    mutable bool columnOrderStale_ = true;
     std::vector<TileInfo> info_;
     std::int64_t minGridX_ = 0, maxGridX_ = 0, maxGridY_ = 0;
     // Solid masks by sprite object; entries hold their sprite, so an address

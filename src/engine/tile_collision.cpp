@@ -2,16 +2,33 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/blocks/special.hpp"
 #include "engine/commons.hpp"
 #include "engine/tile.hpp"
 
 namespace cloudhop {
 namespace {
 
+__extension__ typedef __int128 Int128;
 __extension__ typedef unsigned __int128 UInt128;
 
 constexpr float TileSizePx = static_cast<float>(TileSize);
+constexpr float LogicalHeightPx = static_cast<float>(LogicalHeight);
 constexpr std::uint8_t SolidAlpha = 10;  // alpha above this is solid
+
+// Below this magnitude every cell edge 64 * g near a box is an exact float,
+// so the cells a box can overlap follow from its edges.
+constexpr float ExactCellLimit = 4194304.0f;  // 2^22
+
+bool Exact(float v) { return std::fabs(v) < ExactCellLimit; }  // false for NaN
+
+// A walk over the cells costs more than one over the list beyond this.
+size_t CellWalkLimit(size_t tiles) { return std::max<size_t>(16, 2 * tiles); }
+
+// Caches of solid masks for sprites that come and go (a body's changing
+// frames) are dropped wholesale past this size.
+constexpr size_t MaskCacheLimit = 4096;
+
 
 // trunc(v) as an index into [0, limit), or false when it falls outside
 // (NaN and huge values included).
@@ -202,6 +219,124 @@ std::optional<bool> MasksCollide(float x, float y, float w, float h, const Place
         }
     }
     return false;
+}
+
+std::shared_ptr<const SolidMask> TileMap::maskOf(const SpritePtr& sprite) const {
+    if (auto it = masks_.find(sprite.get()); it != masks_.end()) return it->second.mask;
+    if (masks_.size() >= MaskCacheLimit) masks_.clear();
+    auto mask = std::make_shared<const SolidMask>(MakeSolidMask(*sprite));
+    masks_.emplace(sprite.get(), MaskEntry{sprite, mask});
+    return mask;
+}
+
+std::optional<TileMap::CellRange> TileMap::cellRange(float x, float y, float w, float h) const {
+    const float right = x + w;
+    const float bottom = y + h;
+    if (!Exact(x) || !Exact(y) || !Exact(right) || !Exact(bottom)) return std::nullopt;
+    // With exact cell edges, a cell g passes the strict test only if
+    // x < 64g + 64 and 64g < right, so floor(x/64) <= g <= floor(right/64).
+    // Dividing by 64 in double is exact, even for the tiniest floats.
+    const auto cell = [](float v) { return static_cast<std::int64_t>(std::floor(static_cast<double>(v) / 64.0)); };
+    CellRange r{cell(x), cell(right), cell(y), cell(bottom)};
+    if (r.x1 < r.x0 || r.y1 < r.y0) return r;
+    const auto cells = static_cast<std::uint64_t>(r.x1 - r.x0 + 1) * static_cast<std::uint64_t>(r.y1 - r.y0 + 1);
+    if (cells > CellWalkLimit(Tiles.size())) return std::nullopt;
+    return r;
+}
+
+template <typename Visit>
+bool TileMap::anyOverlapping(float x, float y, float w, float h, Visit visit) const {
+    const auto range = cellRange(x, y, w, h);
+    if (!range) {
+        for (size_t i = 0; i < Tiles.size(); ++i) {
+            if (BoxOverlapsCell(x, y, w, h, Tiles[i]) && visit(i)) return true;
+        }
+        return false;
+    }
+    for (std::int64_t gy = range->y0; gy <= range->y1; ++gy) {
+        for (std::int64_t gx = range->x0; gx <= range->x1; ++gx) {
+            for (size_t i : cells_.Find(gx, gy)) {
+                if (BoxOverlapsCell(x, y, w, h, Tiles[i]) && visit(i)) return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool TileMap::OverlapsLadder(float x, float y, float w, float h) const {
+    return anyOverlapping(x, y, w, h, [&](size_t i) { return info_[i].ladder; });
+}
+
+bool TileMap::OverlapsTileName(std::string_view name, float x, float y, float w, float h) const {
+    return anyOverlapping(x, y, w, h, [&](size_t i) { return Tiles[i].Name == name; });
+}
+
+std::pair<bool, float> TileMap::OverlapsWaterX(float x, float y, float w, float h) const {
+    // The cells are not visited in list order, so keep the earliest.
+    size_t first = Tiles.size();
+    anyOverlapping(x, y, w, h, [&](size_t i) {
+        if (info_[i].water && i < first) first = i;
+        return false;
+    });
+    if (first == Tiles.size()) return {false, 0.0f};
+    const float left = GridToWorld(Tiles[first].GridX);
+    if (x + w / 2 < left + TileSizePx / 2) return {true, left - w};
+    return {true, left + TileSizePx};
+}
+
+bool TileMap::HasWaterInColumn(std::int64_t col, std::int64_t fromRow, std::int64_t toRow) const {
+    if (fromRow > toRow) return false;
+    const Int128 rows = static_cast<Int128>(toRow) - fromRow + 1;
+    if (rows > static_cast<Int128>(CellWalkLimit(Tiles.size()))) {
+        for (size_t i = 0; i < Tiles.size(); ++i) {
+            const PlacedTile& t = Tiles[i];
+            if (info_[i].water && t.GridX == col && t.GridY >= fromRow && t.GridY <= toRow) return true;
+        }
+        return false;
+    }
+    for (std::int64_t row = fromRow;; ++row) {
+        for (size_t i : cells_.Find(col, row)) {
+            if (info_[i].water) return true;
+        }
+        if (row == toRow) return false;
+    }
+}
+
+std::pair<float, float> TileMap::WorldBounds() const {
+    if (Tiles.empty()) return {0.0f, 0.0f};
+    return {GridToWorld(minGridX_), GridEndToWorld(maxGridX_)};
+}
+
+float TileMap::BottomBound() const {
+    if (Tiles.empty()) return LogicalHeightPx;
+    return GridEndToWorld(maxGridY_);
+}
+
+bool TileMap::Collides(float x, float y, float w, float h, const SpritePtr& body) const {
+    const std::shared_ptr<const SolidMask> bodyMask = body ? maskOf(body) : nullptr;
+    return anyOverlapping(x, y, w, h, [&](size_t i) {
+        const TileInfo& info = info_[i];
+        if (!info.solid) return false;
+        if (!info.shape) return true;
+        if (info.shape->Complete && (!bodyMask || bodyMask->Complete)) {
+            if (auto hit = MasksCollide(x, y, w, h, Tiles[i], *info.shape, bodyMask.get())) return *hit;
+        }
+        const SpritePtr& shape = physicsSheet_->Sprites.at(Tiles[i].Name);
+        return PixelsCollide(x, y, w, h, Tiles[i], *shape, body.get());
+    });
+}
+
+std::vector<std::int64_t> TileMap::SpecialBlocksHit(float x, float y, float w, float h) const {
+    std::vector<std::int64_t> hit;
+    if (specialBlockTiles_.empty()) return hit;
+    anyOverlapping(x, y, w, h, [&](size_t i) {
+        const auto [base, active] = blocks::ActiveSpecialBlockBase(Tiles[i].Name);
+        if (active && specialBlockTiles_.contains(base)) hit.push_back(static_cast<std::int64_t>(i));
+        return false;
+    });
+    // The cells are not visited in list order.
+    std::sort(hit.begin(), hit.end());
+    return hit;
 }
 
 }  // namespace cloudhop

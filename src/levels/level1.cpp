@@ -1,31 +1,41 @@
 #include "levels/level1.hpp"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "engine/commons.hpp"
 #include "engine/sound.hpp"
 #include "engine/tile.hpp"
+#include "engine/tile_render.hpp"
 
 namespace cloudhop {
 namespace {
 
 constexpr const char* LevelMusic = "assets/music/level1.wav";
+constexpr const char* ClimbingSound = "assets/sfx/player-climbing.wav";
+constexpr const char* JumpSound = "assets/sfx/player-jump.wav";
+constexpr const char* DeadSound = "assets/sfx/player-dead.wav";
+constexpr const char* StompSound = "assets/sfx/enemy-dead.wav";
+constexpr const char* WinSound = "assets/sfx/player-win.wav";
 
-bool IsFrog(const PlacedEntity& e) { return IsFrogType(e.Type); }
+const std::vector<PlacedEntity>& NoPlacements() {
+    static const std::vector<PlacedEntity> none;
+    return none;
+}
 
-const std::vector<PlacedEntity>& PlacementsOf(const EntityMap& map) { return map.Entities; }
+// The level's two failure lines go out at once, as the editor's do.
+void Report(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+}
 
 }  // namespace
 
-Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap,
-                                          const KeyState& keys) {
+Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap) {
     SheetCache sheets;
-    return NewLevel1(tilemap, entityMap, sheets, keys);
+    return NewLevel1(tilemap, entityMap, sheets);
 }
 
-Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap, SheetCache& cache,
-                                          const KeyState& keys) {
+Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap, SheetCache& cache) {
     LevelSheets sheets;
     auto backgrounds = cache.Load("assets/spritesheet-backgrounds-default.xml");
     if (!backgrounds) return Fail(Errorf("load spritesheet: %w", backgrounds.error()));
@@ -48,183 +58,112 @@ Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap
     // The frogs load the enemy sheet themselves on first need, unless it is
     // at hand already.
     sheets.enemies = cache.Loaded("assets/spritesheet-enemies-default.xml");
-    return NewLevel1FromSheets(tilemap, entityMap, sheets, keys);
+    return NewLevel1FromSheets(tilemap, entityMap, sheets);
 }
 
 Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap* entityMap,
-                                                    const LevelSheets& sheets,
-                                                    const KeyState& keys) {
+                                                    const LevelSheets& sheets) {
     auto clouds = sheets.backgrounds->Sprite("background_clouds");
     if (!clouds) return Fail(clouds.error());
     auto solid = sheets.backgrounds->Sprite("background_solid_cloud");
     if (!solid) return Fail(solid.error());
     tilemap.SetPhysicsSheet(sheets.tiles);
-    auto player = NewPlayerFromSheet(*sheets.characters, 100, 100, keys);
+    auto player = LoadPlayerArt(*sheets.characters);
     if (!player) return Fail(Errorf("load player: %w", player.error()));
-
-    std::unique_ptr<Level1> level(new Level1(tilemap, entityMap, sheets.enemies));
-    level->clouds = *clouds;
-    level->solidCloud = *solid;
-    level->tileSheet_ = sheets.tiles;
-    level->player_ = std::move(*player);
-    auto frogs = level->spawnFrogs(entityMap);
-    if (!frogs) return Fail(frogs.error());
-    level->frogs_ = std::move(*frogs);
+    std::unique_ptr<Level1> level(new Level1(tilemap, entityMap, sheets));
+    level->art_.player = *player;
+    level->clouds_ = *clouds;
+    level->solidCloud_ = *solid;
+    if (auto reset = level->Reset(); !reset) return Fail(reset.error());
     return level;
 }
 
-Result<std::unique_ptr<enemies::Frog>> Level1::makeFrog(const PlacedEntity& e) {
-    auto frog = enemies::NewFrog(frogArt_, e.Type, GridToWorld(e.GridX), GridToWorld(e.GridY));
-    if (frog) (*frog)->SetFacingRight(e.FlippedH);
-    return frog;
+Result<> Level1::Reset() {
+    const auto& placements = entityMap_ != nullptr ? entityMap_->Entities : NoPlacements();
+    auto world = World::New(tilemap_, placements, art_, frogArt_);
+    if (!world) return Fail(world.error());
+    if (world_ && world_->player().ClimbSoundActive()) StopLoop(ClimbingSound);
+    world_ = std::move(*world);
+    return {};
 }
 
-Result<std::vector<std::unique_ptr<enemies::Frog>>> Level1::spawnFrogs(EntityMap* entityMap) {
-    std::vector<std::unique_ptr<enemies::Frog>> frogs;
-    if (entityMap == nullptr) return frogs;
-    for (const PlacedEntity& e : PlacementsOf(*entityMap)) {
-        if (!IsFrog(e)) continue;
-        auto frog = makeFrog(e);
-        if (!frog) return Fail(Errorf("spawn frog at (%d,%d): %w", e.GridX, e.GridY, frog.error()));
-        frogs.push_back(std::move(*frog));
-    }
-    return frogs;
+void Level1::Step(PlayerInput input) {
+    world_->Step(input);
+    playSounds(world_->Events());
 }
 
-void Level1::Update(float delta) {
-    if (IsEditorActive()) {
-        if (!prevEditorActive) resetGameplay();
-        prevEditorActive = true;
-        return;
-    }
-    prevEditorActive = false;
-    scrollX += CloudDriftSpeed * delta;
-    const bool wasDead = player_->IsDead();
-    player_->Update(tilemap_, delta);
-    if (victory) {
-        victoryTimer -= delta;
-        if (victoryTimer <= 0) victoryTimer = 0;
-        return;
-    }
-    if (wasDead && !player_->IsDead()) {
-        if (auto played = PlayMusic(LevelMusic); !played) {
-            std::fputs(Sprintf("play music: %v\n", played.error()).c_str(), stdout);
-            std::fflush(stdout);
-        }
-    }
-    for (auto& frog : frogs_) frog->Update(tilemap_, delta);
-    if (!player_->IsDead() && playerTouchesExit()) {
-        victory = true;
-        victoryTimer = VictoryDuration;
-        player_->SetVictory(true);
+void Level1::playSounds(const WorldEvents& events) {
+    if (events.Empty()) return;
+    if (events.Has(WorldEvent::ClimbingStopped)) StopLoop(ClimbingSound);
+    if (events.Has(WorldEvent::ClimbingStarted)) (void)PlayLoop(ClimbingSound);
+    if (events.Has(WorldEvent::Jumped)) PlaySoundAsync(JumpSound);
+    if (events.Has(WorldEvent::Died)) {
         StopMusic();
-        if (auto played = PlaySound("assets/sfx/player-win.wav"); !played) {
-            std::fputs(Sprintf("play victory sound: %v\n", played.error()).c_str(), stdout);
-            std::fflush(stdout);
-        }
-        return;
+        PlaySoundAsync(DeadSound);
     }
-    const bool stomped = stompFrogs();
-    if (!player_->IsDead() && !stomped) touchFrogs();
-    std::erase_if(frogs_, [](const auto& frog) { return frog->Dead; });
-    moveCamera();
-}
-
-bool Level1::playerTouchesExit() const {
-    const PhysicsBody& p = player_->Body;
-    return tilemap_.OverlapsTileName("sign_exit", p.X, p.Y, p.W, p.H);
-}
-
-bool Level1::stompFrogs() {
-    PhysicsBody& p = player_->Body;
-    if (p.VY < 0) return false;
-    bool stomped = false;
-    const float bottom = p.Y + p.H;
-    for (auto& frog : frogs_) {
-        if (frog->Dead) continue;
-        const PhysicsBody& f = frog->Body;
-        const bool overlapX = p.X + p.W > f.X && f.X + f.W > p.X;
-        if (overlapX && bottom >= f.Y - StompAbove && bottom <= f.Y + StompBelow) {
-            frog->Stomp();
-            p.VY = StompBounce;
-            stomped = true;
-        }
+    if (events.Has(WorldEvent::Respawned)) {
+        if (auto played = PlayMusic(LevelMusic); !played) Report(Sprintf("play music: %v\n", played.error()));
     }
-    return stomped;
-}
-
-void Level1::touchFrogs() {
-    const PhysicsBody& p = player_->Body;
-    for (auto& frog : frogs_) {
-        if (frog->Dead) continue;
-        const PhysicsBody& f = frog->Body;
-        if (p.X < f.X + f.W && f.X < p.X + p.W && p.Y < f.Y + f.H && f.Y < p.Y + p.H) {
-            player_->Kill();
-            return;
+    if (events.Has(WorldEvent::Stomped)) PlaySoundAsync(StompSound);
+    if (events.Has(WorldEvent::Won)) {
+        StopMusic();
+        if (auto played = PlaySound(WinSound); !played) {
+            Report(Sprintf("play victory sound: %v\n", played.error()));
         }
     }
 }
 
-void Level1::moveCamera() {
-    const PhysicsBody& p = player_->Body;
-    const float target = std::max(0.0f, p.X + p.W / 2 - 640);
-    // The right end of the world is the right edge of the rightmost column.
-    const float limit = tilemap_.Tiles.empty() ? -LogicalWidth
-                                               : tilemap_.WorldBounds().second - LogicalWidth;
-    tilemap_.CameraX = std::max(0.0f, std::min(target, limit));
+Result<> Level1::renderBackground(SDLRenderer& renderer, float cameraX, float cloudScroll) {
+    if (auto r = renderer.RepeatX(clouds_, 0, cloudScroll - 0.25f * cameraX); !r) return r;
+    return renderer.RepeatXY(solidCloud_, 0, static_cast<float>(clouds_->Height), 0, 0);
 }
 
-void Level1::resetGameplay() {
-    player_->Reset();
-    victory = false;
-    victoryTimer = 0;
-    if (entityMap_ != nullptr) {
-        if (auto frogs = spawnFrogs(entityMap_)) frogs_ = std::move(*frogs);
-    }
-    scrollX = 0;
-    tilemap_.CameraX = 0;
+Result<> Level1::drawActor(SDLRenderer& renderer, const SpritePtr& sprite, float x, float y, bool overlay) {
+    if (auto drawn = renderer.DrawSprite(sprite, x, y); !drawn) return drawn;
+    if (overlay && DebugPhysics()) return renderer.DrawSpritePhysicsDebug(sprite, x, y);
+    return {};
 }
 
 Result<> Level1::Render(SDLRenderer& renderer) {
-    const float camera = tilemap_.CameraX;
-    if (auto r = renderer.RepeatX(clouds, 0, scrollX - 0.25f * camera); !r) return r;
-    if (auto r = renderer.RepeatXY(solidCloud, 0, static_cast<float>(clouds->Height), 0, 0); !r) {
-        return r;
-    }
-    if (auto r = tilemap_.Render(renderer, *tileSheet_); !r) return r;
-    if (IsEditorActive()) return renderEditorView(renderer);
-    if (auto r = player_->Render(renderer, player_->Body.X - camera, player_->Body.Y); !r) return r;
-    for (const auto& frog : frogs_) {
-        if (auto r = frog->Render(renderer, camera); !r) return r;
+    const World& w = *world_;
+    const float camera = w.CameraX();
+    if (auto r = renderBackground(renderer, camera, w.CloudScrollX()); !r) return r;
+    const TileView view{camera, w.WaterScrollX(), w.Bumps()};
+    if (auto r = RenderTiles(renderer, w.Tiles(), *sheets_.tiles, mirrors_, view); !r) return r;
+    const Player& p = w.player();
+    if (auto r = drawActor(renderer, p.currentSprite(), p.Body.X - camera, p.Body.Y, !p.IsDead()); !r) return r;
+    for (const auto& frog : w.frogs()) {
+        if (frog.Dead) continue;
+        if (auto r = drawActor(renderer, frog.CurrentSprite(), frog.Body.X - camera, frog.Body.Y, true); !r) {
+            return r;
+        }
     }
     return {};
 }
 
-Result<> Level1::renderEditorView(SDLRenderer& renderer) {
-    const float camera = tilemap_.CameraX;
-    if (auto r = player_->RenderStatic(renderer, player_->StartX() - camera, player_->StartY()); !r) {
-        return r;
-    }
-    if (entityMap_ == nullptr) {
-        for (const auto& frog : frogs_) {
-            if (auto r = frog->RenderStatic(renderer, camera); !r) return r;
-        }
-        return {};
-    }
-    const auto& placements = PlacementsOf(*entityMap_);
-    if (!editorViewPlacements_ || placements != *editorViewPlacements_) {
-        editorViewFrogs_.clear();
-        editorViewPlacements_.reset();
+Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX) {
+    if (auto r = renderBackground(renderer, cameraX, 0); !r) return r;
+    const TileView view{cameraX, tilemap_.WaterScrollX, {}};
+    if (auto r = RenderTiles(renderer, tilemap_, *sheets_.tiles, mirrors_, view); !r) return r;
+    const Player& p = world_->player();
+    if (auto r = renderer.DrawSprite(p.StaticSprite(), p.StartX() - cameraX, p.StartY()); !r) return r;
+    const auto& placements = entityMap_ != nullptr ? entityMap_->Entities : NoPlacements();
+    if (!designPlacements_ || placements != *designPlacements_) {
+        designFrogs_.clear();
+        designPlacements_.reset();
         for (const PlacedEntity& e : placements) {
-            if (!IsFrog(e)) continue;
-            auto frog = makeFrog(e);
+            if (!IsFrogType(e.Type)) continue;
+            auto frog = enemies::NewFrog(frogArt_, e.Type, GridToWorld(e.GridX), GridToWorld(e.GridY));
             if (!frog) return Fail(frog.error());
-            editorViewFrogs_.push_back(std::move(*frog));
+            frog->SetFacingRight(e.FlippedH);
+            designFrogs_.push_back(std::move(*frog));
         }
-        editorViewPlacements_ = placements;
+        designPlacements_ = placements;
     }
-    for (const auto& frog : editorViewFrogs_) {
-        if (auto r = frog->RenderStatic(renderer, camera); !r) return r;
+    for (const auto& frog : designFrogs_) {
+        if (auto r = drawActor(renderer, frog.StaticSprite(), frog.StartX() - cameraX, frog.StartY(), true); !r) {
+            return r;
+        }
     }
     return {};
 }

@@ -7,11 +7,11 @@
 #include "engine/enemies/frog.hpp"
 #include "engine/entity.hpp"
 #include "engine/error.hpp"
-#include "engine/input.hpp"
-#include "engine/player.hpp"
+#include "engine/player_input.hpp"
 #include "engine/sdl_renderer.hpp"
 #include "engine/sheet_cache.hpp"
 #include "engine/spritesheet.hpp"
+#include "engine/world.hpp"
 
 namespace cloudhop {
 
@@ -25,72 +25,59 @@ struct LevelSheets {
     SpritesheetPtr enemies;
 };
 
-// The playable level: the player and the live frogs over the shared tile
-// map, the exit sign and the victory phase, the camera, and the hold while
-// the editor is open.
+// The level screen: the world in play, built from the designed level and
+// stepped with the player's input, drawn, and heard (its events become
+// sounds). It also draws the designed level standing still for the editor.
 class Level1 {
 public:
-    static constexpr float CloudDriftSpeed = 20;
-    static constexpr float VictoryDuration = 10;
-    static constexpr float StompAbove = 4;
-    static constexpr float StompBelow = 16;
-    static constexpr float StompBounce = -500;
+    // A fresh world from the designed level as it is now.
+    Result<> Reset();
+    // One world step and the sounds of what happened in it.
+    void Step(PlayerInput input);
+    bool VictoryComplete() const { return world_->VictoryComplete(); }
 
-    void Update(float delta);
-    void resetGameplay();
-    void Reset() { resetGameplay(); }
-    bool VictoryComplete() const { return victory && victoryTimer <= 0; }
     Result<> Render(SDLRenderer& renderer);
+    // The designed level seen from cameraX: tiles as placed, the player at
+    // its start and the frogs of the placements where they stand.
+    Result<> RenderDesign(SDLRenderer& renderer, float cameraX);
 
-    Player& player() { return *player_; }
-    const std::vector<std::unique_ptr<enemies::Frog>>& frogs() const { return frogs_; }
-    bool InVictory() const { return victory; }
-    float VictoryTimer() const { return victoryTimer; }
-    float ScrollX() const { return scrollX; }
+    World& world() { return *world_; }
+    const World& world() const { return *world_; }
+    const Player& player() const { return world_->player(); }
+    const std::vector<enemies::Frog>& frogs() const { return world_->frogs(); }
+    bool InVictory() const { return world_->InVictory(); }
 
 private:
-    friend Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap,
-                                                               EntityMap* entityMap,
-                                                               const LevelSheets& sheets,
-                                                               const KeyState& keys);
-    Level1(TileMap& tilemap, EntityMap* entityMap, SpritesheetPtr enemies)
-        : tilemap_(tilemap), entityMap_(entityMap), frogArt_(std::move(enemies)) {}
+    friend Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap* entityMap,
+                                                               const LevelSheets& sheets);
+    Level1(TileMap& tilemap, EntityMap* entityMap, LevelSheets sheets)
+        : tilemap_(tilemap), entityMap_(entityMap), sheets_(std::move(sheets)), frogArt_(sheets_.enemies) {}
 
-    Result<std::unique_ptr<enemies::Frog>> makeFrog(const PlacedEntity& placement);
-    Result<std::vector<std::unique_ptr<enemies::Frog>>> spawnFrogs(EntityMap* entityMap);
-    bool playerTouchesExit() const;
-    bool stompFrogs();
-    void touchFrogs();
-    void moveCamera();
-    Result<> renderEditorView(SDLRenderer& renderer);
+    Result<> renderBackground(SDLRenderer& renderer, float cameraX, float cloudScroll);
+    Result<> drawActor(SDLRenderer& renderer, const SpritePtr& sprite, float x, float y, bool overlay);
+    void playSounds(const WorldEvents& events);
 
-    SpritePtr clouds;
-    SpritePtr solidCloud;
-    float scrollX = 0;
-    bool prevEditorActive = false;
-    bool victory = false;
-    float victoryTimer = 0;
     TileMap& tilemap_;
-    SpritesheetPtr tileSheet_;
     EntityMap* entityMap_;
-    std::unique_ptr<Player> player_;
-    std::vector<std::unique_ptr<enemies::Frog>> frogs_;
+    LevelSheets sheets_;
+    WorldArt art_;
+    SpritePtr clouds_;
+    SpritePtr solidCloud_;
     enemies::FrogArtCache frogArt_;
-    // The editor view's frogs, reused while the placements stay the same.
-    std::optional<std::vector<PlacedEntity>> editorViewPlacements_;
-    std::vector<std::unique_ptr<enemies::Frog>> editorViewFrogs_;
+    MirrorCache mirrors_;
+    std::optional<World> world_;
+    // The designed level's frogs, remade when the placements change.
+    std::optional<std::vector<PlacedEntity>> designPlacements_;
+    std::vector<enemies::Frog> designFrogs_;
 };
 
 // Loads the level's sheets from the assets and builds the level.
-Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap,
-                                          const KeyState& keys = SystemKeys());
+Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap);
 // The same, taking the sheets from a cache shared with the other screens.
-Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap, SheetCache& sheets,
-                                          const KeyState& keys = SystemKeys());
+Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap, SheetCache& sheets);
 // Builds the level from sheets already loaded. Without an enemy sheet the
 // frogs load it themselves on first need.
 Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap* entityMap,
-                                                    const LevelSheets& sheets,
-                                                    const KeyState& keys = SystemKeys());
+                                                    const LevelSheets& sheets);
 
 }  // namespace cloudhop

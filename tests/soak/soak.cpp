@@ -39,7 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-constexpr float FrameSeconds = 1.0f / 60.0f;
 
 // A sanitizer's allocator keeps freed memory in quarantine for a long while,
 // so resident memory only tells something in a plain build; there
@@ -261,12 +260,22 @@ bool OpenHeadless(Headless& h) {
     return h.canvas != nullptr;
 }
 
+std::uint8_t ArrowBit(SDL_Scancode key) {
+    switch (key) {
+        case SDL_SCANCODE_LEFT: return PlayerInput::Left;
+        case SDL_SCANCODE_RIGHT: return PlayerInput::Right;
+        case SDL_SCANCODE_UP: return PlayerInput::Up;
+        case SDL_SCANCODE_DOWN: return PlayerInput::Down;
+        default: return 0;
+    }
+}
+
 // One frame as the frame loop runs it, with the canvas shown in the window.
 Result<> RunFrame(Screens& screens, Headless& h, const std::vector<SDL_Event>& events) {
     for (const SDL_Event& e : events) {
         if (auto handled = screens.Event(e); !handled) return handled;
     }
-    if (!screens.Update(FrameSeconds)) return {};
+    if (!screens.Step()) return {};
     SDL_Renderer* r = h.renderer.get();
     SDL_SetRenderTarget(r, h.canvas.get());
     SDL_SetRenderDrawColor(r, 100, 150, 200, 255);
@@ -293,7 +302,7 @@ int Soak(const Options& options) {
         std::fprintf(stderr, "soak: SDL: %s\n", SDL_GetError());
         return 1;
     }
-    ScriptedKeys keys;
+    ScriptedInput keys;
     Screens screens(keys);
     if (auto started = screens.Startup(h.renderer.get()); !started) {
         std::fprintf(stderr, "soak: start-up: %s\n", started.error().Message().c_str());
@@ -320,7 +329,7 @@ int Soak(const Options& options) {
          ++n) {
         for (size_t f = 0; f < round.Frames(); ++f) {
             keys.ReleaseAll();
-            for (SDL_Scancode k : round.HeldAt(f)) keys.Press(k);
+            for (SDL_Scancode k : round.HeldAt(f)) keys.Press(ArrowBit(k));
             if (auto ran = RunFrame(screens, h, round.EventsAt(f)); !ran) {
                 std::fprintf(stderr, "soak: frame %zu: %s\n", frames, ran.error().Message().c_str());
                 status = 1;
@@ -328,8 +337,8 @@ int Soak(const Options& options) {
             }
             ++frames;
         }
-        if (screens.mode() != Screens::Mode::Menu || IsEditorActive()) {
-            std::fprintf(stderr, "soak: round %zu did not end in the menu with the editor off\n", n);
+        if (screens.mode() != Screens::Mode::Menu) {
+            std::fprintf(stderr, "soak: round %zu did not end in the menu\n", n);
             status = 1;
         }
         const SDLRenderer& renderer = *screens.renderer();

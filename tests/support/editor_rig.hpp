@@ -107,11 +107,7 @@ public:
     bool Click(Uint8 button, float x, float y) { return Send(ButtonDown(button, x, y)); }
     bool Click(Uint8 button, SDL_FPoint p) { return Click(button, p.x, p.y); }
 
-    void TurnOn() {
-        if (!editor.Active) Key(SDL_SCANCODE_1);
-    }
     void OpenPicker() {
-        TurnOn();
         if (!editor.pickerOpen()) Key(SDL_SCANCODE_I);
     }
     // Opens the picker on `tab` and clicks the item at `index` with `button`.

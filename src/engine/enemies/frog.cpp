@@ -1,8 +1,6 @@
 #include "engine/enemies/frog.hpp"
 
 #include "engine/commons.hpp"
-#include "engine/sound.hpp"
-#include "engine/tile.hpp"
 
 namespace cloudhop::enemies {
 
@@ -26,11 +24,10 @@ Result<std::shared_ptr<const FrogArt>> FrogArtCache::Art(const std::string& name
     return art;
 }
 
-Result<std::unique_ptr<Frog>> NewFrog(FrogArtCache& cache, const std::string& name, float x,
-                                      float y) {
+Result<Frog> NewFrog(FrogArtCache& cache, const std::string& name, float x, float y) {
     auto art = cache.Art(name);
     if (!art) return Fail(art.error());
-    return std::make_unique<Frog>(*art, x, y);
+    return Frog(*art, x, y);
 }
 
 Frog::Frog(std::shared_ptr<const FrogArt> art, float x, float y)
@@ -38,41 +35,41 @@ Frog::Frog(std::shared_ptr<const FrogArt> art, float x, float y)
                           static_cast<float>(art->left->Height))),
       startX(x), startY(y), art_(std::move(art)) {}
 
-void Frog::Stomp() {
+void Frog::Stomp(WorldEvents& events) {
     if (state == frogStomped) return;
     state = frogStomped;
     Body.VX = 0;
     Body.VY = StompVelocityY;
     Body.GravityEnabled = true;
-    PlaySoundAsync("assets/sfx/enemy-dead.wav");
+    events.Add(WorldEvent::Stomped);
 }
 
-void Frog::Update(TileMap& tilemap, float dt) {
-    if (Dead) return;
+PhysicsBody::Contact Frog::Update(const TileQueries& tiles) {
+    if (Dead) return {};
     if (state == frogStomped) {
-        Body.VY += Gravity * dt;
-        Body.Y += Body.VY * dt;
-        if (Body.Y > tilemap.BottomBound() + Body.H) Dead = true;
-        return;
+        Body.VY += Gravity * StepSeconds;
+        Body.Y += Body.VY * StepSeconds;
+        if (Body.Y > tiles.BottomBound() + Body.H) Dead = true;
+        return {};
     }
     if (state == frogJumping && Body.OnGround) {
         state = frogWalking;
-        jumpTimer = HopInterval;
+        hopSteps = HopSteps;
     }
 
     const float probeX = facingRight ? Body.X + Body.W + WaterLookAhead : Body.X - WaterLookAhead;
     const std::int64_t column = TruncToInt64(probeX) / TileSize;
     const std::int64_t row = TruncToInt64(Body.Y) / TileSize;
-    const std::int64_t lastRow = TruncToInt64(tilemap.BottomBound()) / TileSize + 1;
-    if (tilemap.HasWaterInColumn(column, row, lastRow)) {
+    const std::int64_t lastRow = TruncToInt64(tiles.BottomBound()) / TileSize + 1;
+    if (tiles.HasWaterInColumn(column, row, lastRow)) {
         turnAround();
         Body.VX = -Body.VX;
     }
 
     if (state == frogWalking) {
         Body.VX = facingRight ? WalkSpeed : -WalkSpeed;
-        jumpTimer -= dt;
-        if (jumpTimer <= 0 && Body.OnGround) {
+        --hopSteps;
+        if (hopSteps <= 0 && Body.OnGround) {
             state = frogJumping;
             Body.VY = HopVelocityY;
             Body.VX = facingRight ? HopVelocityX : -HopVelocityX;
@@ -80,19 +77,18 @@ void Frog::Update(TileMap& tilemap, float dt) {
     }
 
     const float speedBefore = Body.VX;
-    Body.Update(tilemap, dt);
+    const auto contact = Body.Update(tiles, StepSeconds);
 
     if (state == frogWalking && speedBefore != 0 && Body.VX == 0) turnAround();
 
-    if (const auto [overlaps, pushX] = tilemap.OverlapsWaterX(Body.X, Body.Y, Body.W, Body.H);
-        overlaps) {
+    if (const auto [overlaps, pushX] = tiles.OverlapsWaterX(Body.X, Body.Y, Body.W, Body.H); overlaps) {
         Body.X = pushX;
         Body.VX = 0;
         Body.VY = 0;
         turnAround();
     }
 
-    const auto [left, right] = tilemap.WorldBounds();
+    const auto [left, right] = tiles.WorldBounds();
     if (left < right) {
         if (Body.X < left) {
             Body.X = left;
@@ -103,27 +99,16 @@ void Frog::Update(TileMap& tilemap, float dt) {
             facingRight = false;
         }
     }
+    return contact;
 }
 
-Result<> Frog::draw(SDLRenderer& renderer, const SpritePtr& sprite, float x, float y) const {
-    if (auto drawn = renderer.DrawSprite(sprite, x, y); !drawn) return drawn;
-    if (DebugPhysics()) return renderer.DrawSpritePhysicsDebug(sprite, x, y);
-    return {};
-}
-
-Result<> Frog::Render(SDLRenderer& renderer, float cameraX) const {
-    if (Dead) return {};
-    SpritePtr sprite;
+SpritePtr Frog::CurrentSprite() const {
     switch (state) {
-        case frogJumping: sprite = facingRight ? art_->jumpRight : art_->jumpLeft; break;
-        case frogStomped: sprite = art_->stomp; break;
-        case frogWalking: sprite = facingRight ? art_->right : art_->left; break;
+        case frogJumping: return facingRight ? art_->jumpRight : art_->jumpLeft;
+        case frogStomped: return art_->stomp;
+        case frogWalking: break;
     }
-    return draw(renderer, sprite, Body.X - cameraX, Body.Y);
-}
-
-Result<> Frog::RenderStatic(SDLRenderer& renderer, float cameraX) const {
-    return draw(renderer, facingRight ? art_->right : art_->left, startX - cameraX, startY);
+    return facingRight ? art_->right : art_->left;
 }
 
 }  // namespace cloudhop::enemies

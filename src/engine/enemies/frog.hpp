@@ -6,14 +6,10 @@
 
 #include "engine/error.hpp"
 #include "engine/physics.hpp"
-#include "engine/sdl_renderer.hpp"
 #include "engine/spritesheet.hpp"
+#include "engine/world_events.hpp"
 
-namespace cloudhop {
-
-class TileMap;
-
-namespace enemies {
+namespace cloudhop::enemies {
 
 enum frogState { frogWalking = 0, frogJumping = 1, frogStomped = 2 };
 
@@ -38,10 +34,12 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const FrogArt>> kinds_;
 };
 
+// A frog: walks, turns at walls and water, hops every two seconds, and can
+// be stomped. A plain value stepped once per world step.
 class Frog {
 public:
     static constexpr float WalkSpeed = 80;
-    static constexpr float HopInterval = 2;
+    static constexpr int HopSteps = 120;
     static constexpr float HopVelocityY = -480;
     static constexpr float HopVelocityX = 120;
     static constexpr float WaterLookAhead = 8;
@@ -54,29 +52,31 @@ public:
     Frog(std::shared_ptr<const FrogArt> art, float x, float y);
 
     void SetFacingRight(bool right) { facingRight = right; }
-    void Stomp();
-    void Update(TileMap& tilemap, float dt);
-    Result<> Render(SDLRenderer& renderer, float cameraX) const;
-    Result<> RenderStatic(SDLRenderer& renderer, float cameraX) const;
+    void Stomp(WorldEvents& events);
+    // One step. Head hits of the move are returned for the special blocks.
+    PhysicsBody::Contact Update(const TileQueries& tiles);
 
+    // The picture for the frog's state, and the one shown at its start.
+    SpritePtr CurrentSprite() const;
+    SpritePtr StaticSprite() const { return facingRight ? art_->right : art_->left; }
     bool FacingRight() const { return facingRight; }
     frogState State() const { return state; }
-    float JumpTimer() const { return jumpTimer; }
+    int HopStepsLeft() const { return hopSteps; }
+    float StartX() const { return startX; }
+    float StartY() const { return startY; }
 
 private:
     void turnAround() { facingRight = !facingRight; }
-    Result<> draw(SDLRenderer& renderer, const SpritePtr& sprite, float x, float y) const;
 
     bool facingRight = true;
     frogState state = frogWalking;
-    float jumpTimer = HopInterval;
+    int hopSteps = HopSteps;
     float startX = 0;
     float startY = 0;
     std::shared_ptr<const FrogArt> art_;
 };
 
 // A frog of the named kind at (x, y), facing right until told otherwise.
-Result<std::unique_ptr<Frog>> NewFrog(FrogArtCache& art, const std::string& name, float x, float y);
+Result<Frog> NewFrog(FrogArtCache& art, const std::string& name, float x, float y);
 
-}  // namespace enemies
-}  // namespace cloudhop
+}  // namespace cloudhop::enemies

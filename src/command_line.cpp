@@ -1,0 +1,84 @@
+#include "command_line.hpp"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/replay.hpp"
+#include "screens.hpp"
+
+namespace cloudhop {
+namespace {
+
+constexpr const char* Usage = "usage: game [--level DIR] [--record FILE | --replay FILE]";
+
+LevelFiles FilesFor(const CommandLine& command) {
+    if (!command.level) return LevelFiles{};
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(*command.level, ec);
+    return LevelFiles::In(ec ? *command.level : absolute.string());
+}
+
+void Print(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine command;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::optional<std::string>* slot = nullptr;
+        if (arg == "--record") slot = &command.record;
+        if (arg == "--replay") slot = &command.replay;
+        if (arg == "--level") slot = &command.level;
+        if (slot == nullptr) return Fail(Errorf("unknown argument %q\n%s", arg, Usage));
+        if (i + 1 >= args.size()) return Fail(Errorf("%s needs a value\n%s", arg, Usage));
+        *slot = args[++i];
+    }
+    if (command.record && command.replay) return Fail(Errorf("--record and --replay exclude each other\n%s", Usage));
+    return command;
+}
+
+int RunReplayCommand(const CommandLine& command) {
+    auto replay = LoadReplay(*command.replay);
+    if (!replay) {
+        std::fprintf(stderr, "replay: %s\n", replay.error().Message().c_str());
+        return 2;
+    }
+    const LevelFiles files = FilesFor(command);
+    auto level = LoadLevel(files.level, files.entities, files.settings);
+    if (!level) {
+        std::fprintf(stderr, "replay: %s\n", level.error().Message().c_str());
+        return 2;
+    }
+    auto world = level->NewWorld();
+    if (!world) {
+        std::fprintf(stderr, "replay: %s\n", world.error().Message().c_str());
+        return 2;
+    }
+    Print(DescribeOutcome("replay", RunReplay(std::move(*world), *replay)));
+    return 0;
+}
+
+int RunGameCommand(const CommandLine& command) {
+    Screens screens(SystemInput(), FilesFor(command));
+    Recording recording;
+    if (command.record) screens.Record(&recording);
+    const int code = RunFrameLoop(screens);
+    if (!command.record) return code;
+    if (auto saved = SaveReplay(*command.record, recording.inputs); !saved) {
+        std::fprintf(stderr, "record: %s\n", saved.error().Message().c_str());
+        return code != 0 ? code : 1;
+    }
+    ReplayOutcome outcome;
+    outcome.steps = static_cast<std::int64_t>(recording.inputs.Inputs.size());
+    outcome.playerX = recording.playerX;
+    outcome.playerY = recording.playerY;
+    // The record line says where the run stood; whether it won is the replay's to say.
+    Print(DescribeOutcome("record", outcome));
+    return code;
+}
+
+}  // namespace cloudhop

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/error.hpp"
+
+namespace cloudhop {
+
+// What the game was asked to do on its command line.
+struct CommandLine {
+    std::optional<std::string> record;  // --record FILE: play, keeping the inputs
+    std::optional<std::string> replay;  // --replay FILE: run the inputs headless
+    std::optional<std::string> level;   // --level DIR: the level folder to use
+};
+
+Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
+
+// Runs a replay without a window and prints its lines; the exit code.
+int RunReplayCommand(const CommandLine& command);
+// Plays in the window; with --record writes the inputs at the end.
+int RunGameCommand(const CommandLine& command);
+
+}  // namespace cloudhop

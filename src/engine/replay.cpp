@@ -1,0 +1,167 @@
+#include "engine/replay.hpp"
+
+#include <charconv>
+
+#include "engine/commons.hpp"
+#include "engine/files.hpp"
+#include "engine/level_json.hpp"
+
+namespace cloudhop {
+namespace {
+
+constexpr std::string_view Magic = "cloudhop-replay";
+// A run longer than a day of play is not a replay but a broken file.
+constexpr std::int64_t MaxSteps = std::int64_t{24} * 3600 * StepsPerSecond;
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+        if (j > i) words.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return words;
+}
+
+bool Number(std::string_view word, std::int64_t& out) {
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+    return ec == std::errc{} && end == word.data() + word.size();
+}
+
+}  // namespace
+
+std::string EncodeReplay(const Replay& replay) {
+    std::string out = Sprintf("%s %d\nsteps %d\n", std::string(Magic), Replay::Version,
+                              static_cast<std::int64_t>(replay.Inputs.size()));
+    PlayerInput held;
+    for (size_t i = 0; i < replay.Inputs.size(); ++i) {
+        if (replay.Inputs[i] == held) continue;
+        held = replay.Inputs[i];
+        out += Sprintf("%d %d\n", static_cast<std::int64_t>(i), static_cast<int>(held.Bits));
+    }
+    return out;
+}
+
+Result<Replay> ParseReplay(std::string_view text, const std::string& name) {
+    const auto fail = [&](std::int64_t line, const std::string& what) {
+        return Fail(Errorf("%s: line %d: %s", name, line, what));
+    };
+    Replay replay;
+    std::int64_t lineNumber = 0;
+    std::int64_t steps = -1;
+    bool header = false;
+    std::int64_t next = 0;  // the first step not yet given
+    PlayerInput held;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        ++lineNumber;
+        const auto words = Words(line);
+        if (words.empty() || words[0].starts_with('#')) continue;
+        if (!header) {
+            std::int64_t version = 0;
+            if (words.size() != 2 || words[0] != Magic || !Number(words[1], version)) {
+                return fail(lineNumber, "not a replay file (it must start with \"cloudhop-replay 1\")");
+            }
+            if (version != Replay::Version) return fail(lineNumber, Sprintf("unsupported replay version %d", version));
+            header = true;
+            continue;
+        }
+        if (steps < 0) {
+            if (words.size() != 2 || words[0] != "steps" || !Number(words[1], steps) || steps < 0 ||
+                steps > MaxSteps) {
+                return fail(lineNumber, "expected \"steps N\" with N from 0 to 5184000");
+            }
+            replay.Inputs.reserve(static_cast<size_t>(steps));
+            continue;
+        }
+        std::int64_t step = 0;
+        std::int64_t mask = 0;
+        if (words.size() != 2 || !Number(words[0], step) || !Number(words[1], mask)) {
+            return fail(lineNumber, "expected \"STEP MASK\"");
+        }
+        if (step < next || step >= steps) {
+            return fail(lineNumber, Sprintf("step %d out of order or beyond the %d steps", step, steps));
+        }
+        if (mask < 0 || mask > PlayerInput::All) return fail(lineNumber, Sprintf("mask %d is not 0 to 15", mask));
+        replay.Inputs.resize(static_cast<size_t>(step), held);
+        held = PlayerInput{static_cast<std::uint8_t>(mask)};
+        next = step + 1;
+        replay.Inputs.push_back(held);
+    }
+    if (!header) return Fail(Errorf("%s: empty replay file", name));
+    if (steps < 0) return Fail(Errorf("%s: no \"steps\" line", name));
+    replay.Inputs.resize(static_cast<size_t>(steps), held);
+    return replay;
+}
+
+Result<Replay> LoadReplay(const std::string& path) {
+    auto bytes = ReadWholeFile(path);
+    if (!bytes) return Fail(Errorf("%s: %w", path, bytes.error()));
+    return ParseReplay(*bytes, path);
+}
+
+Result<> SaveReplay(const std::string& path, const Replay& replay) {
+    if (auto written = WriteFileSafely(path, EncodeReplay(replay)); !written) {
+        return Fail(Errorf("%s: %w", path, written.error()));
+    }
+    return {};
+}
+
+Result<World> LoadedLevel::NewWorld() const {
+    return World::New(*tiles, entities->Entities, art, *frogArt);
+}
+
+Result<LoadedLevel> LoadLevel(const std::string& levelFile, const std::string& entitiesFile,
+                              const std::string& settingsFile) {
+    LoadedLevel level;
+    level.tiles = std::make_unique<TileMap>(levelFile);
+    if (auto loaded = level.tiles->Load(); !loaded) return Fail(loaded.error());
+    auto settings = LoadSettings(settingsFile);
+    if (!settings) return Fail(settings.error());
+    level.settings = *settings;
+    level.tiles->SetSettings(*level.settings);
+    level.entities = std::make_unique<EntityMap>(entitiesFile);
+    if (auto loaded = level.entities->Load(); !loaded) return Fail(loaded.error());
+    auto tiles = LoadSpritesheet("assets/spritesheet-tiles-default.xml");
+    if (!tiles) return Fail(Errorf("load tile spritesheet: %w", tiles.error()));
+    level.tiles->SetPhysicsSheet(*tiles);
+    auto characters = LoadSpritesheet("assets/spritesheet-characters-default.xml");
+    if (!characters) return Fail(Errorf("load player: player: load spritesheet: %w", characters.error()));
+    auto player = LoadPlayerArt(**characters);
+    if (!player) return Fail(Errorf("load player: %w", player.error()));
+    level.art.player = *player;
+    auto enemies = LoadSpritesheet("assets/spritesheet-enemies-default.xml");
+    if (!enemies) return Fail(Errorf("frog: load spritesheet: %w", enemies.error()));
+    level.frogArt = std::make_shared<enemies::FrogArtCache>(*enemies);
+    return level;
+}
+
+ReplayOutcome RunReplay(World world, const Replay& replay) {
+    ReplayOutcome outcome;
+    for (const PlayerInput input : replay.Inputs) {
+        world.Step(input);
+        // After the victory the run is over: the game goes back to the menu.
+        if (world.VictoryComplete()) break;
+    }
+    outcome.steps = static_cast<std::int64_t>(replay.Inputs.size());
+    outcome.playerX = world.player().Body.X;
+    outcome.playerY = world.player().Body.Y;
+    outcome.wonAtStep = world.WonAtStep();
+    return outcome;
+}
+
+std::string DescribeOutcome(const std::string& prefix, const ReplayOutcome& outcome) {
+    const auto x = leveljson::FormatFloat32(outcome.playerX, "x");
+    const auto y = leveljson::FormatFloat32(outcome.playerY, "y");
+    std::string out = Sprintf("%s: %d steps, player at (%s, %s)\n", prefix, outcome.steps,
+                              x ? *x : std::string("NaN"), y ? *y : std::string("NaN"));
+    if (outcome.wonAtStep > 0) out += Sprintf("%s: won at step %d\n", prefix, outcome.wonAtStep);
+    return out;
+}
+
+}  // namespace cloudhop

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/entity.hpp"
+#include "engine/error.hpp"
+#include "engine/player_input.hpp"
+#include "engine/settings.hpp"
+#include "engine/tile.hpp"
+#include "engine/world.hpp"
+
+namespace cloudhop {
+
+// The inputs of a run of play, one per world step from the level's start.
+//
+// The file is text, a line each:
+//
+//   cloudhop-replay 1          format name and version
+//   steps N                    how many steps the run has
+//   S MASK                     from step S (0-based) on, MASK is held
+//   ...                        (ascending S, each below N)
+//
+// MASK is the sum of 1 Left, 2 Right, 4 Up, 8 Down. Nothing is held before
+// the first change. Blank lines and lines starting with '#' are skipped.
+struct Replay {
+    static constexpr int Version = 1;
+    std::vector<PlayerInput> Inputs;
+
+    bool operator==(const Replay&) const = default;
+};
+
+std::string EncodeReplay(const Replay& replay);
+// `name` goes into errors, which say the line that is wrong.
+Result<Replay> ParseReplay(std::string_view text, const std::string& name);
+Result<Replay> LoadReplay(const std::string& path);
+Result<> SaveReplay(const std::string& path, const Replay& replay);
+
+// A level as the files hold it, with the sheets the world needs, ready to
+// make worlds from without SDL.
+struct LoadedLevel {
+    std::unique_ptr<TileMap> tiles;
+    std::unique_ptr<EntityMap> entities;
+    SettingsPtr settings;
+    WorldArt art;
+    std::shared_ptr<enemies::FrogArtCache> frogArt;
+
+    Result<World> NewWorld() const;
+};
+
+// Reads the three level files (paths as the resource rule resolves them)
+// and the tile, character and enemy sheets from the assets.
+Result<LoadedLevel> LoadLevel(const std::string& levelFile, const std::string& entitiesFile,
+                              const std::string& settingsFile);
+
+// How a replayed run ended.
+struct ReplayOutcome {
+    std::int64_t steps = 0;
+    float playerX = 0;
+    float playerY = 0;
+    std::int64_t wonAtStep = 0;  // 0: not won
+};
+
+ReplayOutcome RunReplay(World world, const Replay& replay);
+
+// The lines a replay prints.
+std::string DescribeOutcome(const std::string& prefix, const ReplayOutcome& outcome);
+
+}  // namespace cloudhop

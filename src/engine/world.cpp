@@ -1,0 +1,194 @@
+#include "engine/world.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <array>
+#include <cstring>
+
+#include "engine/commons.hpp"
+
+namespace cloudhop {
+
+Result<World> World::New(const TileMap& design, const std::vector<PlacedEntity>& placements,
+                         const WorldArt& art, enemies::FrogArtCache& frogArt) {
+    Player player = NewPlayerWithArt(art.player, PlayerStartX, PlayerStartY);
+    std::vector<enemies::Frog> frogs;
+    for (const PlacedEntity& e : placements) {
+        if (!IsFrogType(e.Type)) continue;
+        auto frog = enemies::NewFrog(frogArt, e.Type, GridToWorld(e.GridX), GridToWorld(e.GridY));
+        if (!frog) return Fail(Errorf("spawn frog at (%d,%d): %w", e.GridX, e.GridY, frog.error()));
+        frog->SetFacingRight(e.FlippedH);
+        frogs.push_back(std::move(*frog));
+    }
+    World world(std::make_shared<TileMap>(design), std::move(player), std::move(frogs));
+    world.waterScrollX_ = design.WaterScrollX;
+    return world;
+}
+
+World::World(std::shared_ptr<TileMap> tiles, Player player, std::vector<enemies::Frog> frogs)
+    : tiles_(std::move(tiles)), player_(std::move(player)), frogs_(std::move(frogs)) {}
+
+void World::Step(PlayerInput input) {
+    events_.Clear();
+    ++step_;
+    cloudScrollX_ += CloudDriftSpeed * StepSeconds;
+    const auto contact = player_.Update(*tiles_, input, events_);
+    bumpBlocks(player_.Body, contact);
+    if (victory_) {
+        if (--victoryStepsLeft_ <= 0) victoryStepsLeft_ = 0;
+        if (!VictoryComplete()) advanceTiles();
+        return;
+    }
+    for (auto& frog : frogs_) bumpBlocks(frog.Body, frog.Update(*tiles_));
+    if (!player_.IsDead() && playerTouchesExit()) {
+        victory_ = true;
+        victoryStepsLeft_ = VictorySteps;
+        wonAtStep_ = step_;
+        player_.SetVictory(true, events_);
+        events_.Add(WorldEvent::Won);
+        advanceTiles();
+        return;
+    }
+    const bool stomped = stompFrogs();
+    if (!player_.IsDead() && !stomped) touchFrogs();
+    std::erase_if(frogs_, [](const enemies::Frog& frog) { return frog.Dead; });
+    moveCamera();
+    advanceTiles();
+}
+
+void World::bumpBlocks(const PhysicsBody& body, const PhysicsBody::Contact& contact) {
+    if (!contact.HeadHit) return;
+    const auto hit = tiles_->SpecialBlocksHit(contact.X, contact.Y, body.W, body.H);
+    if (hit.empty()) return;
+    if (tiles_.use_count() > 1) tiles_ = std::make_shared<TileMap>(*tiles_);
+    for (const std::int64_t index : hit) {
+        if (!tiles_->BumpSpecialBlock(index)) continue;
+        events_.Add(WorldEvent::Bumped);
+        bumped_.insert(std::upper_bound(bumped_.begin(), bumped_.end(), index), index);
+        const auto at = std::lower_bound(bumps_.begin(), bumps_.end(), index,
+                                         [](const blocks::BlockBump& b, std::int64_t i) { return b.Index < i; });
+        if (at != bumps_.end() && at->Index == index) {
+            at->StepsLeft = blocks::BumpSteps;
+        } else {
+            bumps_.insert(at, blocks::BlockBump{index, blocks::BumpSteps});
+        }
+    }
+}
+
+void World::advanceTiles() {
+    if (tiles_->HasWaterClass()) waterScrollX_ += WaterScrollSpeed * StepSeconds;
+    for (auto& bump : bumps_) --bump.StepsLeft;
+    std::erase_if(bumps_, [](const blocks::BlockBump& b) { return b.StepsLeft <= 0; });
+}
+
+bool World::playerTouchesExit() const {
+    const PhysicsBody& p = player_.Body;
+    return tiles_->OverlapsTileName("sign_exit", p.X, p.Y, p.W, p.H);
+}
+
+bool InStompWindow(const PhysicsBody& p, const PhysicsBody& f) {
+    if (p.VY < 0) return false;
+    const float bottom = p.Y + p.H;
+    const bool overlapX = p.X + p.W > f.X && f.X + f.W > p.X;
+    return overlapX && bottom >= f.Y - World::StompAbove && bottom <= f.Y + World::StompBelow;
+}
+
+bool World::stompFrogs() {
+    PhysicsBody& p = player_.Body;
+    if (p.VY < 0) return false;
+    bool stomped = false;
+    // Every frog under the feet is judged by the landing, not by the bounce
+    // the first of them gives.
+    const PhysicsBody landing = p;
+    for (auto& frog : frogs_) {
+        if (frog.Dead) continue;
+        if (InStompWindow(landing, frog.Body)) {
+            frog.Stomp(events_);
+            p.VY = StompBounce;
+            stomped = true;
+        }
+    }
+    return stomped;
+}
+
+void World::touchFrogs() {
+    const PhysicsBody& p = player_.Body;
+    for (const auto& frog : frogs_) {
+        if (frog.Dead) continue;
+        const PhysicsBody& f = frog.Body;
+        if (p.X < f.X + f.W && f.X < p.X + p.W && p.Y < f.Y + f.H && f.Y < p.Y + p.H) {
+            player_.Kill(events_);
+            return;
+        }
+    }
+}
+
+void World::moveCamera() {
+    const PhysicsBody& p = player_.Body;
+    const float target = std::max(0.0f, p.X + p.W / 2 - LogicalWidth / 2);
+    // The right end of the world is the right edge of the rightmost column.
+    const float limit = tiles_->Tiles.empty() ? -LogicalWidth : tiles_->WorldBounds().second - LogicalWidth;
+    cameraX_ = std::max(0.0f, std::min(target, limit));
+}
+
+namespace {
+
+class Bytes {
+public:
+    template <typename T>
+    void Put(const T& value) {
+        const auto raw = std::bit_cast<std::array<std::uint8_t, sizeof(T)>>(value);
+        out_.insert(out_.end(), raw.begin(), raw.end());
+    }
+    void Put(const PhysicsBody& b) {
+        for (float v : {b.X, b.Y, b.VX, b.VY, b.W, b.H}) Put(v);
+        Put(static_cast<std::uint8_t>(b.OnGround | (b.GravityEnabled << 1)));
+    }
+    std::vector<std::uint8_t> Take() { return std::move(out_); }
+
+private:
+    std::vector<std::uint8_t> out_;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> World::Fingerprint() const {
+    Bytes b;
+    b.Put(step_);
+    b.Put(wonAtStep_);
+    b.Put(victory_);
+    b.Put(victoryStepsLeft_);
+    b.Put(cameraX_);
+    b.Put(waterScrollX_);
+    b.Put(cloudScrollX_);
+    const Player& p = player_;
+    b.Put(p.Body);
+    b.Put(p.IsDead());
+    b.Put(p.IsVictorious());
+    b.Put(p.IsClimbing());
+    b.Put(p.FacingRight());
+    b.Put(p.DeadFallVelocity());
+    b.Put(p.DeadSteps());
+    b.Put(p.ClimbSoundActive());
+    b.Put(p.Input().Bits);
+    for (int v : {p.walkSteps, p.walkFrame, p.climbSteps, p.climbFrame}) b.Put(v);
+    b.Put(p.jumpWasDown);
+    b.Put(frogs_.size());
+    for (const auto& f : frogs_) {
+        b.Put(f.Body);
+        b.Put(f.Dead);
+        b.Put(f.FacingRight());
+        b.Put(static_cast<int>(f.State()));
+        b.Put(f.HopStepsLeft());
+    }
+    b.Put(bumped_.size());
+    for (const std::int64_t index : bumped_) b.Put(index);
+    b.Put(bumps_.size());
+    for (const auto& bump : bumps_) {
+        b.Put(bump.Index);
+        b.Put(bump.StepsLeft);
+    }
+    return b.Take();
+}
+
+}  // namespace cloudhop

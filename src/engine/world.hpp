@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/blocks/special.hpp"
+#include "engine/enemies/frog.hpp"
+#include "engine/entity.hpp"
+#include "engine/error.hpp"
+#include "engine/player.hpp"
+#include "engine/player_input.hpp"
+#include "engine/spritesheet.hpp"
+#include "engine/tile.hpp"
+#include "engine/world_events.hpp"
+
+namespace cloudhop {
+
+// Whether the player's feet are where a landing stomps the frog: overlapping
+// it sideways, from 4 px above its top to 16 px below, and not rising.
+bool InStompWindow(const PhysicsBody& player, const PhysicsBody& frog);
+
+// The player's sprites, which are also its shapes in the world; the tiles'
+// shapes come with the tile map (its physics sheet), the frogs' from their
+// art cache.
+struct WorldArt {
+    std::shared_ptr<const PlayerArt> player;
+};
+
+// The level in play: built from the level as designed, then stepped at a
+// fixed 1/60 s with what the player holds. Every rule of play lives here;
+// nothing in a step reads a clock, an address or an unordered container's
+// order. Copying a World is a snapshot: the copy steps exactly as the
+// original would. The tiles are shared between copies until a block is
+// bumped in one of them.
+class World {
+public:
+    static constexpr float CloudDriftSpeed = 20;
+    static constexpr int VictorySteps = 600;
+    static constexpr float StompAbove = 4;
+    static constexpr float StompBelow = 16;
+    static constexpr float StompBounce = -500;
+    static constexpr float WaterScrollSpeed = 30;
+    static constexpr float PlayerStartX = 100;
+    static constexpr float PlayerStartY = 100;
+
+    // Copies the designed tiles; the frogs come from the placements.
+    static Result<World> New(const TileMap& design, const std::vector<PlacedEntity>& placements,
+                             const WorldArt& art, enemies::FrogArtCache& frogArt);
+
+    void Step(PlayerInput input);
+
+    bool InVictory() const { return victory_; }
+    bool VictoryComplete() const { return victory_ && victoryStepsLeft_ <= 0; }
+    int VictoryStepsLeft() const { return victoryStepsLeft_; }
+    // The step at which the exit was reached, or 0.
+    std::int64_t WonAtStep() const { return wonAtStep_; }
+    std::int64_t StepCount() const { return step_; }
+    const WorldEvents& Events() const { return events_; }
+
+    const TileMap& Tiles() const { return *tiles_; }
+    const Player& player() const { return player_; }
+    Player& player() { return player_; }
+    const std::vector<enemies::Frog>& frogs() const { return frogs_; }
+    const std::vector<blocks::BlockBump>& Bumps() const { return bumps_; }
+    float CameraX() const { return cameraX_; }
+    float WaterScrollX() const { return waterScrollX_; }
+    float CloudScrollX() const { return cloudScrollX_; }
+
+    // Every value that decides how the world goes on, as bytes: equal
+    // fingerprints step alike. Sprite identities are left out.
+    std::vector<std::uint8_t> Fingerprint() const;
+
+private:
+    World(std::shared_ptr<TileMap> tiles, Player player, std::vector<enemies::Frog> frogs);
+
+    void bumpBlocks(const PhysicsBody& body, const PhysicsBody::Contact& contact);
+    bool playerTouchesExit() const;
+    bool stompFrogs();
+    void touchFrogs();
+    void moveCamera();
+    void advanceTiles();
+
+    std::shared_ptr<TileMap> tiles_;  // copied before a change while shared
+    Player player_;
+    std::vector<enemies::Frog> frogs_;
+    std::vector<blocks::BlockBump> bumps_;  // by tile index
+    std::vector<std::int64_t> bumped_;      // every block used up so far, ascending
+    WorldEvents events_;
+    std::int64_t step_ = 0;
+    std::int64_t wonAtStep_ = 0;
+    bool victory_ = false;
+    int victoryStepsLeft_ = 0;
+    float cameraX_ = 0;
+    float waterScrollX_ = 0;
+    float cloudScrollX_ = 0;
+};
+
+}  // namespace cloudhop
