@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include "engine/commons.hpp"
 #include "engine/editor.hpp"
+#include "support/captured_output.hpp"
 #include "support/editor_rig.hpp"
 #include "world/fixtures.hpp"
 
@@ -380,6 +382,26 @@ TEST_F(EditorInput, FailedSavesArePrintedAndTheOtherFileIsStillWritten) {
         EXPECT_EQ(std::filesystem::exists(dir.File("entities.json")), !c.entityFails);
         EXPECT_EQ(rig.tiles.Tiles.size(), 1u) << "the map in memory is kept";
         }
+}
+
+// The lines as the editor prints them by itself: on standard output,
+// flushed at once, the failure with the whole error.
+TEST_F(EditorInput, SaveLinesGoToStandardOutputAtOnce) {
+    testing::TempDir dir;
+    testing::WriteText(dir.File("plain"), "x");
+    const std::string tilePath = dir.File("plain/level.json");
+    EditorRig rig(testing_support::ThreeTabs(), tilePath, dir.File("entities.json"));
+    rig.editor.SetOutput(nullptr);
+    rig.Click(SDL_BUTTON_LEFT, 10, 10);
+    testing_support::CapturedOutput out(stdout);
+    EXPECT_TRUE(rig.Key(SDL_SCANCODE_RETURN));
+    const std::string text = out.Text();
+    out.Restore();
+
+    const std::string failed = "editor: tilemap save failed: open " + tilePath + ".tmp-";
+    EXPECT_EQ(text.rfind(failed, 0), 0u) << text;
+    EXPECT_TRUE(text.ends_with(": not a directory\neditor: entities saved to entities.json\n")) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
 }
 
 }  // namespace

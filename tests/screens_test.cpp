@@ -1,66 +1,29 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 
 #include "engine/commons.hpp"
 #include "engine/editor.hpp"
 #include "engine/input.hpp"
 #include "engine/preferences.hpp"
+#include "engine/sdl_audio.hpp"
 #include "engine/user_data.hpp"
 #include "engine/sound.hpp"
 #include "engine/tile.hpp"
 #include "levels/level1.hpp"
 #include "screens.hpp"
+#include "support/captured_output.hpp"
 #include "support/offscreen_canvas.hpp"
+#include "support/recording_audio.hpp"
 #include "support/sdl_events.hpp"
 
 namespace cloudhop {
 namespace {
 
 using namespace testing_support;
-
-// Records what the game does with its sounds, without a device.
-class RecordingPlayer : public AudioPlayer {
-public:
-    void Play() override { playing = true; }
-    void Pause() override { playing = false; }
-    bool IsPlaying() override { return playing; }
-    std::int64_t BufferedSize() override { return playing ? 1 : 0; }
-    Result<void> SeekStart() override { return {}; }
-    std::atomic<bool> playing{false};
-};
-
-class RecordingOutput : public AudioOutput {
-public:
-    class Context : public AudioContext {
-    public:
-        explicit Context(RecordingOutput& out) : out_(out) {}
-        Result<std::shared_ptr<AudioPlayer>> NewPlayer(SoundData) override {
-            auto p = std::make_shared<RecordingPlayer>();
-            std::lock_guard lock(out_.mutex);
-            out_.players.push_back(p);
-            return p;
-        }
-
-    private:
-        RecordingOutput& out_;
-    };
-    Result<std::shared_ptr<AudioContext>> CreateContext(int, int, int) override {
-        return std::make_shared<Context>(*this);
-    }
-    size_t PlayingCount() {
-        std::lock_guard lock(mutex);
-        size_t n = 0;
-        for (auto& p : players) n += p->playing ? 1 : 0;
-        return n;
-    }
-    std::mutex mutex;
-    std::vector<std::shared_ptr<RecordingPlayer>> players;
-};
 
 bool Eventually(const std::function<bool()>& condition) {
     for (int i = 0; i < 100; ++i) {
@@ -76,7 +39,7 @@ protected:
     void SetUp() override {
         // Each test starts with no remembered choices.
         if (auto folder = UserDataFolder()) std::filesystem::remove(*folder + "/" + PreferencesFile);
-        output = std::make_shared<RecordingOutput>();
+        output = std::make_shared<RecordingAudio>();
         setAudioOutput(output);
         ASSERT_TRUE(screens.Startup(canvas.renderer())) << "the shipped level must load";
     }
@@ -95,7 +58,7 @@ protected:
     }
 
     OffscreenCanvas canvas;
-    std::shared_ptr<RecordingOutput> output;
+    std::shared_ptr<RecordingAudio> output;
     ScriptedInput keys;
     Screens screens{keys};
 };
@@ -151,6 +114,26 @@ TEST_F(ScreensTest, StartEscapeAndResume) {
     EXPECT_EQ(screens.mode(), Screens::Mode::Play);
     EXPECT_EQ(screens.level()->player().Body.Y, 100) << "resuming resets the level";
     EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 1; })) << "and the music";
+}
+
+// A machine without a usable sound device: Start New plays on, silently,
+// after one line on standard error.
+TEST_F(ScreensTest, StartNewWithoutASoundDevice) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
+    setAudioOutput(NewSDLAudioOutput());
+    CapturedOutput err(stderr);
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Play);
+    for (int i = 0; i < 10; ++i) Frame();
+    Send(KeyDown(SDL_SCANCODE_ESCAPE));
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Play);
+    ShutdownAudio();
+    err.Restore();
+    SDL_ResetHint(SDL_HINT_AUDIO_DRIVER);
+    const std::string text = err.Text();
+    EXPECT_TRUE(text.starts_with("audio: unavailable (")) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
 TEST_F(ScreensTest, PTogglesTheOverlayInPlayAndInTheEditor) {
