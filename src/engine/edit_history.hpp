@@ -75,6 +75,11 @@ public:
     // What the kept steps take, as counted against Limits::bytes.
     size_t Bytes() const { return bytes_; }
     const Limits& limits() const { return limits_; }
+    // New bounds; the oldest steps go at once if the history is over them.
+    void SetLimits(Limits limits) {
+        limits_ = limits;
+        trim();
+    }
 
     // The maps as they are now are what the files hold.
     void MarkSaved() { savedId_ = currentId(); }
