@@ -11,8 +11,11 @@ all: build
 setup:
 	@bash scripts/setup.sh
 
+# Extra cache settings for a fresh configure, e.g. CMAKE_ARGS=-DCLOUDHOP_WERROR=ON.
+CMAKE_ARGS ?=
+
 configure: setup
-	@test -f $(BUILD_DIR)/build.ninja || cmake --preset $(PRESET)
+	@test -f $(BUILD_DIR)/build.ninja || cmake --preset $(PRESET) $(CMAKE_ARGS)
 
 build: configure
 	@cmake --build --preset $(PRESET)

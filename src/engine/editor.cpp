@@ -18,7 +18,8 @@ namespace cloudhop {
 namespace {
 
 constexpr std::int64_t Columns = 8;
-constexpr float CellPitch = 70;
+constexpr std::int64_t Pitch = 70;  // a picker cell and the gap to the next
+constexpr float CellPitch = Pitch;
 constexpr float CellMargin = 19;
 constexpr float TabStripHeight = 24;
 constexpr float ScrollbarWidth = 16;
@@ -26,10 +27,10 @@ constexpr float ScrollbarWidth = 16;
 std::int64_t Trunc(float v) { return TruncToInt64(v); }
 
 std::int64_t VisibleRows(float height) {
-    return std::max<std::int64_t>(1, (static_cast<std::int64_t>(height) - 126) / 70 + 1);
+    return std::max<std::int64_t>(1, (static_cast<std::int64_t>(height) - 126) / Pitch + 1);
 }
 
-std::int64_t RowCount(size_t names) { return (static_cast<std::int64_t>(names) + 7) / 8; }
+std::int64_t RowCount(size_t names) { return (static_cast<std::int64_t>(names) + Columns - 1) / Columns; }
 
 void Fill(SDL_Renderer* r, Uint8 red, Uint8 green, Uint8 blue, Uint8 alpha, SDL_FRect rect) {
     SDL_SetRenderDrawColor(r, red, green, blue, alpha);
@@ -244,9 +245,9 @@ void Editor::pickerClick(Uint8 button, float x, float y) {
         pickerOpen_ = false;
         return;
     }
-    const std::int64_t column = std::max<std::int64_t>(0, Trunc(x - b.left - CellMargin) / 70);
+    const std::int64_t column = std::max<std::int64_t>(0, Trunc(x - b.left - CellMargin) / Pitch);
     const std::int64_t row =
-        std::max<std::int64_t>(0, Trunc(y - b.top - TabStripHeight - CellMargin) / 70);
+        std::max<std::int64_t>(0, Trunc(y - b.top - TabStripHeight - CellMargin) / Pitch);
     // The margins right of the last column and below the last visible row
     // hold no cell: a click there chooses nothing and keeps the picker open.
     if (column >= Columns || row >= VisibleRows(b.height)) return;
@@ -587,7 +588,7 @@ Result<> Editor::renderPicker(SDLRenderer& renderer) {
     Outline(r, 255, 255, 255, 255, SDL_FRect{b.left + 14, b.top + 38, b.width - 44, b.height - 52});
 
     const pickerTab& tab = tabs_[static_cast<size_t>(activeTab_)];
-    const std::int64_t rows = static_cast<std::int64_t>(b.height - 24) / 70 + 1;
+    const std::int64_t rows = static_cast<std::int64_t>(b.height - TabStripHeight) / Pitch + 1;
     for (std::int64_t row = 0; row < rows; ++row) {
         const float cy = b.top + 43 + CellPitch * static_cast<float>(row);
         if (cy + 64 > b.top + b.height - 19) break;
@@ -605,10 +606,10 @@ Result<> Editor::renderPicker(SDLRenderer& renderer) {
             SpritePtr shown = *sprite;
             if (index == selectedIdx_ && activeTab_ == selectedTab_) {
                 if (placeFlipped_) {
-                    Fill(r, 0, 140, 140, 255, SDL_FRect{cx - 3, cy - 3, 70, 70});
+                    Fill(r, 0, 140, 140, 255, SDL_FRect{cx - 3, cy - 3, CellPitch, CellPitch});
                     shown = mirrors_.Mirrored(shown);
                 } else {
-                    Fill(r, 0, 0, 128, 255, SDL_FRect{cx - 3, cy - 3, 70, 70});
+                    Fill(r, 0, 0, 128, 255, SDL_FRect{cx - 3, cy - 3, CellPitch, CellPitch});
                 }
             }
             if (auto drawn = renderer.DrawSprite(shown, cx, cy); !drawn) return drawn;

@@ -44,6 +44,7 @@ make_sandbox() {
   return 0
 }
 
+# Starts the sandboxed game; arguments go to the game.
 start_game() {
   local leaks=""
   # In sanitizer builds the real window loads X11 and GL libraries at run
@@ -52,7 +53,7 @@ start_game() {
   # headless tests, which run the same screens without those libraries.
   [[ $(basename "$BUILD_DIR") == *san ]] && leaks="detect_leaks=0"
   ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}$leaks SDL_VIDEO_DRIVER=x11 SDL_AUDIO_DRIVER=dummy \
-    "$TMP/game/bin/game" >"$TMP/game.out" 2>"$TMP/game.err" &
+    "$TMP/game/bin/game" "$@" >"$TMP/game.out" 2>"$TMP/game.err" &
   GAME_PID=$!
 }
 
