@@ -501,18 +501,26 @@ TEST_F(EditorInput, MiddleDragScrollsTheView) {
     using testing_support::Motion;
     EditorRig rig;
     rig.editor.SetCameraX(640);
+    const SDL_MouseButtonFlags held = SDL_BUTTON_MMASK;
     EXPECT_TRUE(rig.Click(SDL_BUTTON_MIDDLE, 600, 300));
-    rig.Send(Motion(500, 310));
+    rig.Send(Motion(500, 310, held));
     EXPECT_EQ(rig.editor.CameraX(), 740) << "the level follows the hand";
-    rig.Send(Motion(1250, 300));
+    rig.Send(Motion(1250, 300, held));
     EXPECT_EQ(rig.editor.CameraX(), 0) << "and stops at its left edge";
-    rig.Send(Motion(-100, 300));  // off the canvas the drag goes on
+    rig.Send(Motion(-100, 300, held));  // off the canvas the drag goes on
     EXPECT_EQ(rig.editor.CameraX(), 1340);
     EXPECT_TRUE(rig.Send(ButtonUp(SDL_BUTTON_MIDDLE, -100, 300)));
-    rig.Send(Motion(600, 300));
+    rig.Send(Motion(600, 300, held));
     EXPECT_EQ(rig.editor.CameraX(), 1340);
     EXPECT_TRUE(rig.tiles.Tiles.empty());
     EXPECT_EQ(rig.editor.history().UndoSteps(), 0u);
+
+    // A release while the editor was away: the next move without the
+    // button ends the drag.
+    rig.Click(SDL_BUTTON_MIDDLE, 600, 300);
+    rig.Send(Motion(590, 300));
+    rig.Send(Motion(500, 300, held));
+    EXPECT_EQ(rig.editor.CameraX(), 1340);
 }
 
 // Return's outcome shows on screen for a few seconds, besides the lines.

@@ -108,6 +108,9 @@ bool Editor::HandleEvent(const SDL_Event& event) {
             mouseX_ = event.motion.x;
             mouseY_ = event.motion.y;
             pointerOnCanvas_ = OnCanvas(mouseX_, mouseY_);
+            // A release the editor did not see (it came in play or in the
+            // menu) ends the drag too.
+            if (dragging_ && (event.motion.state & SDL_BUTTON_MMASK) == 0) dragging_ = false;
             if (dragging_) scrollTo(dragFromCamera_ - (mouseX_ - dragFromX_));
             return false;
         case SDL_EVENT_WINDOW_MOUSE_LEAVE:

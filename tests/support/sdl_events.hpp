@@ -43,11 +43,13 @@ inline SDL_Event ButtonDown(Uint8 button, float x, float y) {
     return e;
 }
 
-inline SDL_Event Motion(float x, float y) {
+// `buttons` is the mask of the buttons held (SDL_BUTTON_MMASK...).
+inline SDL_Event Motion(float x, float y, SDL_MouseButtonFlags buttons = 0) {
     SDL_Event e{};
     e.type = SDL_EVENT_MOUSE_MOTION;
     e.motion.x = x;
     e.motion.y = y;
+    e.motion.state = buttons;
     return e;
 }
 
