@@ -201,6 +201,39 @@ TEST_F(EditorDrawing, HudSpriteSitsAtTheTopLeft) {
     EXPECT_NE(canvas.At(13, 10), Hud);
 }
 
+// Unsaved edits show as a raised grey mark beside the HUD sprite (10 px
+// wide here, so the mark starts at x 18); undoing back to the saved state
+// takes it away.
+TEST_F(EditorDrawing, UnsavedMarkBesideTheHud) {
+    EditorRig rig;
+    rig.Send(testing_support::Motion(1000, 500));
+    const auto markShown = [&] {
+        canvas.Clear(Black);
+        Draw(rig);
+        return canvas.At(21, 18) == Face;
+    };
+    EXPECT_FALSE(markShown());
+    rig.Click(SDL_BUTTON_LEFT, 700, 600);
+    EXPECT_TRUE(markShown());
+    EXPECT_EQ(canvas.At(18, 4), Black) << "the mark's outline";
+    EXPECT_EQ(canvas.At(19, 5), (RGBA{255, 255, 255, 255})) << "lit from the top left";
+    rig.Send(testing_support::KeyDownWith(SDL_SCANCODE_Z, SDL_KMOD_LCTRL));
+    EXPECT_FALSE(markShown());
+}
+
+// Over the bars around the canvas the pointer shows no cursor cell.
+TEST_F(EditorDrawing, NoCursorCellOffTheCanvas) {
+    for (const SDL_FPoint p : {SDL_FPoint{-5, 300}, SDL_FPoint{1290, 300}, SDL_FPoint{600, -3}}) {
+        EditorRig rig;
+        rig.Send(testing_support::Motion(p.x, p.y));
+        canvas.Clear(Black);
+        Draw(rig);
+        for (const SDL_Point q : {SDL_Point{30, 330}, SDL_Point{1250, 330}, SDL_Point{630, 30}}) {
+            EXPECT_EQ(canvas.At(q.x, q.y), Black) << p.x << "," << p.y;
+        }
+    }
+}
+
 TEST_F(EditorDrawing, BlendModeIsNoneAfterwards) {
     for (bool picker : {false, true}) {
         EditorRig rig;

@@ -236,6 +236,60 @@ TEST(TileMapEditing, PlaceAndRemoveActOnTheFirstTileOfTheCell) {
     EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"b", 2, 2, false}, {"y", 3, 1, false}}));
 }
 
+// Edits by list position keep the cell index in step with the list: every
+// query afterwards finds the first tile of a cell in list order.
+TEST(TileMapEditing, EditsByListPositionKeepOrderAndIndex) {
+    TileMap map("unused.json");
+    ASSERT_TRUE(map.Decode(R"({"tiles": [{"name": "a", "grid_x": 1, "grid_y": 1},
+                                        {"name": "b", "grid_x": 2, "grid_y": 2},
+                                        {"name": "c", "grid_x": 1, "grid_y": 1}]})"));
+    EXPECT_EQ(map.FirstInCell(1, 1), 0u);
+    EXPECT_EQ(map.FirstInCell(9, 9), std::nullopt);
+
+    const PlacedTile a = map.RemoveAt(0);
+    EXPECT_EQ(a, (PlacedTile{"a", 1, 1, false}));
+    EXPECT_EQ(map.FirstInCell(1, 1), 1u) << "c is now the first of its cell";
+    map.InsertAt(0, a);
+    EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"a", 1, 1, false}, {"b", 2, 2, false}, {"c", 1, 1, false}}));
+    EXPECT_EQ(map.FirstInCell(1, 1), 0u);
+
+    map.InsertAt(1, {"d", 1, 1, true});  // before c, in a cell already held
+    map.InsertAt(99, {"e", -3, 4, false});  // past the end: at the end
+    map.InsertAt(5, {"f", 1, 1, false});  // at the end, in a held cell
+    EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"a", 1, 1, false},
+                                                     {"d", 1, 1, true},
+                                                     {"b", 2, 2, false},
+                                                     {"c", 1, 1, false},
+                                                     {"e", -3, 4, false},
+                                                     {"f", 1, 1, false}}));
+    EXPECT_EQ(map.FirstInCell(-3, 4), 4u);
+    EXPECT_EQ(map.WorldBounds(), std::make_pair(-192.0f, 192.0f));
+
+    map.ReplaceAt(2, {"b2", 7, 0, true});  // a move to another cell
+    EXPECT_EQ(map.FirstInCell(2, 2), std::nullopt);
+    EXPECT_EQ(map.FirstInCell(7, 0), 2u);
+    map.RemoveAt(0);
+    map.RemoveAt(0);
+    map.Remove(1, 1);
+    EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"b2", 7, 0, true}, {"e", -3, 4, false}, {"f", 1, 1, false}}));
+    EXPECT_EQ(map.FirstInCell(1, 1), 2u);
+    EXPECT_TRUE(map.OverlapsTileName("f", 70, 70, 2, 2));
+}
+
+TEST(TileMapEditing, ReplacingTheListSetsWhetherTheFileSaysNull) {
+    TileMap map("unused.json");
+    EXPECT_FALSE(map.TilesCreated());
+    map.InsertAt(0, {"a", 0, 0, false});
+    EXPECT_TRUE(map.TilesCreated());
+    map.ReplaceTiles({}, false);
+    EXPECT_EQ(*map.Encode(), "{\n  \"tiles\": null,\n  \"CameraX\": 0,\n  \"WaterScrollX\": 0\n}");
+    map.ReplaceTiles({{"z", 3, 3, false}}, true);
+    EXPECT_EQ(map.FirstInCell(3, 3), 0u);
+    map.SetTilesCreated(true);
+    map.RemoveAt(0);
+    EXPECT_EQ(*map.Encode(), "{\n  \"tiles\": [],\n  \"CameraX\": 0,\n  \"WaterScrollX\": 0\n}");
+}
+
 TEST(TileMapQueries, BoundsOfEmptyAndHostileMaps) {
     TileMap map("unused.json");
     EXPECT_EQ(map.WorldBounds(), std::make_pair(0.0f, 0.0f));

@@ -87,4 +87,23 @@ void EntityMap::Remove(std::int64_t gridX, std::int64_t gridY) {
     if (it != Entities.end()) Entities.erase(it);
 }
 
+std::optional<size_t> EntityMap::FirstInCell(std::int64_t gridX, std::int64_t gridY) const {
+    for (size_t i = 0; i < Entities.size(); ++i) {
+        if (Entities[i].GridX == gridX && Entities[i].GridY == gridY) return i;
+    }
+    return std::nullopt;
+}
+
+void EntityMap::InsertAt(size_t index, PlacedEntity entity) {
+    EntitiesCreated = true;
+    const size_t at = std::min(index, Entities.size());
+    Entities.insert(Entities.begin() + static_cast<std::ptrdiff_t>(at), std::move(entity));
+}
+
+PlacedEntity EntityMap::RemoveAt(size_t index) {
+    PlacedEntity entity = std::move(Entities.at(index));
+    Entities.erase(Entities.begin() + static_cast<std::ptrdiff_t>(index));
+    return entity;
+}
+
 }  // namespace cloudhop
