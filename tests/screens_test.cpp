@@ -447,6 +447,7 @@ TEST_F(GamepadScreensTest, TheStickAndDPadWalkAndTheSouthButtonJumps) {
     id = 0;
     Pump();
     EXPECT_EQ(screens.gamepads().Count(), 0u);
+}
 
 // T plays from the cell under the pointer, with the level as at any start;
 // Escape, T or 1 come back to the editor with its view, edits and history
