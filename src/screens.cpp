@@ -6,10 +6,12 @@
 #include "engine/commons.hpp"
 #include "engine/editor.hpp"
 #include "engine/entity.hpp"
+#include "engine/preferences.hpp"
 #include "engine/sdl_renderer.hpp"
 #include "engine/sheet_cache.hpp"
 #include "engine/sound.hpp"
 #include "engine/tile.hpp"
+#include "engine/user_data.hpp"
 #include "levels/level1.hpp"
 
 namespace cloudhop {
@@ -18,20 +20,19 @@ namespace {
 
 constexpr const char* LevelMusic = "assets/music/level1.wav";
 
-// The user data folder, where progress is kept; empty when the system
-// gives none.
-std::string UserDataFolder() {
-    char* path = SDL_GetPrefPath("", "cloudhop");
-    if (path == nullptr) return {};
-    std::string folder(path);
-    SDL_free(path);
-    return folder;
-}
-
 // A level's reason for the list, without the folder every level shares.
 std::string ShortError(const std::string& error, const std::string& base) {
-    const std::string prefix = base.ends_with('/') ? base : base + "/";
-    return error.starts_with(prefix) ? error.substr(prefix.size()) : error;
+    std::vector<std::string> folders = {base};
+    if (base.empty()) {
+        const DataPlaces places = CurrentDataPlaces();
+        folders = {places.base, places.userFolder};
+    }
+    for (const std::string& folder : folders) {
+        if (folder.empty()) continue;
+        const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
+        if (error.starts_with(prefix)) return error.substr(prefix.size());
+    }
+    return error;
 }
 
 }  // namespace
@@ -54,6 +55,8 @@ Result<> Screens::Startup(SDL_Renderer* renderer) {
     auto settings = LoadSettings(files_.settings);
     if (!settings) return Fail(settings.error());
     settings_ = *settings;
+    // The sound switch last flipped in the menu outlasts the run.
+    if (auto sounds = LoadPreferences().SoundsEnabled) settings_->SoundsEnabled = *sounds;
     SetSettings(settings_);
     tilemap_->SetSettings(*settings_);
     entityMap_ = std::make_unique<EntityMap>(files_.entities);
@@ -64,19 +67,23 @@ Result<> Screens::Startup(SDL_Renderer* renderer) {
     auto editor = NewEditor(*tilemap_, entityMap_.get(), sheets);
     if (!editor) return Fail(editor.error());
     editor_ = std::make_unique<Editor>(std::move(*editor));
+    // Before anything can be edited: unsaved edits of a run that ended
+    // without saving them.
+    editor_->CheckRecovery();
     auto level = NewLevel1(*tilemap_, entityMap_.get(), sheets);
     if (!level) return Fail(level.error());
     level_ = std::move(*level);
     menu_ = NewMainMenu();
     mode_ = Mode::Menu;
-    base_ = DirName(resolveResourcePath(files_.level));
+    // The game's own data folder follows the data rule; a folder given on
+    // the command line holds everything itself.
+    base_ = files_.level.starts_with('/') ? DirName(files_.level) : std::string();
     std::string progressPath = files_.progress;
     if (progressPath.empty()) {
-        const std::string folder = UserDataFolder();
-        if (folder.empty()) {
-            warnOnce(Sprintf("progress: no user data folder (%s); wins are not kept", std::string(SDL_GetError())));
+        if (auto folder = UserDataFolder(); folder) {
+            progressPath = JoinPath({*folder, "progress.json"});
         } else {
-            progressPath = JoinPath({folder, "progress.json"});
+            warnOnce(Sprintf("progress: %s; wins are not kept", folder.error().Message()));
         }
     }
     progress_ = Progress::Load(progressPath, [this](const std::string& line) { warnOnce(line); });
@@ -124,11 +131,13 @@ bool Screens::openLevel(size_t index) {
     }
     tiles.SetSettings(*settings_);
     tiles.SetPhysicsSheet(tilemap_->PhysicsSheet());
+    // Unsaved edits of the level left stay in its recovery files.
+    editor_->SaveRecoveryNow();
     // The editor and the level screen hold these two maps: their contents
     // change, the objects stay.
     *tilemap_ = std::move(tiles);
     *entityMap_ = std::move(entities);
-    editor_->SetCameraX(0);
+    editor_->LevelChanged();
     current_ = index;
     return true;
 }
@@ -201,15 +210,20 @@ Result<> Screens::startPlay() {
     menu_.SetGameStarted(true);
     if (auto reset = startOver(); !reset) return reset;
     if (auto played = PlayMusic(LevelMusic); !played) return played;
-    if (editing_) editor_->SetCameraX(0);
+    if (editing_) {
+        editor_->SetCameraX(0);
+        editor_->Enter();
+    }
     mode_ = editing_ ? Mode::Edit : Mode::Play;
     return {};
 }
 
 Result<> Screens::toggleEdit() {
+    if (testPlay_) return endTestPlay();
     editing_ = mode_ == Mode::Play;
     if (editing_) {
         editor_->SetCameraX(0);
+        editor_->Enter();
     } else {
         editor_->ClosePicker();
     }
@@ -219,22 +233,90 @@ Result<> Screens::toggleEdit() {
     return startOver();
 }
 
+Result<> Screens::menuEvent(const SDL_Event& event) {
+    const bool sounds = IsSoundsEnabled();
+    const bool resuming = menu_.gameStarted();
+    const int chosen = menu_.Update(event);
+    if (IsSoundsEnabled() != sounds) {
+        UpdatePreferences([on = IsSoundsEnabled()](Preferences& p) { p.SoundsEnabled = on; });
+    }
+    return menuChoice(chosen, resuming);
+}
+
+void Screens::trackWindow(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_EVENT_WINDOW_FOCUS_LOST: focused_ = false; break;
+        case SDL_EVENT_WINDOW_FOCUS_GAINED: focused_ = true; break;
+        case SDL_EVENT_WINDOW_MINIMIZED: minimised_ = true; break;
+        case SDL_EVENT_WINDOW_RESTORED:
+        case SDL_EVENT_WINDOW_MAXIMIZED: minimised_ = false; break;
+        default: break;
+    }
+}
+
+bool Screens::paused() const { return mode_ == Mode::Play && (!focused_ || minimised_); }
+
+// Play from the cell under the editor's pointer, with the level otherwise
+// as at any start; the editor keeps its view, edits and history.
+Result<> Screens::startTestPlay() {
+    const auto cell = editor_->PointerCell();
+    if (!cell) return {};
+    if (auto reset = level_->Reset(); !reset) return reset;
+    level_->world().StartPlayerAt(cell->first, cell->second);
+    testPlay_ = true;
+    mode_ = Mode::Play;
+    return {};
+}
+
+Result<> Screens::endTestPlay() {
+    testPlay_ = false;
+    mode_ = Mode::Edit;
+    // The editor shows the player at the level's own start again.
+    return startOver();
+}
+
+Result<> Screens::leaveForMenu() {
+    // Leaving the level is a way out of the game too.
+    editor_->SaveRecoveryNow();
+    StopMusic();
+    mode_ = Mode::Menu;
+    return {};
+}
+
 Result<> Screens::Event(const SDL_Event& event) {
+    trackWindow(event);
+    gamepads_.HandleEvent(event);
+    const PadAction pad = PadActionOf(event);
     if (mode_ == Mode::Menu) {
-        const bool resuming = menu_.gameStarted();
-        return menuChoice(menu_.Update(event), resuming);
+        // The level page reads the pad's buttons itself.
+        if (pad == PadAction::None || menu_.page() == MainMenu::LevelsPage) return menuEvent(event);
+        for (const SDL_Event& e : menuPad_.Translate(pad, menu_)) {
+            if (auto handled = menuEvent(e); !handled || mode_ != Mode::Menu) return handled;
+        }
+        return {};
+    }
+    if (pad == PadAction::Start) {
+        if (testPlay_) return endTestPlay();
+        return leaveForMenu();
     }
     if (event.type == SDL_EVENT_KEY_DOWN) {
         switch (event.key.scancode) {
             case SDL_SCANCODE_ESCAPE:
-                StopMusic();
-                mode_ = Mode::Menu;
-                return {};
+                if (testPlay_) return endTestPlay();
+                if (mode_ == Mode::Edit && editor_->pickerOpen()) {
+                    editor_->ClosePicker();
+                    return {};
+                }
+                return leaveForMenu();
             case SDL_SCANCODE_P:
                 ToggleDebugPhysics();
                 break;
             case SDL_SCANCODE_1:
                 return toggleEdit();
+            case SDL_SCANCODE_T:
+                if (testPlay_) return endTestPlay();
+                if (mode_ == Mode::Edit && !editor_->pickerOpen()) return startTestPlay();
+                break;
             default:
                 break;
         }
@@ -244,13 +326,25 @@ Result<> Screens::Event(const SDL_Event& event) {
 }
 
 bool Screens::Step() {
-    if (mode_ != Mode::Play) return true;
-    const PlayerInput input = input_.Held();
+    editor_->Poll();
+    // The music and loops wait with the level, and go on where they were.
+    if (paused() != soundsHeld_) {
+        soundsHeld_ = paused();
+        HoldRepeatingSounds(soundsHeld_);
+    }
+    if (mode_ != Mode::Play || paused()) return true;
+    // Keyboard and gamepads at once.
+    const PlayerInput input = input_.Held() | gamepads_.Held();
     level_->Step(input);
-    if (recording_ != nullptr) {
+    // A test play starts elsewhere than a replay would: it is not recorded.
+    if (recording_ != nullptr && !testPlay_) {
         recording_->inputs.Inputs.push_back(input);
         recording_->playerX = level_->player().Body.X;
         recording_->playerY = level_->player().Body.Y;
+    }
+    if (testPlay_ && level_->VictoryComplete()) {
+        (void)endTestPlay();
+        return true;
     }
     if (level_->VictoryComplete()) {
         if (auto marked = progress_.MarkWon(levels_.at(current_).key); !marked) {
@@ -279,6 +373,13 @@ Result<> Screens::Draw() {
 }
 
 void Screens::Release() {
+    gamepads_.CloseAll();
+    // Closing the window is a way out too: unsaved edits reach the recovery
+    // files before the game ends.
+    if (editor_) {
+        editor_->SaveRecoveryNow();
+        editor_->FinishRecovery();
+    }
     // Sounds still playing must not outlive the audio device or SDL.
     ShutdownAudio();
     // Textures go while the SDL renderer still exists.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gamepad.hpp"
 #include "engine/input.hpp"
 #include "engine/level_index.hpp"
 #include "engine/progress.hpp"
@@ -12,6 +13,7 @@
 #include "engine/settings.hpp"
 #include "frame_loop.hpp"
 #include "levels/mainmenu.hpp"
+#include "menu_pad.hpp"
 
 namespace cloudhop {
 
@@ -50,7 +52,8 @@ class Screens : public GamePoints {
 public:
     enum class Mode { Menu, Play, Edit };
 
-    // The player's input comes from `input`; headless runs script it.
+    // The player's input comes from `input` (headless runs script it) and,
+    // at the same time, from any gamepad.
     explicit Screens(const InputSource& input = SystemInput(), LevelFiles files = {});
     ~Screens() override;
 
@@ -59,17 +62,23 @@ public:
     bool Step() override;
     Result<> Draw() override;
     void Release() override;
+    // The menu changes only with the events it is given.
+    bool Still() const override { return mode_ == Mode::Menu; }
 
     // Keeps the inputs of play in `recording` from now on.
     void Record(Recording* recording) { recording_ = recording; }
 
     Mode mode() const { return mode_; }
+    bool testPlay() const { return testPlay_; }
     const MainMenu& menu() const { return menu_; }
     SDLRenderer* renderer() const { return renderer_.get(); }
     TileMap* tilemap() const { return tilemap_.get(); }
     EntityMap* entityMap() const { return entityMap_.get(); }
     Editor* editor() const { return editor_.get(); }
     Level1* level() const { return level_.get(); }
+    const Gamepads& gamepads() const { return gamepads_; }
+    // Play stands still while the window is in the background.
+    bool paused() const;
     // The levels as the menu lists them, and the one in play or editing.
     const std::vector<LevelInfo>& levels() const { return levels_; }
     size_t currentLevel() const { return current_; }
@@ -79,7 +88,12 @@ private:
     Result<> startPlay();
     Result<> startOver();
     Result<> toggleEdit();
+    Result<> menuEvent(const SDL_Event& event);
     Result<> menuChoice(int choice, bool resuming);
+    void trackWindow(const SDL_Event& event);
+    Result<> startTestPlay();
+    Result<> endTestPlay();
+    Result<> leaveForMenu();
     // Reads the levels folder again and shows the list on the level page.
     void refreshLevels();
     void showLevels();
@@ -92,6 +106,11 @@ private:
     const InputSource& input_;
     LevelFiles files_;
     Recording* recording_ = nullptr;
+    Gamepads gamepads_;
+    MenuPad menuPad_;
+    bool focused_ = true;
+    bool minimised_ = false;
+    bool soundsHeld_ = false;
     std::unique_ptr<SDLRenderer> renderer_;
     std::unique_ptr<TileMap> tilemap_;
     SettingsPtr settings_;
@@ -107,6 +126,9 @@ private:
     std::set<std::string> warned_;
     // Whether play resumes in the editor: Escape leaves it on.
     bool editing_ = false;
+    // Play started from the editor at the pointer (T); it ends back in the
+    // editor.
+    bool testPlay_ = false;
 };
 
 }  // namespace cloudhop

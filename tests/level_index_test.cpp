@@ -113,9 +113,9 @@ TEST(LevelIndex, ABrokenLevelIsListedWithItsReason) {
     const Listed listed = List(dir);
     ASSERT_EQ(listed.levels.size(), 4u);
     EXPECT_TRUE(listed.levels[0].error.empty()) << "no files: an empty first level";
-    EXPECT_TRUE(listed.levels[1].error.starts_with(dir.File("levels/bad/level.json") + ": "))
+    EXPECT_TRUE(listed.levels[1].error.starts_with(dir.File("levels/bad/level.json") + ":"))
         << listed.levels[1].error;
-    EXPECT_TRUE(listed.levels[2].error.starts_with(dir.File("levels/badentities/entities.json") + ": "))
+    EXPECT_TRUE(listed.levels[2].error.starts_with(dir.File("levels/badentities/entities.json") + ":"))
         << listed.levels[2].error;
     EXPECT_TRUE(listed.levels[3].error.empty());
     EXPECT_TRUE(listed.warnings.empty()) << "the list shows it; standard error does not";

@@ -9,6 +9,7 @@
 #include "engine/files.hpp"
 #include "engine/level_json.hpp"
 #include "engine/tile.hpp"
+#include "engine/user_data.hpp"
 
 namespace cloudhop {
 namespace {
@@ -18,6 +19,44 @@ using leveljson::Value;
 
 constexpr const char* LevelsFolder = "levels";
 constexpr const char* IndexName = "index.json";
+
+// Where the level files are read and written. Given a base folder, every
+// file lies in it. Without one, the game's data rule applies: names stay
+// relative, read from the user's data folder before the shipped ones and
+// written where the game may write (see user_data.hpp); level folders are
+// looked for in both places.
+class Places {
+public:
+    explicit Places(const std::string& base) : base_(base) {
+        if (base_.empty()) data_ = CurrentDataPlaces();
+    }
+    // The name the maps are given: resolved again on every load and save.
+    std::string Name(const std::string& relative) const {
+        return base_.empty() ? relative : JoinPath({base_, relative});
+    }
+    // A name made by Name() is read where it lies.
+    std::string Read(const std::string& name) const {
+        if (name.starts_with('/')) return name;
+        return base_.empty() ? DataReadPath(data_, name) : JoinPath({base_, name});
+    }
+    Result<std::string> Write(const std::string& relative) const {
+        if (!base_.empty()) return JoinPath({base_, relative});
+        auto target = DataWriteTarget(data_, relative);
+        if (!target) return Fail(target.error());
+        return target->path;
+    }
+    // Every folder that can hold levels/<folder>.
+    std::vector<std::string> Roots() const {
+        if (!base_.empty()) return {base_};
+        std::vector<std::string> roots = {data_.base.empty() ? std::string(".") : data_.base};
+        if (!data_.userFolder.empty()) roots.push_back(data_.userFolder);
+        return roots;
+    }
+
+private:
+    std::string base_;
+    DataPlaces data_;
+};
 
 Result<LevelIndex::Entry> ReadEntry(const Value& item) {
     if (item.kind != Value::Kind::Object) return Fail(Error("levels: an entry is not an object"));
@@ -33,6 +72,9 @@ Result<LevelIndex::Entry> ReadEntry(const Value& item) {
     return entry;
 }
 
+bool IsDirectory(const std::string& path);
+bool IsFile(const std::string& path);
+
 // A file's errors start with its path, whoever reports them.
 std::string WithPath(const std::string& path, const Error& error) {
     const std::string& message = error.Message();
@@ -44,24 +86,32 @@ std::string LevelFileKey(const std::string& folder) {
     return folder.empty() ? "level.json" : std::string(LevelsFolder) + "/" + folder + "/level.json";
 }
 
-LevelInfo MakeInfo(const std::string& base, const std::string& folder, std::string title) {
+LevelInfo MakeInfo(const Places& places, const std::string& folder, std::string title) {
     LevelInfo info;
     info.folder = folder;
     info.title = std::move(title);
-    const std::string dir = folder.empty() ? base : JoinPath({base, LevelsFolder, folder});
-    info.levelFile = JoinPath({dir, "level.json"});
-    info.entitiesFile = JoinPath({dir, "entities.json"});
+    const std::string dir = folder.empty() ? std::string() : JoinPath({LevelsFolder, folder});
+    info.levelFile = places.Name(JoinPath({dir, "level.json"}));
+    info.entitiesFile = places.Name(JoinPath({dir, "entities.json"}));
     info.key = LevelFileKey(folder);
     return info;
 }
 
 // Reads both files as play would, to tell a broken level in the list.
-std::string CheckFiles(const LevelInfo& info) {
+std::string CheckFiles(const Places& places, const LevelInfo& info) {
     TileMap tiles(info.levelFile);
-    if (auto loaded = tiles.Load(); !loaded) return WithPath(info.levelFile, loaded.error());
+    if (auto loaded = tiles.Load(); !loaded) return WithPath(places.Read(info.levelFile), loaded.error());
     EntityMap entities(info.entitiesFile);
-    if (auto loaded = entities.Load(); !loaded) return WithPath(info.entitiesFile, loaded.error());
+    if (auto loaded = entities.Load(); !loaded) return WithPath(places.Read(info.entitiesFile), loaded.error());
     return {};
+}
+
+// Whether levels/<folder> exists in any of the places.
+bool FolderExists(const Places& places, const std::string& folder) {
+    for (const std::string& root : places.Roots()) {
+        if (IsDirectory(JoinPath({root, LevelsFolder, folder}))) return true;
+    }
+    return false;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -141,8 +191,9 @@ bool IsPlainFolderName(std::string_view folder) {
 std::string DefaultLevelTitle(size_t number) { return Sprintf("Level %d", static_cast<std::uint64_t>(number)); }
 
 std::vector<LevelInfo> ListLevels(const std::string& base, const std::function<void(const std::string&)>& warn) {
-    const std::string levelsDir = JoinPath({base, LevelsFolder});
-    const std::string indexPath = JoinPath({levelsDir, IndexName});
+    const Places places(base);
+    const std::string indexName = JoinPath({LevelsFolder, IndexName});
+    const std::string indexPath = places.Read(indexName);
     LevelIndex index;
     if (auto bytes = ReadWholeFile(indexPath); bytes) {
         if (auto parsed = ParseLevelIndex(*bytes); parsed) {
@@ -155,7 +206,7 @@ std::vector<LevelInfo> ListLevels(const std::string& base, const std::function<v
     }
 
     std::vector<LevelInfo> levels;
-    levels.push_back(MakeInfo(base, "", index.firstTitle.value_or(DefaultLevelTitle(1))));
+    levels.push_back(MakeInfo(places, "", index.firstTitle.value_or(DefaultLevelTitle(1))));
     std::set<std::string> listed;
     for (const auto& entry : index.levels) {
         if (!IsPlainFolderName(entry.folder)) {
@@ -166,27 +217,28 @@ std::vector<LevelInfo> ListLevels(const std::string& base, const std::function<v
             warn(Sprintf("%s: folder %q is listed twice; the first counts", indexPath, entry.folder));
             continue;
         }
-        if (!IsDirectory(JoinPath({levelsDir, entry.folder}))) {
+        if (!FolderExists(places, entry.folder)) {
             warn(Sprintf("%s: folder %q is missing; skipped", indexPath, entry.folder));
             continue;
         }
         const std::string title = entry.title.empty() ? entry.folder : entry.title;
-        levels.push_back(MakeInfo(base, entry.folder, title));
+        levels.push_back(MakeInfo(places, entry.folder, title));
     }
 
-    std::vector<std::string> unlisted;
-    std::error_code ec;
-    for (fs::directory_iterator it(levelsDir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (listed.contains(name) || !IsPlainFolderName(name)) continue;
-        if (!IsDirectory(it->path().string())) continue;
-        if (!IsFile(JoinPath({it->path().string(), "level.json"}))) continue;
-        unlisted.push_back(name);
+    std::set<std::string> unlisted;
+    for (const std::string& root : places.Roots()) {
+        std::error_code ec;
+        for (fs::directory_iterator it(JoinPath({root, LevelsFolder}), ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (listed.contains(name) || !IsPlainFolderName(name)) continue;
+            if (!IsDirectory(it->path().string())) continue;
+            if (!IsFile(JoinPath({it->path().string(), "level.json"}))) continue;
+            unlisted.insert(name);
+        }
     }
-    std::sort(unlisted.begin(), unlisted.end());
-    for (const auto& folder : unlisted) levels.push_back(MakeInfo(base, folder, folder));
+    for (const auto& folder : unlisted) levels.push_back(MakeInfo(places, folder, folder));
 
-    for (auto& level : levels) level.error = CheckFiles(level);
+    for (auto& level : levels) level.error = CheckFiles(places, level);
     return levels;
 }
 
@@ -216,28 +268,27 @@ Result<std::string> StarterEntitiesJson() {
 }
 
 Result<std::string> CreateLevel(const std::string& base, size_t levelCount) {
-    const std::string levelsDir = JoinPath({base, LevelsFolder});
+    const Places places(base);
     std::string folder;
     for (size_t n = levelCount + 1;; ++n) {
         folder = Sprintf("level-%d", static_cast<std::uint64_t>(n));
-        std::error_code ec;
-        if (!fs::exists(JoinPath({levelsDir, folder}), ec) && !ec) break;
+        if (!FolderExists(places, folder)) break;
     }
-    const std::string dir = JoinPath({levelsDir, folder});
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return Fail(Errorf("%s: %s", dir, ec.message()));
     const auto write = [&](const char* name, const Result<std::string>& bytes) -> Result<> {
-        const std::string path = JoinPath({dir, name});
-        if (!bytes) return Fail(Errorf("%s: %w", path, bytes.error()));
-        return leveljson::WriteFileAtomic(path, *bytes);
+        auto path = places.Write(JoinPath({LevelsFolder, folder, name}));
+        if (!path) return Fail(path.error());
+        if (!bytes) return Fail(Errorf("%s: %w", *path, bytes.error()));
+        std::error_code ec;
+        fs::create_directories(DirName(*path), ec);
+        if (ec) return Fail(Errorf("%s: %s", DirName(*path), ec.message()));
+        return WriteFileSafely(*path, *bytes);
     };
     if (auto r = write("level.json", StarterLevelJson()); !r) return Fail(r.error());
     if (auto r = write("entities.json", StarterEntitiesJson()); !r) return Fail(r.error());
 
-    const std::string indexPath = JoinPath({levelsDir, IndexName});
+    const std::string indexName = JoinPath({LevelsFolder, IndexName});
     LevelIndex index;
-    if (auto bytes = ReadWholeFile(indexPath); bytes) {
+    if (auto bytes = ReadWholeFile(places.Read(indexName)); bytes) {
         auto parsed = ParseLevelIndex(*bytes);
         // A broken index is the user's to mend; the new level still lists
         // by its folder name.
@@ -247,7 +298,9 @@ Result<std::string> CreateLevel(const std::string& base, size_t levelCount) {
         return folder;
     }
     index.levels.push_back({folder, DefaultLevelTitle(levelCount + 1)});
-    if (auto written = leveljson::WriteFileAtomic(indexPath, EncodeLevelIndex(index)); !written) {
+    auto indexPath = places.Write(indexName);
+    if (!indexPath) return Fail(indexPath.error());
+    if (auto written = WriteFileSafely(*indexPath, EncodeLevelIndex(index)); !written) {
         return Fail(written.error());
     }
     return folder;

@@ -55,7 +55,9 @@ struct LevelInfo {
 };
 
 // The levels found from `base`, the folder holding the first level's files
-// (Resources, or the folder given with --level): first that level, then
+// (the folder given with --level; "" for the game's data folder, where the
+// files are named relative to it and read and written by the user data
+// folder rule of user_data.hpp): first that level, then
 // the index's entries in order, then level folders the index does not
 // name, by folder name. An entry whose folder is missing is skipped, and
 // so are repeated or unsafe folder names; each such problem, and a broken

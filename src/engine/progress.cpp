@@ -80,7 +80,7 @@ Result<> Progress::MarkWon(const std::string& key) {
         if (ec) return Fail(Errorf("%s: keep the broken file: %s", path_, ec.message()));
         brokenOnDisk_ = false;
     }
-    if (auto written = leveljson::WriteFileAtomic(path_, EncodeProgress(won_)); !written) {
+    if (auto written = WriteFileSafely(path_, EncodeProgress(won_)); !written) {
         return Fail(written.error());
     }
     return {};
