@@ -134,6 +134,47 @@ TEST(LevelIndex, FilesAndKeysOfEachLevel) {
     EXPECT_EQ(listed.levels[1].key, "levels/meadow/level.json");
 }
 
+// A copy whose data cannot be written (an installed one) keeps the user's
+// levels in the user's data folder, as it does the first level's files:
+// listed beside the shipped ones, and a shipped level saved there too.
+TEST(LevelIndex, AReadOnlyCopyKeepsNewAndSavedLevelsInTheUserFolder) {
+    TempDir dir;
+    const std::string share = dir.File("share");
+    const std::string user = dir.File("user");
+    std::filesystem::create_directories(dir.Path() / "share" / "levels" / "a");
+    std::filesystem::create_directories(user);
+    WriteText(dir.File("share/levels/a/level.json"), GoodLevel);
+    const std::string shippedIndex = R"({"version": 1, "levels": [{"folder": "a", "title": "Ant Hill"}]})";
+    WriteText(dir.File("share/levels/index.json"), shippedIndex);
+    const DataPlaces places{share, false, user};
+    const auto titles = [&] {
+        std::vector<std::string> out;
+        for (const auto& level : ListLevels(places, [](const std::string& line) { ADD_FAILURE() << line; })) {
+            out.push_back(level.title + (level.error.empty() ? "" : " (broken)"));
+        }
+        return out;
+    };
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Level 1", "Ant Hill"}));
+
+    auto made = CreateLevel(places, 2);
+    ASSERT_TRUE(made) << made.error().Message();
+    EXPECT_EQ(*made, "level-3");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.Path() / "user/levels/level-3/level.json"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "share/levels/level-3"));
+    EXPECT_EQ(ReadText(dir.File("share/levels/index.json")), shippedIndex);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Level 1", "Ant Hill", "Level 3"}));
+
+    const auto levels = ListLevels(places, [](const std::string&) {});
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_EQ(levels[1].levelFile, "levels/a/level.json") << "names stay relative, resolved at each load and save";
+    EXPECT_EQ(DataReadPath(places, levels[1].levelFile), dir.File("share/levels/a/level.json"));
+    EXPECT_EQ(DataReadPath(places, levels[2].levelFile), dir.File("user/levels/level-3/level.json"));
+    auto target = DataWriteTarget(places, levels[1].levelFile);
+    ASSERT_TRUE(target) << target.error().Message();
+    EXPECT_EQ(target->path, dir.File("user/levels/a/level.json"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "user/levels/a")) << "its folder is made for the save";
+}
+
 TEST(LevelIndex, WrittenIndexReadsBack) {
     LevelIndex index;
     index.firstTitle = "Green <Hills>";

@@ -30,6 +30,7 @@ public:
     explicit Places(const std::string& base) : base_(base) {
         if (base_.empty()) data_ = CurrentDataPlaces();
     }
+    explicit Places(DataPlaces data) : data_(std::move(data)) {}
     // The name the maps are given: resolved again on every load and save.
     std::string Name(const std::string& relative) const {
         return base_.empty() ? relative : JoinPath({base_, relative});
@@ -49,7 +50,7 @@ public:
     std::vector<std::string> Roots() const {
         if (!base_.empty()) return {base_};
         std::vector<std::string> roots = {data_.base.empty() ? std::string(".") : data_.base};
-        if (!data_.userFolder.empty()) roots.push_back(data_.userFolder);
+        if (!data_.baseWritable && !data_.userFolder.empty()) roots.push_back(data_.userFolder);
         return roots;
     }
 
@@ -57,6 +58,16 @@ private:
     std::string base_;
     DataPlaces data_;
 };
+
+bool IsDirectory(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
 
 Result<LevelIndex::Entry> ReadEntry(const Value& item) {
     if (item.kind != Value::Kind::Object) return Fail(Error("levels: an entry is not an object"));
@@ -71,9 +82,6 @@ Result<LevelIndex::Entry> ReadEntry(const Value& item) {
     if (!read) return Fail(read.error());
     return entry;
 }
-
-bool IsDirectory(const std::string& path);
-bool IsFile(const std::string& path);
 
 // A file's errors start with its path, whoever reports them.
 std::string WithPath(const std::string& path, const Error& error) {
@@ -99,9 +107,9 @@ LevelInfo MakeInfo(const Places& places, const std::string& folder, std::string 
 
 // Reads both files as play would, to tell a broken level in the list.
 std::string CheckFiles(const Places& places, const LevelInfo& info) {
-    TileMap tiles(info.levelFile);
-    if (auto loaded = tiles.Load(); !loaded) return WithPath(places.Read(info.levelFile), loaded.error());
-    EntityMap entities(info.entitiesFile);
+    TileMap tiles(places.Read(info.levelFile));
+    if (auto loaded = tiles.Load(); !loaded) return WithPath(tiles.Path(), loaded.error());
+    EntityMap entities(places.Read(info.entitiesFile));
     if (auto loaded = entities.Load(); !loaded) return WithPath(places.Read(info.entitiesFile), loaded.error());
     return {};
 }
@@ -112,16 +120,6 @@ bool FolderExists(const Places& places, const std::string& folder) {
         if (IsDirectory(JoinPath({root, LevelsFolder, folder}))) return true;
     }
     return false;
-}
-
-bool IsDirectory(const std::string& path) {
-    std::error_code ec;
-    return fs::is_directory(path, ec);
-}
-
-bool IsFile(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
 }
 
 }  // namespace
@@ -190,8 +188,9 @@ bool IsPlainFolderName(std::string_view folder) {
 
 std::string DefaultLevelTitle(size_t number) { return Sprintf("Level %d", static_cast<std::uint64_t>(number)); }
 
-std::vector<LevelInfo> ListLevels(const std::string& base, const std::function<void(const std::string&)>& warn) {
-    const Places places(base);
+namespace {
+
+std::vector<LevelInfo> List(const Places& places, const std::function<void(const std::string&)>& warn) {
     const std::string indexName = JoinPath({LevelsFolder, IndexName});
     const std::string indexPath = places.Read(indexName);
     LevelIndex index;
@@ -242,6 +241,16 @@ std::vector<LevelInfo> ListLevels(const std::string& base, const std::function<v
     return levels;
 }
 
+}  // namespace
+
+std::vector<LevelInfo> ListLevels(const std::string& base, const std::function<void(const std::string&)>& warn) {
+    return List(Places(base), warn);
+}
+
+std::vector<LevelInfo> ListLevels(const DataPlaces& data, const std::function<void(const std::string&)>& warn) {
+    return List(Places(data), warn);
+}
+
 Result<std::string> StarterLevelJson() {
     // A grass floor sixteen cells wide and three deep with the exit at its
     // right end; the player drops onto its left end.
@@ -267,8 +276,9 @@ Result<std::string> StarterEntitiesJson() {
     return entities.Encode();
 }
 
-Result<std::string> CreateLevel(const std::string& base, size_t levelCount) {
-    const Places places(base);
+namespace {
+
+Result<std::string> Create(const Places& places, size_t levelCount) {
     std::string folder;
     for (size_t n = levelCount + 1;; ++n) {
         folder = Sprintf("level-%d", static_cast<std::uint64_t>(n));
@@ -304,6 +314,16 @@ Result<std::string> CreateLevel(const std::string& base, size_t levelCount) {
         return Fail(written.error());
     }
     return folder;
+}
+
+}  // namespace
+
+Result<std::string> CreateLevel(const std::string& base, size_t levelCount) {
+    return Create(Places(base), levelCount);
+}
+
+Result<std::string> CreateLevel(const DataPlaces& data, size_t levelCount) {
+    return Create(Places(data), levelCount);
 }
 
 }  // namespace cloudhop

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/error.hpp"
+#include "engine/user_data.hpp"
 
 namespace cloudhop {
 
@@ -64,6 +65,9 @@ struct LevelInfo {
 // index, is passed to `warn` as one line. Every level's files are read to
 // find the broken ones.
 std::vector<LevelInfo> ListLevels(const std::string& base, const std::function<void(const std::string&)>& warn);
+// The same over given data places, as the game's own folder would give
+// them: files read are looked for there, names stay relative.
+std::vector<LevelInfo> ListLevels(const DataPlaces& data, const std::function<void(const std::string&)>& warn);
 
 // The title a level gets when nothing names it: "Level N" for the Nth.
 std::string DefaultLevelTitle(size_t number);
@@ -74,6 +78,7 @@ std::string DefaultLevelTitle(size_t number);
 // default title. A broken index is left as it is (the new folder is then
 // listed by its name). Returns the new level's folder name.
 Result<std::string> CreateLevel(const std::string& base, size_t levelCount);
+Result<std::string> CreateLevel(const DataPlaces& data, size_t levelCount);
 
 // The starting level's two files, for CreateLevel and its tests.
 Result<std::string> StarterLevelJson();

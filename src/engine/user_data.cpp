@@ -34,6 +34,16 @@ Result<std::string> DataHome() {
     return JoinPath({home, ".local", "share"});
 }
 
+// A file of a level folder (levels/<folder>/level.json) saved by the user
+// needs its folder in the user's data folder too.
+Result<DataTarget> UserTarget(const std::string& folder, const std::string& name) {
+    const std::string path = JoinPath({folder, name});
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    if (ec) return Fail(Errorf("user data folder: make %s: %s", DirName(path), ec.message()));
+    return DataTarget{path, true};
+}
+
 }  // namespace
 
 Result<std::string> UserDataFolder() {
@@ -82,9 +92,9 @@ Result<DataTarget> DataWriteTarget(const DataPlaces& places, const std::string& 
     if (places.userFolder.empty()) {
         auto folder = UserDataFolder();
         if (!folder) return Fail(folder.error());
-        return DataTarget{JoinPath({*folder, name}), true};
+        return UserTarget(*folder, name);
     }
-    return DataTarget{JoinPath({places.userFolder, name}), true};
+    return UserTarget(places.userFolder, name);
 }
 
 std::string resolveDataReadPath(const std::string& name) {
