@@ -48,6 +48,28 @@ Result<std::shared_ptr<const PlayerArt>> LoadPlayerArt(const Spritesheet& sheet)
     return art;
 }
 
+const SpritePtr& PlayerArt::Of(Pose pose) const {
+    switch (pose) {
+        case Pose::Idle: return idle;
+        case Pose::IdleL: return idleL;
+        case Pose::WalkA: return walkA;
+        case Pose::WalkB: return walkB;
+        case Pose::WalkAL: return walkAL;
+        case Pose::WalkBL: return walkBL;
+        case Pose::Duck: return duck;
+        case Pose::DuckL: return duckL;
+        case Pose::Jump: return jump;
+        case Pose::JumpL: return jumpL;
+        case Pose::ClimbA: return climbA;
+        case Pose::ClimbB: return climbB;
+        case Pose::ClimbAL: return climbAL;
+        case Pose::ClimbBL: return climbBL;
+        case Pose::Dead: return dead;
+        case Pose::DeadL: return deadL;
+    }
+    return idle;
+}
+
 Player NewPlayerWithArt(std::shared_ptr<const PlayerArt> art, float x, float y) {
     Player p;
     p.art_ = std::move(art);
@@ -72,6 +94,7 @@ PhysicsBody::Contact Player::Update(const TileQueries& tiles, PlayerInput input,
         Body.GravityEnabled = false;
         Body.VX = 0;
         Body.VY = 0;
+        settlePose(tiles);
         return {};
     }
     if (dead) {
@@ -96,6 +119,7 @@ void Player::updateDead(const TileQueries& tiles) {
         deadFallVel = 0;
         deadSteps = 0;
         facingRight = true;
+        pose_ = Pose::Idle;
     }
 }
 
@@ -180,10 +204,10 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
         return {};
     }
 
-    groundedAtStepStart_ = Body.OnGround;
-    moving_ = true;
-    const auto contact = Body.Update(tiles, StepSeconds, [this] { return currentSprite(); });
-    moving_ = false;
+    // The pose is settled before the move and kept through it.
+    settlePose(tiles);
+    const SpritePtr shape = art_->Of(pose_);
+    const auto contact = Body.Update(tiles, StepSeconds, [&shape] { return shape; });
 
     const auto [leftBound, rightBound] = tiles.WorldBounds();
     if (leftBound < rightBound) {
@@ -196,22 +220,34 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
             Body.VX = 0;
         }
     }
+    settlePose(tiles);
     return contact;
 }
 
-SpritePtr Player::currentSprite() const {
-    const PlayerArt& a = *art_;
-    if (dead) return facingRight ? a.dead : a.deadL;
+Pose Player::wantedPose() const {
+    if (dead) return facingRight ? Pose::Dead : Pose::DeadL;
     if (climbing) {
-        if (facingRight) return climbFrame == 0 ? a.climbA : a.climbB;
-        return climbFrame == 0 ? a.climbAL : a.climbBL;
+        if (facingRight) return climbFrame == 0 ? Pose::ClimbA : Pose::ClimbB;
+        return climbFrame == 0 ? Pose::ClimbAL : Pose::ClimbBL;
     }
-    const bool grounded = moving_ ? groundedAtStepStart_ : Body.OnGround;
-    if (!grounded) return facingRight ? a.jump : a.jumpL;
-    if (input_.down()) return facingRight ? a.duck : a.duckL;
-    if (Body.VX > 0) return walkFrame == 0 ? a.walkA : a.walkB;
-    if (Body.VX < 0) return walkFrame == 0 ? a.walkAL : a.walkBL;
-    return facingRight ? a.idle : a.idleL;
+    if (!Body.OnGround) return facingRight ? Pose::Jump : Pose::JumpL;
+    if (input_.down()) return facingRight ? Pose::Duck : Pose::DuckL;
+    if (Body.VX > 0) return walkFrame == 0 ? Pose::WalkA : Pose::WalkB;
+    if (Body.VX < 0) return walkFrame == 0 ? Pose::WalkAL : Pose::WalkBL;
+    return facingRight ? Pose::Idle : Pose::IdleL;
+}
+
+void Player::settlePose(const TileQueries& tiles) {
+    const Pose wanted = wantedPose();
+    if (wanted == pose_) return;
+    const auto fits = [&](Pose pose) { return !tiles.Collides(Body.X, Body.Y, Body.W, Body.H, art_->Of(pose)); };
+    // Where the old pose does not fit either, nothing is kept by keeping it.
+    if (fits(wanted) || !fits(pose_)) pose_ = wanted;
+}
+
+SpritePtr Player::currentSprite() const {
+    if (dead) return art_->Of(facingRight ? Pose::Dead : Pose::DeadL);
+    return art_->Of(pose_);
 }
 
 void Player::Kill(WorldEvents& events) {
@@ -246,6 +282,7 @@ void Player::Reset() {
     facingRight = true;
     jumpWasDown = false;
     input_ = {};
+    pose_ = Pose::Idle;
 }
 
 void Player::SetStart(float x, float y) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/error.hpp"
@@ -11,6 +12,12 @@
 
 namespace cloudhop {
 
+// The player's poses, each facing either way.
+enum class Pose : std::uint8_t {
+    Idle, IdleL, WalkA, WalkB, WalkAL, WalkBL, Duck, DuckL, Jump, JumpL,
+    ClimbA, ClimbB, ClimbAL, ClimbBL, Dead, DeadL,
+};
+
 // The player's pictures; each is also the collision shape while shown.
 struct PlayerArt {
     SpritePtr idle, idleL;
@@ -19,6 +26,8 @@ struct PlayerArt {
     SpritePtr jump, jumpL;
     SpritePtr climbA, climbB, climbAL, climbBL;
     SpritePtr dead, deadL;
+
+    const SpritePtr& Of(Pose pose) const;
 };
 
 // The character the player steers: walks, ducks, jumps, climbs, dies in
@@ -42,7 +51,9 @@ public:
 
     // One step. Head hits of the move are returned for the special blocks.
     PhysicsBody::Contact Update(const TileQueries& tiles, PlayerInput input, WorldEvents& events);
+    // The picture shown, which is also the collision shape.
     SpritePtr currentSprite() const;
+    Pose CurrentPose() const { return pose_; }
     // The picture shown where the player starts, in the editor.
     SpritePtr StaticSprite() const { return facingRight ? art_->idle : art_->idleL; }
     void Kill(WorldEvents& events);
@@ -70,6 +81,9 @@ private:
     void updateDead(const TileQueries& tiles);
     PhysicsBody::Contact updateAlive(const TileQueries& tiles, PlayerInput input, WorldEvents& events);
     void stopClimbSound(WorldEvents& events);
+    // The pose the state asks for, and taking it where it fits.
+    Pose wantedPose() const;
+    void settlePose(const TileQueries& tiles);
 
     std::shared_ptr<const PlayerArt> art_;
     PlayerInput input_;
@@ -86,11 +100,10 @@ private:
     bool climbSoundActive = false;
     bool facingRight = true;
     bool jumpWasDown = false;
-    // While the body moves, OnGround reads false; the shape is chosen from
-    // where the player stood when the step began, so that the duck pose
-    // really is the shape when ducking under something.
-    bool moving_ = false;
-    bool groundedAtStepStart_ = false;
+    // The pose shown and collided with. A new pose is taken only where its
+    // shape fits: a wider frame taken beside a wall would put the body
+    // inside it, where every move collides and he hangs there.
+    Pose pose_ = Pose::Idle;
 };
 
 // The player's sprites from the character sheet, with their mirrored copies

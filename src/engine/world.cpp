@@ -173,6 +173,7 @@ std::vector<std::uint8_t> World::Fingerprint() const {
     b.Put(p.Input().Bits);
     for (int v : {p.walkSteps, p.walkFrame, p.climbSteps, p.climbFrame}) b.Put(v);
     b.Put(p.jumpWasDown);
+    b.Put(p.pose_);
     b.Put(frogs_.size());
     for (const auto& f : frogs_) {
         b.Put(f.Body);
