@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "engine/replay.hpp"
 #include "engine/softlock_search.hpp"
 #include "engine/world.hpp"
@@ -13,7 +18,26 @@ namespace {
 using namespace testing_support;
 
 constexpr PlayerInput Nothing{};
+constexpr PlayerInput Left{PlayerInput::Left};
+constexpr PlayerInput Right{PlayerInput::Right};
 constexpr PlayerInput Up{PlayerInput::Up};
+
+// The grass tiles' top corners are rounded off over this many rows: a sole
+// on such a corner stands that much below the top.
+constexpr float CornerRounding = 7;
+
+float Feet(const World& world) { return world.player().Body.Y + world.player().Body.H; }
+
+// Up pressed afresh from standing: does he rise a tile's height?
+bool Jumps(World world) {
+    const float start = world.player().Body.Y;
+    world.Step(Nothing);
+    for (int i = 0; i < 30; ++i) {
+        world.Step(Up);
+        if (world.player().Body.Y < start - 64) return true;
+    }
+    return false;
+}
 
 // Up pressed afresh and held: does the player get anywhere within half a
 // second?
@@ -44,6 +68,75 @@ TEST(MovementReplays, WallClingRunNeverPutsThePlayerInsideATile) {
     }
     EXPECT_TRUE(UpMovesHim(world));
     EXPECT_TRUE(HasWayOut(world));
+}
+
+// Walking left in short taps off the right bank of the first water gap
+// (its top at y 576, its edge at x 1024) once let the player sink 15 to 20
+// px past the edge and hang there by his belly, the ground snap having found
+// the corner with the wide middle of his shape: jump did nothing and only
+// walking on dropped him. Now he stands on the corner only with his sole
+// and falls once that is past it.
+TEST(MovementReplays, TapsOffALedgeNeverHangThePlayerBelowItsTop) {
+    World world = TilesOnlyWorld(DataLevel(), 1100, 480);
+    for (int i = 0; i < 30; ++i) world.Step(Nothing);
+    ASSERT_EQ(Feet(world), 576);
+    for (int tap = 0; tap < 40 && world.player().Body.Y < 600 && !world.player().IsDead(); ++tap) {
+        for (int i = 0; i < 9; ++i) {
+            world.Step(i < 3 ? Left : Nothing);
+            if (!world.player().Body.OnGround) continue;
+            EXPECT_LE(Feet(world), 576 + CornerRounding) << "tap " << tap << " at x " << world.player().Body.X;
+            if (i == 8) {
+                EXPECT_TRUE(Jumps(world)) << "tap " << tap << " at x " << world.player().Body.X;
+            }
+        }
+    }
+    EXPECT_LT(world.player().Body.X + world.player().Body.W, 1024 + 40) << "he got past the edge";
+}
+
+// Walking into the one-tile step before the plateau (column 30, its top at
+// y 448, the ground before it at y 512) once lifted the player by up to 12
+// px onto the step's rounded corner at shoulder height, where he stood in
+// the air against the wall. A step-up climbs only what is under the sole.
+TEST(MovementReplays, WalkingIntoTheStepAtColumn30KeepsThePlayerOnTheGround) {
+    World world = TilesOnlyWorld(DataLevel(), 1700, 400);
+    for (int i = 0; i < 40; ++i) world.Step(Nothing);
+    ASSERT_EQ(Feet(world), 512);
+    for (int i = 0; i < 90; ++i) {
+        world.Step(Right);
+        ASSERT_TRUE(world.player().Body.OnGround) << "step " << i;
+        ASSERT_EQ(Feet(world), 512) << "step " << i << " at x " << world.player().Body.X;
+    }
+    EXPECT_GT(world.player().Body.X + world.player().Body.W, 1920 - 4) << "he walked up to the wall";
+    EXPECT_TRUE(Jumps(world));
+}
+
+// Every soft-lock the search has found is kept as a replay of the shipped
+// level; played again, the player can get away from wherever he stands
+// still, the end of the run included.
+TEST(SoftlockReplays, EveryKeptSoftlockNowHasAWayOut) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(SourcePath("tests/replays"))) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("softlock-") && name.ends_with(".replay")) files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 5u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        auto replay = LoadReplay(file);
+        ASSERT_TRUE(replay) << replay.error().Message();
+        auto made = DataLevel().NewWorld();
+        ASSERT_TRUE(made);
+        World& world = *made;
+        for (size_t i = 0; i < replay->Inputs.size(); ++i) {
+            const PhysicsBody before = world.player().Body;
+            world.Step(replay->Inputs[i]);
+            const PhysicsBody& b = world.player().Body;
+            if (b.X != before.X || b.Y != before.Y) continue;
+            ASSERT_TRUE(HasWayOut(world)) << "step " << i << " at (" << b.X << ", " << b.Y << ")";
+        }
+        EXPECT_TRUE(HasWayOut(world));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/player.hpp"
 
+#include <algorithm>
+
 #include "engine/commons.hpp"
 #include "engine/spritesheet.hpp"
 
@@ -16,6 +18,30 @@ Result<Player> NewPlayerFromSheet(const Spritesheet& sheet, float x, float y) {
     if (!art) return Fail(art.error());
     return NewPlayerWithArt(*art, x, y);
 }
+
+namespace {
+
+// The sprite with only its lowest `rows` rows that hold a solid pixel.
+SpritePtr SoleOf(const Sprite& sprite, int rows) {
+    auto sole = std::make_shared<Sprite>(sprite);
+    sole->Name += "_sole";
+    std::int64_t lowest = -1;
+    for (std::int64_t r = sprite.Height - 1; r >= 0 && lowest < 0; --r) {
+        for (std::int64_t c = 0; c < sprite.Width; ++c) {
+            const auto alpha = static_cast<size_t>((r * sprite.Width + c) * 4 + 3);
+            if (alpha < sprite.Image.size() && sprite.Image[alpha] > 10) {
+                lowest = r;
+                break;
+            }
+        }
+    }
+    const std::int64_t keepFrom = lowest - rows + 1;
+    const auto cleared = std::min(sole->Image.size(), static_cast<size_t>(std::max<std::int64_t>(0, keepFrom) * sprite.Width * 4));
+    std::fill(sole->Image.begin(), sole->Image.begin() + static_cast<std::ptrdiff_t>(cleared), std::uint8_t{0});
+    return sole;
+}
+
+}  // namespace
 
 Result<std::shared_ptr<const PlayerArt>> LoadPlayerArt(const Spritesheet& sheet) {
     auto art = std::make_shared<PlayerArt>();
@@ -45,6 +71,9 @@ Result<std::shared_ptr<const PlayerArt>> LoadPlayerArt(const Spritesheet& sheet)
     art->climbAL = art->climbA->FlipH();
     art->climbBL = art->climbB->FlipH();
     art->jumpL = art->jump->FlipH();
+    for (size_t pose = 0; pose < art->soles.size(); ++pose) {
+        art->soles[pose] = SoleOf(*art->Of(static_cast<Pose>(pose)), Player::SoleRows);
+    }
     return art;
 }
 
@@ -207,7 +236,8 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
     // The pose is settled before the move and kept through it.
     settlePose(tiles);
     const SpritePtr shape = art_->Of(pose_);
-    const auto contact = Body.Update(tiles, StepSeconds, [&shape] { return shape; });
+    const SpritePtr sole = art_->SoleOf(pose_);
+    const auto contact = Body.Update(tiles, StepSeconds, [&shape] { return shape; }, [&sole] { return sole; });
 
     const auto [leftBound, rightBound] = tiles.WorldBounds();
     if (leftBound < rightBound) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -26,8 +27,11 @@ struct PlayerArt {
     SpritePtr jump, jumpL;
     SpritePtr climbA, climbB, climbAL, climbBL;
     SpritePtr dead, deadL;
+    // Each pose's sole: its lowest solid rows, what it stands on.
+    std::array<SpritePtr, 16> soles;
 
     const SpritePtr& Of(Pose pose) const;
+    const SpritePtr& SoleOf(Pose pose) const { return soles[static_cast<size_t>(pose)]; }
 };
 
 // The character the player steers: walks, ducks, jumps, climbs, dies in
@@ -46,6 +50,8 @@ public:
     static constexpr float WaterDeathFallSpeed = 100;
     static constexpr float DeathGravity = 1200;
     static constexpr int RespawnSteps = 180;
+    // The lowest rows of a pose that it stands on.
+    static constexpr int SoleRows = 8;
 
     PhysicsBody Body;
 
