@@ -110,6 +110,64 @@ TEST(MovementReplays, WalkingIntoTheStepAtColumn30KeepsThePlayerOnTheGround) {
     EXPECT_TRUE(Jumps(world));
 }
 
+// The ladder at column 41 of the shipped level: x 2624 to 2688, its top at
+// y 320 level with the stone beside it, the ground at its foot at y 576.
+constexpr float LadderLeft = 2624;
+constexpr float LadderTop = 320;
+
+// Up pressed on the ground beside the ladder: it is held only with the
+// middle of the body over its column, give or take LadderReach. Before,
+// a box overlapping the ladder by a pixel took hold and climbed in the air.
+TEST(MovementReplays, LadderIsHeldOnlyWithTheMiddleOverItsColumn) {
+    struct Case {
+        float middleOutside;  // how far the middle of the body is outside the column
+        bool climbs;
+    };
+    const float reach = Player::LadderReach;
+    const Case cases[] = {{14, false}, {reach + 1, false}, {reach - 1, true}, {0, true}, {-32, true}};
+    for (const Case& c : cases) {
+        World world = TilesOnlyWorld(DataLevel(), LadderLeft - c.middleOutside - 24, 480);
+        for (int i = 0; i < 30; ++i) world.Step(Nothing);
+        ASSERT_EQ(Feet(world), 576);
+        world.Step(Up);
+        EXPECT_EQ(world.player().IsClimbing(), c.climbs) << c.middleOutside << " px outside";
+    }
+}
+
+// Holding Up from the foot of the ladder: he climbs out at the top and
+// stands on it, level with the stone, instead of hopping off its top and
+// falling down the whole ladder. From there Right walks onto the stone,
+// Down climbs back down and Up pressed afresh jumps.
+TEST(MovementReplays, ClimbingOutAtTheTopOfTheLadderEndsStandingOnIt) {
+    World world = TilesOnlyWorld(DataLevel(), LadderLeft + 8, 480);
+    for (int i = 0; i < 30; ++i) world.Step(Nothing);
+    float lowestAfterTop = 0;
+    bool reachedTop = false;
+    for (int i = 0; i < 300; ++i) {
+        world.Step(Up);
+        reachedTop = reachedTop || Feet(world) <= LadderTop;
+        if (reachedTop) lowestAfterTop = std::max(lowestAfterTop, Feet(world));
+    }
+    ASSERT_TRUE(reachedTop);
+    EXPECT_EQ(lowestAfterTop, LadderTop) << "he fell back down the ladder";
+    EXPECT_TRUE(world.player().Body.OnGround);
+    EXPECT_FALSE(world.player().IsClimbing());
+    EXPECT_FALSE(world.player().IsDead());
+
+    World right = world;
+    for (int i = 0; i < 40; ++i) right.Step(Right);
+    EXPECT_GT(right.player().Body.X, LadderLeft + 64);
+    EXPECT_NEAR(Feet(right), LadderTop, 0.5f);
+    EXPECT_TRUE(right.player().Body.OnGround);
+
+    World down = world;
+    for (int i = 0; i < 30; ++i) down.Step(PlayerInput{PlayerInput::Down});
+    EXPECT_TRUE(down.player().IsClimbing());
+    EXPECT_GT(Feet(down), LadderTop + 50);
+
+    EXPECT_TRUE(Jumps(world));
+}
+
 // Every soft-lock the search has found is kept as a replay of the shipped
 // level; played again, the player can get away from wherever he stands
 // still, the end of the run included.

@@ -1,6 +1,7 @@
 #include "engine/player.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/commons.hpp"
 #include "engine/spritesheet.hpp"
@@ -159,7 +160,10 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
     const bool up = input.up();
     const bool down = input.down();
 
-    const bool onLadder = tiles.OverlapsLadder(Body.X, Body.Y, Body.W, Body.H);
+    // A ladder is held where the middle of the body is over its column.
+    const float middle = Body.X + Body.W / 2;
+    const bool onLadder = tiles.OverlapsLadder(middle - LadderReach, Body.Y, 2 * LadderReach, Body.H);
+    const bool ladderBelow = tiles.OverlapsLadder(middle - LadderReach, Body.Y + Body.H, 2 * LadderReach, 1);
     const bool jumpPressed = up && !jumpWasDown;
 
     if (left && !right) {
@@ -183,13 +187,15 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
     }
     if (!climbing) {
         if (down && Body.OnGround) Body.VX *= DuckFactor;
-        if (onLadder && up && Body.OnGround) {
+        const bool climbUp = onLadder && up;
+        const bool climbDown = ladderBelow && down;  // from the top of a ladder
+        if ((climbUp || climbDown) && Body.OnGround) {
             climbing = true;
             climbSteps = 0;
             climbFrame = 0;
             Body.GravityEnabled = false;
             Body.VX = 0;
-            Body.VY = -ClimbSpeed;
+            Body.VY = climbUp ? -ClimbSpeed : ClimbSpeed;
         } else if (jumpPressed && Body.OnGround) {
             Body.VY = JumpVelocity;
             events.Add(WorldEvent::Jumped);
@@ -237,7 +243,9 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
     settlePose(tiles);
     const SpritePtr shape = art_->Of(pose_);
     const SpritePtr sole = art_->SoleOf(pose_);
+    const float feetBefore = Body.Y + Body.H;
     const auto contact = Body.Update(tiles, StepSeconds, [&shape] { return shape; }, [&sole] { return sole; });
+    if (!climbing) standOnLadderTop(tiles, feetBefore);
 
     const auto [leftBound, rightBound] = tiles.WorldBounds();
     if (leftBound < rightBound) {
@@ -252,6 +260,24 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
     }
     settlePose(tiles);
     return contact;
+}
+
+void Player::standOnLadderTop(const TileQueries& tiles, float feetBefore) {
+    if (Body.OnGround || !(Body.VY >= 0)) return;
+    const float feet = Body.Y + Body.H;
+    // A fall this fast (or a position this far out) goes past ladders.
+    if (!(feet - feetBefore < 4 * TileSize)) return;
+    const float middle = Body.X + Body.W / 2;
+    const auto ladderRowAt = [&](float y) { return tiles.OverlapsLadder(middle - LadderReach, y, 2 * LadderReach, 1); };
+    // The top edges of cells the feet came down to or through this step.
+    for (float top = std::ceil(feetBefore / TileSize) * TileSize; top <= feet; top += TileSize) {
+        if (ladderRowAt(top) && !ladderRowAt(top - 1)) {
+            Body.Y = top - Body.H;
+            Body.VY = 0;
+            Body.OnGround = true;
+            return;
+        }
+    }
 }
 
 Pose Player::wantedPose() const {

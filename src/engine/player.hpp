@@ -50,6 +50,9 @@ public:
     static constexpr float WaterDeathFallSpeed = 100;
     static constexpr float DeathGravity = 1200;
     static constexpr int RespawnSteps = 180;
+    // How far beside a ladder's column the middle of the body may be to
+    // hold on to it.
+    static constexpr float LadderReach = 4;
     // The lowest rows of a pose that it stands on.
     static constexpr int SoleRows = 8;
 
@@ -87,6 +90,8 @@ private:
     void updateDead(const TileQueries& tiles);
     PhysicsBody::Contact updateAlive(const TileQueries& tiles, PlayerInput input, WorldEvents& events);
     void stopClimbSound(WorldEvents& events);
+    // The top of a ladder holds up a player coming down onto it.
+    void standOnLadderTop(const TileQueries& tiles, float feetBefore);
     // The pose the state asks for, and taking it where it fits.
     Pose wantedPose() const;
     void settlePose(const TileQueries& tiles);
