@@ -37,9 +37,10 @@ public:
         }
         const bool atLadder = level_.Tiles().OverlapsLadder(p.X, p.Y, p.W, p.H) && blockedAhead(p, 8);
         const bool wantJump = atLadder || blockedAhead(p, 6) || dangerAhead(p) || frogAhead(p);
-        // A jump needs the key released in between.
+        // A jump needs the key released in between, and the key held while
+        // it rises: let go, it would stop short.
         if (wantJump && !upHeldLastFrame_) keys_.Press(PlayerInput::Up);
-        if (!wantJump && !p.OnGround && upHeldLastFrame_ && p.VY < 0) keys_.Press(PlayerInput::Up);
+        if (!p.OnGround && upHeldLastFrame_ && p.VY < 0) keys_.Press(PlayerInput::Up);
         upHeldLastFrame_ = keys_.IsDown(PlayerInput::Up);
     }
 

@@ -212,10 +212,10 @@ TEST_F(WorldTest, BumpingABlockChangesPlayNotTheDesign) {
     Run(30);
     Body().X = 3 * 64 + 10;
     const World before = *world;
-    Run(1, PlayerInput{PlayerInput::Up});
+    // Up held: a jump let go at once stops short of the block.
     bool bumped = false;
     for (int i = 0; i < 40 && !bumped; ++i) {
-        world->Step({});
+        world->Step(PlayerInput{PlayerInput::Up});
         bumped = world->Events().Has(WorldEvent::Bumped);
     }
     ASSERT_TRUE(bumped);

@@ -150,6 +150,7 @@ void Player::updateDead(const TileQueries& tiles) {
         deadSteps = 0;
         facingRight = true;
         pose_ = Pose::Idle;
+        resetJump();
     }
 }
 
@@ -164,7 +165,13 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
     const float middle = Body.X + Body.W / 2;
     const bool onLadder = tiles.OverlapsLadder(middle - LadderReach, Body.Y, 2 * LadderReach, Body.H);
     const bool ladderBelow = tiles.OverlapsLadder(middle - LadderReach, Body.Y + Body.H, 2 * LadderReach, 1);
-    const bool jumpPressed = up && !jumpWasDown;
+    // A press of Up is kept for a few steps, so that one made just before
+    // landing jumps on landing.
+    if (up && !jumpWasDown) jumpQueued_ = JumpBufferSteps + 1;
+    const bool jumpWanted = jumpQueued_ > 0;
+    if (jumpQueued_ > 0) --jumpQueued_;
+    // Just after walking off a ledge the ground still counts for a jump.
+    const bool mayJump = Body.OnGround || airSteps_ <= CoyoteSteps;
 
     if (left && !right) {
         Body.VX = -WalkSpeed;
@@ -196,9 +203,22 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
             Body.GravityEnabled = false;
             Body.VX = 0;
             Body.VY = climbUp ? -ClimbSpeed : ClimbSpeed;
-        } else if (jumpPressed && Body.OnGround) {
+            jumpQueued_ = 0;
+        } else if (jumpWanted && mayJump) {
             Body.VY = JumpVelocity;
             events.Add(WorldEvent::Jumped);
+            jumpQueued_ = 0;
+            airSteps_ = NoGroundGrace;
+            jumpRising_ = true;
+        }
+    }
+    // Letting go of Up while a jump still rises cuts the rise short; held
+    // throughout, the jump is as high as ever.
+    if (jumpRising_) {
+        if (climbing || Body.VY >= 0) {
+            jumpRising_ = false;
+        } else if (!up) {
+            Body.VY = std::max(Body.VY, JumpVelocity * JumpCutFactor);
         }
     }
 
@@ -246,6 +266,13 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
     const float feetBefore = Body.Y + Body.H;
     const auto contact = Body.Update(tiles, StepSeconds, [&shape] { return shape; }, [&sole] { return sole; });
     if (!climbing) standOnLadderTop(tiles, feetBefore);
+    if (Body.OnGround) {
+        airSteps_ = 0;
+    } else if (climbing) {
+        airSteps_ = NoGroundGrace;
+    } else if (airSteps_ < NoGroundGrace) {
+        ++airSteps_;
+    }
 
     const auto [leftBound, rightBound] = tiles.WorldBounds();
     if (leftBound < rightBound) {
@@ -339,6 +366,13 @@ void Player::Reset() {
     jumpWasDown = false;
     input_ = {};
     pose_ = Pose::Idle;
+    resetJump();
+}
+
+void Player::resetJump() {
+    airSteps_ = NoGroundGrace;
+    jumpQueued_ = 0;
+    jumpRising_ = false;
 }
 
 void Player::SetStart(float x, float y) {

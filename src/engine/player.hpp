@@ -50,11 +50,19 @@ public:
     static constexpr float WaterDeathFallSpeed = 100;
     static constexpr float DeathGravity = 1200;
     static constexpr int RespawnSteps = 180;
+    // Forgiveness, in steps: a jump still works this long after walking off
+    // a ledge, and a press of Up this long before landing jumps on landing.
+    static constexpr int CoyoteSteps = 6;
+    static constexpr int JumpBufferSteps = 6;
+    // Letting go of Up while rising cuts the upward speed to this part of a
+    // jump's start speed.
+    static constexpr float JumpCutFactor = 0.5f;
     // How far beside a ladder's column the middle of the body may be to
     // hold on to it.
     static constexpr float LadderReach = 4;
-    // The lowest rows of a pose that it stands on.
-    static constexpr int SoleRows = 8;
+    // The lowest rows of a pose, the feet, are what it stands on: as many
+    // as the height of a step it can walk up.
+    static constexpr int SoleRows = 12;
 
     PhysicsBody Body;
 
@@ -90,6 +98,7 @@ private:
     void updateDead(const TileQueries& tiles);
     PhysicsBody::Contact updateAlive(const TileQueries& tiles, PlayerInput input, WorldEvents& events);
     void stopClimbSound(WorldEvents& events);
+    void resetJump();
     // The top of a ladder holds up a player coming down onto it.
     void standOnLadderTop(const TileQueries& tiles, float feetBefore);
     // The pose the state asks for, and taking it where it fits.
@@ -115,6 +124,14 @@ private:
     // shape fits: a wider frame taken beside a wall would put the body
     // inside it, where every move collides and he hangs there.
     Pose pose_ = Pose::Idle;
+    // Steps ended in the air since the player last stood; past CoyoteSteps
+    // (and at once after a jump) the ground no longer counts.
+    static constexpr int NoGroundGrace = CoyoteSteps + 1;
+    int airSteps_ = NoGroundGrace;
+    // Steps in which the last press of Up may still start a jump.
+    int jumpQueued_ = 0;
+    // A jump is rising and may be cut short.
+    bool jumpRising_ = false;
 };
 
 // The player's sprites from the character sheet, with their mirrored copies

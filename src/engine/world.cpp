@@ -174,6 +174,9 @@ std::vector<std::uint8_t> World::Fingerprint() const {
     for (int v : {p.walkSteps, p.walkFrame, p.climbSteps, p.climbFrame}) b.Put(v);
     b.Put(p.jumpWasDown);
     b.Put(p.pose_);
+    b.Put(p.airSteps_);
+    b.Put(p.jumpQueued_);
+    b.Put(p.jumpRising_);
     b.Put(frogs_.size());
     for (const auto& f : frogs_) {
         b.Put(f.Body);
