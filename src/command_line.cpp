@@ -122,6 +122,8 @@ int RunSoftlockSearchCommand(const CommandLine& command) {
         return 2;
     }
     const SoftlockSearchResult result = SearchSoftlocks(*world, options);
+    Print(Sprintf("softlock: searched %d places, as far as x %d\n", result.places,
+                  static_cast<std::int64_t>(result.farthestX)));
     if (!result.found) {
         Print(Sprintf("softlock: none in %d steps\n", result.stepsPlayed));
         return 0;

@@ -1,5 +1,6 @@
 #include "engine/softlock_search.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -95,10 +96,13 @@ SoftlockSearchResult SearchSoftlocks(const World& start, const SoftlockSearchOpt
     SearchRandom random(options.seed);
     std::vector<Node> pool{Node{start, {}}};
     std::set<Place> seen{PlaceOf(start)};
-    if (!HasWayOut(start)) {
-        result.found = Softlock{{}, start.player().Body.X, start.player().Body.Y};
+    result.farthestX = start.player().Body.X;
+    const auto finish = [&](std::optional<Softlock> found) {
+        result.found = std::move(found);
+        result.places = seen.size();
         return result;
-    }
+    };
+    if (!HasWayOut(start)) return finish(Softlock{{}, start.player().Body.X, start.player().Body.Y});
     while (result.stepsPlayed < options.steps) {
         // Half the time one of the newest states: the search pushes on
         // from where it last got to.
@@ -120,11 +124,9 @@ SoftlockSearchResult SearchSoftlocks(const World& start, const SoftlockSearchOpt
             node.path.Inputs.push_back(PlayerInput{mask});
             ++result.stepsPlayed;
             if (!Playing(node.world)) break;
-            if (!MovedAway(before, node.world.player().Body) && !HasWayOut(node.world)) {
-                const PhysicsBody& b = node.world.player().Body;
-                result.found = Softlock{node.path, b.X, b.Y};
-                return result;
-            }
+            const PhysicsBody& b = node.world.player().Body;
+            if (!MovedAway(before, b) && !HasWayOut(node.world)) return finish(Softlock{node.path, b.X, b.Y});
+            result.farthestX = std::max(result.farthestX, b.X);
             if (seen.insert(PlaceOf(node.world)).second) {
                 if (pool.size() >= PoolLimit) {
                     pool[1 + random.Below(pool.size() - 1)] = node;
@@ -134,7 +136,7 @@ SoftlockSearchResult SearchSoftlocks(const World& start, const SoftlockSearchOpt
             }
         }
     }
-    return result;
+    return finish(std::nullopt);
 }
 
 }  // namespace cloudhop

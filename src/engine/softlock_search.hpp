@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -48,6 +49,10 @@ struct Softlock {
 struct SoftlockSearchResult {
     std::int64_t stepsPlayed = 0;
     std::optional<Softlock> found;
+    // How much of the level the search saw: the places (16 px squares,
+    // climbing or not) the player stood in, and how far right he got.
+    std::size_t places = 0;
+    float farthestX = 0;
 };
 
 // Plays random inputs from `start` and from states reached on the way,
