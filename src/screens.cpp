@@ -1,5 +1,7 @@
 #include "screens.hpp"
 
+#include <cstdio>
+
 #include "engine/assets.hpp"
 #include "engine/commons.hpp"
 #include "engine/editor.hpp"
@@ -80,7 +82,15 @@ Result<> Screens::toggleEdit() {
     mode_ = editing_ ? Mode::Edit : Mode::Play;
     // Both ways the level starts over: into the editor it stands at its
     // start; out of it, play takes up the edits.
-    return startOver();
+    if (auto reset = startOver(); !reset) return reset;
+    // A death silences the music until the respawn, which a switch skips.
+    if (mode_ == Mode::Play && !MusicPlaying()) {
+        if (auto played = PlayMusic(LevelMusic); !played) {
+            std::fputs(Sprintf("play music: %v\n", played.error()).c_str(), stdout);
+            std::fflush(stdout);
+        }
+    }
+    return {};
 }
 
 Result<> Screens::Event(const SDL_Event& event) {
@@ -98,6 +108,8 @@ Result<> Screens::Event(const SDL_Event& event) {
                 ToggleDebugPhysics();
                 break;
             case SDL_SCANCODE_1:
+                // The win is not taken back: the victory plays out first.
+                if (mode_ == Mode::Play && level_->InVictory()) break;
                 return toggleEdit();
             default:
                 break;

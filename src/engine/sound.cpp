@@ -260,6 +260,12 @@ void StopMusic() {
     state.musicDone.reset();
 }
 
+bool MusicPlaying() {
+    AudioState& state = audio();
+    std::lock_guard guard(state.lock);
+    return state.musicDone != nullptr;
+}
+
 void ResumeMusic() {
     const std::string path = musicPath();
     if (!path.empty()) (void)PlayMusic(path);

@@ -55,6 +55,8 @@ void StopLoop(const std::string& path);
 // off, for ResumeMusic.
 Result<void> PlayMusic(const std::string& path);
 void StopMusic();
+// Whether a track is playing now (with sound off, never).
+bool MusicPlaying();
 void ResumeMusic();
 
 // Changes the current settings' switch for this run; on restarts the last
