@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/files.hpp"
 #include "engine/level_json.hpp"
 
 namespace cloudhop {
@@ -83,7 +84,7 @@ RecoveryWriter::Outcome RecoveryWriter::perform(const Job& job) {
     Outcome outcome{job.kind, std::nullopt};
     if (job.kind == Outcome::Kind::Written) {
         for (const Document& doc : job.documents) {
-            if (auto written = leveljson::WriteFileAtomic(doc.path, doc.bytes); !written) {
+            if (auto written = WriteFileSafely(doc.path, doc.bytes); !written) {
                 outcome.error = written.error();
                 break;
             }

@@ -72,7 +72,7 @@ Result<Preferences> LoadPreferencesFrom(const std::string& folder) {
 }
 
 Result<> SavePreferencesTo(const std::string& folder, const Preferences& preferences) {
-    return leveljson::WriteFileAtomic(JoinPath({folder, PreferencesFile}), EncodePreferences(preferences));
+    return WriteFileSafely(JoinPath({folder, PreferencesFile}), EncodePreferences(preferences));
 }
 
 Preferences LoadPreferences() {
