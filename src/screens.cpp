@@ -114,7 +114,22 @@ void Screens::trackWindow(const SDL_Event& event) {
 
 bool Screens::paused() const { return mode_ == Mode::Play && (!focused_ || minimised_); }
 
+// The music and loops wait with the level, and go on where they were.
+void Screens::holdSounds() {
+    if (paused() == soundsHeld_) return;
+    soundsHeld_ = paused();
+    HoldRepeatingSounds(soundsHeld_);
+}
+
 Result<> Screens::Event(const SDL_Event& event) {
+    auto handled = handleEvent(event);
+    // No step may follow before the next frame is drawn, or none at all
+    // while the paused picture stands still.
+    holdSounds();
+    return handled;
+}
+
+Result<> Screens::handleEvent(const SDL_Event& event) {
     trackWindow(event);
     gamepads_.HandleEvent(event);
     const PadAction pad = PadActionOf(event);
@@ -148,11 +163,7 @@ Result<> Screens::Event(const SDL_Event& event) {
 }
 
 bool Screens::Step() {
-    // The music and loops wait with the level, and go on where they were.
-    if (paused() != soundsHeld_) {
-        soundsHeld_ = paused();
-        HoldRepeatingSounds(soundsHeld_);
-    }
+    holdSounds();
     if (mode_ != Mode::Play || paused()) return true;
     // Keyboard and gamepads at once.
     const PlayerInput input = input_.Held() | gamepads_.Held();
