@@ -144,7 +144,22 @@ Result<> Screens::leaveForMenu() {
     return {};
 }
 
+// The music and loops wait with the level, and go on where they were.
+void Screens::holdSounds() {
+    if (paused() == soundsHeld_) return;
+    soundsHeld_ = paused();
+    HoldRepeatingSounds(soundsHeld_);
+}
+
 Result<> Screens::Event(const SDL_Event& event) {
+    auto handled = handleEvent(event);
+    // No step may follow before the next frame is drawn, or none at all
+    // while the paused picture stands still.
+    holdSounds();
+    return handled;
+}
+
+Result<> Screens::handleEvent(const SDL_Event& event) {
     trackWindow(event);
     gamepads_.HandleEvent(event);
     const PadAction pad = PadActionOf(event);
@@ -187,11 +202,7 @@ Result<> Screens::Event(const SDL_Event& event) {
 
 bool Screens::Step() {
     editor_->Poll();
-    // The music and loops wait with the level, and go on where they were.
-    if (paused() != soundsHeld_) {
-        soundsHeld_ = paused();
-        HoldRepeatingSounds(soundsHeld_);
-    }
+    holdSounds();
     if (mode_ != Mode::Play || paused()) return true;
     // Keyboard and gamepads at once.
     const PlayerInput input = input_.Held() | gamepads_.Held();

@@ -55,8 +55,9 @@ public:
     bool Step() override;
     Result<> Draw() override;
     void Release() override;
-    // The menu changes only with the events it is given.
-    bool Still() const override { return mode_ == Mode::Menu; }
+    // The menu changes only with the events it is given, and paused play
+    // not at all.
+    bool Still() const override { return mode_ == Mode::Menu || paused(); }
 
     // Keeps the inputs of play in `recording` from now on.
     void Record(Recording* recording) { recording_ = recording; }
@@ -78,10 +79,12 @@ private:
     Result<> startOver();
     Result<> toggleEdit();
     Result<> menuEvent(const SDL_Event& event);
+    Result<> handleEvent(const SDL_Event& event);
     void trackWindow(const SDL_Event& event);
     Result<> startTestPlay();
     Result<> endTestPlay();
     Result<> leaveForMenu();
+    void holdSounds();
 
     const InputSource& input_;
     LevelFiles files_;

@@ -259,21 +259,24 @@ TEST_F(ScreensTest, PlayStandsStillWhileTheWindowIsInTheBackground) {
         SCOPED_TRACE(leave);
         Send(WindowEvent(leave));
         EXPECT_TRUE(screens.paused());
+        EXPECT_TRUE(screens.Still()) << "nothing to draw again while away";
+        // At once: the loop may not run a step before it sleeps.
+        EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 0; })) << "the music waits";
         const float x = screens.level()->player().Body.X;
         const std::int64_t steps = screens.level()->world().StepCount();
         for (int i = 0; i < 30; ++i) EXPECT_TRUE(Frame()) << "the still level is still drawn";
         EXPECT_EQ(screens.level()->world().StepCount(), steps) << "the world does not step";
         EXPECT_EQ(screens.level()->player().Body.X, x);
-        EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 0; })) << "the music waits";
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         EXPECT_EQ(output->PlayingCount(), 0u) << "and is not restarted meanwhile";
 
         Send(WindowEvent(back));
         EXPECT_FALSE(screens.paused());
+        EXPECT_FALSE(screens.Still());
+        EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 1; })) << "the music goes on";
         for (int i = 0; i < 10; ++i) Frame();
         EXPECT_EQ(screens.level()->world().StepCount(), steps + 10);
         EXPECT_GT(screens.level()->player().Body.X, x);
-        EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 1; })) << "the music goes on";
     }
     EXPECT_EQ(output->players.size(), 1u) << "the same track throughout, never restarted";
     keys.ReleaseAll();
