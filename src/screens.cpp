@@ -4,6 +4,7 @@
 #include "engine/commons.hpp"
 #include "engine/editor.hpp"
 #include "engine/entity.hpp"
+#include "engine/preferences.hpp"
 #include "engine/sdl_renderer.hpp"
 #include "engine/sheet_cache.hpp"
 #include "engine/sound.hpp"
@@ -31,6 +32,8 @@ Result<> Screens::Startup(SDL_Renderer* renderer) {
     auto settings = LoadSettings(files_.settings);
     if (!settings) return Fail(settings.error());
     settings_ = *settings;
+    // The sound switch last flipped in the menu outlasts the run.
+    if (auto sounds = LoadPreferences().SoundsEnabled) settings_->SoundsEnabled = *sounds;
     SetSettings(settings_);
     tilemap_->SetSettings(*settings_);
     entityMap_ = std::make_unique<EntityMap>(files_.entities);
@@ -91,6 +94,29 @@ Result<> Screens::toggleEdit() {
     return startOver();
 }
 
+Result<> Screens::menuEvent(const SDL_Event& event) {
+    const bool sounds = IsSoundsEnabled();
+    const int chosen = menu_.Update(event);
+    if (IsSoundsEnabled() != sounds) {
+        UpdatePreferences([on = IsSoundsEnabled()](Preferences& p) { p.SoundsEnabled = on; });
+    }
+    if (chosen == MainMenu::StartChosen) return startPlay();
+    return {};
+}
+
+void Screens::trackWindow(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_EVENT_WINDOW_FOCUS_LOST: focused_ = false; break;
+        case SDL_EVENT_WINDOW_FOCUS_GAINED: focused_ = true; break;
+        case SDL_EVENT_WINDOW_MINIMIZED: minimised_ = true; break;
+        case SDL_EVENT_WINDOW_RESTORED:
+        case SDL_EVENT_WINDOW_MAXIMIZED: minimised_ = false; break;
+        default: break;
+    }
+}
+
+bool Screens::paused() const { return mode_ == Mode::Play && (!focused_ || minimised_); }
+
 // Play from the cell under the editor's pointer, with the level otherwise
 // as at any start; the editor keeps its view, edits and history.
 Result<> Screens::startTestPlay() {
@@ -119,9 +145,19 @@ Result<> Screens::leaveForMenu() {
 }
 
 Result<> Screens::Event(const SDL_Event& event) {
+    trackWindow(event);
+    gamepads_.HandleEvent(event);
+    const PadAction pad = PadActionOf(event);
     if (mode_ == Mode::Menu) {
-        if (menu_.Update(event) == MainMenu::StartChosen) return startPlay();
+        if (pad == PadAction::None) return menuEvent(event);
+        for (const SDL_Event& e : menuPad_.Translate(pad, menu_)) {
+            if (auto handled = menuEvent(e); !handled || mode_ != Mode::Menu) return handled;
+        }
         return {};
+    }
+    if (pad == PadAction::Start) {
+        if (testPlay_) return endTestPlay();
+        return leaveForMenu();
     }
     if (event.type == SDL_EVENT_KEY_DOWN) {
         switch (event.key.scancode) {
@@ -151,8 +187,14 @@ Result<> Screens::Event(const SDL_Event& event) {
 
 bool Screens::Step() {
     editor_->Poll();
-    if (mode_ != Mode::Play) return true;
-    const PlayerInput input = input_.Held();
+    // The music and loops wait with the level, and go on where they were.
+    if (paused() != soundsHeld_) {
+        soundsHeld_ = paused();
+        HoldRepeatingSounds(soundsHeld_);
+    }
+    if (mode_ != Mode::Play || paused()) return true;
+    // Keyboard and gamepads at once.
+    const PlayerInput input = input_.Held() | gamepads_.Held();
     level_->Step(input);
     // A test play starts elsewhere than a replay would: it is not recorded.
     if (recording_ != nullptr && !testPlay_) {
@@ -187,6 +229,7 @@ Result<> Screens::Draw() {
 }
 
 void Screens::Release() {
+    gamepads_.CloseAll();
     // Closing the window is a way out too: unsaved edits reach the recovery
     // files before the game ends.
     if (editor_) {

@@ -3,11 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/gamepad.hpp"
 #include "engine/input.hpp"
 #include "engine/replay.hpp"
 #include "engine/settings.hpp"
 #include "frame_loop.hpp"
 #include "levels/mainmenu.hpp"
+#include "menu_pad.hpp"
 
 namespace cloudhop {
 
@@ -43,7 +45,8 @@ class Screens : public GamePoints {
 public:
     enum class Mode { Menu, Play, Edit };
 
-    // The player's input comes from `input`; headless runs script it.
+    // The player's input comes from `input` (headless runs script it) and,
+    // at the same time, from any gamepad.
     explicit Screens(const InputSource& input = SystemInput(), LevelFiles files = {});
     ~Screens() override;
 
@@ -52,6 +55,8 @@ public:
     bool Step() override;
     Result<> Draw() override;
     void Release() override;
+    // The menu changes only with the events it is given.
+    bool Still() const override { return mode_ == Mode::Menu; }
 
     // Keeps the inputs of play in `recording` from now on.
     void Record(Recording* recording) { recording_ = recording; }
@@ -64,11 +69,16 @@ public:
     EntityMap* entityMap() const { return entityMap_.get(); }
     Editor* editor() const { return editor_.get(); }
     Level1* level() const { return level_.get(); }
+    const Gamepads& gamepads() const { return gamepads_; }
+    // Play stands still while the window is in the background.
+    bool paused() const;
 
 private:
     Result<> startPlay();
     Result<> startOver();
     Result<> toggleEdit();
+    Result<> menuEvent(const SDL_Event& event);
+    void trackWindow(const SDL_Event& event);
     Result<> startTestPlay();
     Result<> endTestPlay();
     Result<> leaveForMenu();
@@ -76,6 +86,11 @@ private:
     const InputSource& input_;
     LevelFiles files_;
     Recording* recording_ = nullptr;
+    Gamepads gamepads_;
+    MenuPad menuPad_;
+    bool focused_ = true;
+    bool minimised_ = false;
+    bool soundsHeld_ = false;
     std::unique_ptr<SDLRenderer> renderer_;
     std::unique_ptr<TileMap> tilemap_;
     SettingsPtr settings_;

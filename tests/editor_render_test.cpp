@@ -18,6 +18,7 @@ namespace {
 using testing_support::EditorRig;
 using testing_support::MarkedSprite;
 using testing_support::OffscreenCanvas;
+using testing_support::PixelBox;
 using testing_support::RGB;
 using testing_support::RGBA;
 
@@ -260,24 +261,13 @@ TEST_F(EditorDrawing, OpenPickerDarkensTheCanvasWithoutCursorOrHud) {
         << "grid lines show darkened";
 }
 
-// The first and last row with ink in a label's columns, below the window's
-// black outline at y 87.
-std::pair<int, int> InkRows(const OffscreenCanvas& canvas, int x0, int x1) {
-    int first = -1, last = -1;
-    for (int y = 88; y < 120; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            if (canvas.At(x, y) == Black) {
-                if (first < 0) first = y;
-                last = y;
-                break;
-            }
-        }
-    }
-    return {first, last};
-}
-
 TEST_F(EditorDrawing, PickerTabsAndTheirLabels) {
     const char* labels[] = {"Tiles", "Characters", "Enemies"};
+    // Each label three pixels per byte left of its tab's centre, which
+    // lies at a fraction of a pixel; the ink lands on whole pixels.
+    const int labelX[] = {419, 601, 807};
+    std::vector<PixelBox> glyphs;
+    for (const char* label : labels) glyphs.push_back(canvas.TextInk(label));
     for (int active = 0; active < 3; ++active) {
         EditorRig rig;
         rig.OpenPicker();
@@ -288,12 +278,8 @@ TEST_F(EditorDrawing, PickerTabsAndTheirLabels) {
             SCOPED_TRACE(::testing::Message() << "tab " << i << " with " << active << " active");
             const float tabWidth = 592.0f / 3;
             const float tx = 336 + static_cast<float>(i) * tabWidth;
-            const float tw = tabWidth - 1;
-            const float labelX = tx + tw / 2 - 3 * static_cast<float>(std::strlen(labels[i]));
-            const int x0 = static_cast<int>(labelX);
-            const auto [first, last] = InkRows(canvas, x0, x0 + 8 * static_cast<int>(std::strlen(labels[i])));
-            EXPECT_EQ(first, 96);
-            EXPECT_LE(last, 103);
+            const int x0 = static_cast<int>(tx) + 2;
+            EXPECT_EQ(canvas.Ink(Black, x0, 88, x0 + 190, 110), glyphs[size_t(i)].Moved(labelX[i], 96));
             const int px = static_cast<int>(tx) + 5;
             const bool isActive = i == active;
             EXPECT_EQ(canvas.At(px, 100), isActive ? Face : (RGBA{168, 168, 168, 255}));

@@ -8,6 +8,7 @@
 
 #include "engine/commons.hpp"
 #include "engine/editor.hpp"
+#include "support/captured_output.hpp"
 #include "support/editor_rig.hpp"
 #include "world/fixtures.hpp"
 
@@ -384,6 +385,25 @@ TEST_F(EditorInput, FailedSavesArePrintedAndTheOtherFileIsStillWritten) {
         }
 }
 
+// The lines as the editor prints them by itself: on standard output,
+// flushed at once, the failure with the whole error.
+TEST_F(EditorInput, SaveLinesGoToStandardOutputAtOnce) {
+    testing::TempDir dir;
+    testing::WriteText(dir.File("plain"), "x");
+    const std::string tilePath = dir.File("plain/level.json");
+    EditorRig rig(testing_support::ThreeTabs(), tilePath, dir.File("entities.json"));
+    rig.editor.SetOutput(nullptr);
+    rig.Click(SDL_BUTTON_LEFT, 10, 10);
+    testing_support::CapturedOutput out(stdout);
+    EXPECT_TRUE(rig.Key(SDL_SCANCODE_RETURN));
+    const std::string text = out.Text();
+    out.Restore();
+
+    const std::string failed = "editor: tilemap save failed: open " + tilePath + ".tmp-";
+    EXPECT_EQ(text.rfind(failed, 0), 0u) << text;
+    EXPECT_TRUE(text.ends_with(": not a directory\neditor: entities saved to entities.json\n")) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+}
 
 // The bars around the canvas (a window of another shape than 16:9) show
 // nothing: clicks and hover there act on no cell, and the picker stays open.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/child_process.hpp"
 #include "world/fixtures.hpp"
 
 namespace cloudhop {
@@ -183,21 +184,31 @@ TEST(TileMapFile, UnreadableFileIsAnError) {
     EXPECT_FALSE(map.Load());
 }
 
+// Runs as an unprivileged user, so that root (as in CI) meets the
+// read-only file as a player does.
 TEST(TileMapFile, FailedSaveKeepsFileAndMap) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
     TempDir dir;
+    const auto user = testing_support::UnprivilegedUser();
+    ASSERT_EQ(::chown(dir.Path().c_str(), user.uid, user.gid), 0);
     const std::string path = dir.File("level.json");
-    TileMap map(path);
-    map.Place("old", 0, 0, false);
-    ASSERT_TRUE(map.Save());
-    const std::string before = ReadText(path);
-    map.Place("new", 1, 0, true);
-    ::chmod(dir.Path().c_str(), 0555);
-    auto r = map.Save();
-    ::chmod(dir.Path().c_str(), 0755);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(ReadText(path), before);
-    EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"old", 0, 0, false}, {"new", 1, 0, true}}));
+    std::string before;
+    const std::string report = testing_support::RunInChild(
+        [&]() -> std::string {
+            TileMap map(path);
+            map.Place("old", 0, 0, false);
+            if (!map.Save()) return "first save failed";
+            ::chmod(path.c_str(), 0444);
+            map.Place("new", 1, 0, true);
+            auto r = map.Save();
+            if (r) return "saved over a read-only file";
+            if (TilesOf(map) != std::vector<PlacedTile>{{"old", 0, 0, false}, {"new", 1, 0, true}}) return "map changed";
+            return r.error().Message();
+        },
+        true);
+    EXPECT_EQ(report, "open " + path + ": permission denied");
+    TileMap saved(path);
+    ASSERT_TRUE(saved.Load());
+    EXPECT_EQ(TilesOf(saved), (std::vector<PlacedTile>{{"old", 0, 0, false}}));
 }
 
 TEST(TileMapFile, NonFiniteCameraIsASaveErrorAndTheFileStays) {

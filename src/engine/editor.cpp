@@ -12,6 +12,7 @@
 #include "engine/entity.hpp"
 #include "engine/files.hpp"
 #include "engine/tile.hpp"
+#include "engine/user_data.hpp"
 #include "engine/window.hpp"
 
 namespace cloudhop {
@@ -300,6 +301,17 @@ void Editor::viewScroll(const SDL_MouseWheelEvent& wheel) {
     scrollTo(cameraX_ + 64 * amount);
 }
 
+namespace {
+
+// The file a save line names: the plain file name where the game has always
+// saved, the whole path when the save went to the user's data folder.
+std::string SavedName(const std::string& path, const char* plain) {
+    auto target = resolveDataWriteTarget(path);
+    return target && target->inUserFolder ? target->path : plain;
+}
+
+}  // namespace
+
 void Editor::save() {
     // The level file keeps the view the editor showed when it was saved.
     tilemap_.CameraX = cameraX_;
@@ -309,7 +321,7 @@ void Editor::save() {
         print(Sprintf("editor: tilemap save failed: %v\n", saved.error()));
         failure = saved.error();
     } else {
-        print("editor: tilemap saved to level.json\n");
+        print(Sprintf("editor: tilemap saved to %s\n", SavedName(tilemap_.Path(), "level.json")));
         anyWritten = true;
     }
     if (entityMap_ != nullptr) {
@@ -317,7 +329,7 @@ void Editor::save() {
             print(Sprintf("editor: entitymap save failed: %v\n", saved.error()));
             if (!failure) failure = saved.error();
         } else {
-            print("editor: entities saved to entities.json\n");
+            print(Sprintf("editor: entities saved to %s\n", SavedName(entityMap_->path, "entities.json")));
             anyWritten = true;
         }
     }

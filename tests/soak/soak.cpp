@@ -396,5 +396,7 @@ int main(int argc, char** argv) {
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("SDL_AUDIO_DRIVER", "dummy", 0);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    // The sound switch it flips is remembered in the sandbox, not for the user.
+    setenv("XDG_DATA_HOME", (std::filesystem::path(options.sandbox) / "user-data").c_str(), 1);
     return cloudhop::Soak(options);
 }

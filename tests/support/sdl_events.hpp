@@ -64,4 +64,10 @@ inline SDL_Event Wheel(float x, float y, Sint32 integerX = 0) {
     return e;
 }
 
+inline SDL_Event WindowEvent(SDL_EventType type) {
+    SDL_Event e{};
+    e.type = type;
+    return e;
+}
+
 }  // namespace cloudhop::testing_support
