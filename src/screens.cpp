@@ -44,6 +44,9 @@ Result<> Screens::Startup(SDL_Renderer* renderer) {
     auto editor = NewEditor(*tilemap_, entityMap_.get(), sheets);
     if (!editor) return Fail(editor.error());
     editor_ = std::make_unique<Editor>(std::move(*editor));
+    // Before anything can be edited: unsaved edits of a run that ended
+    // without saving them.
+    editor_->CheckRecovery();
     auto level = NewLevel1(*tilemap_, entityMap_.get(), sheets);
     if (!level) return Fail(level.error());
     level_ = std::move(*level);
@@ -68,15 +71,20 @@ Result<> Screens::startPlay() {
     menu_.SetGameStarted(true);
     if (auto reset = startOver(); !reset) return reset;
     if (auto played = PlayMusic(LevelMusic); !played) return played;
-    if (editing_) editor_->SetCameraX(0);
+    if (editing_) {
+        editor_->SetCameraX(0);
+        editor_->Enter();
+    }
     mode_ = editing_ ? Mode::Edit : Mode::Play;
     return {};
 }
 
 Result<> Screens::toggleEdit() {
+    if (testPlay_) return endTestPlay();
     editing_ = mode_ == Mode::Play;
     if (editing_) {
         editor_->SetCameraX(0);
+        editor_->Enter();
     } else {
         editor_->ClosePicker();
     }
@@ -84,11 +92,6 @@ Result<> Screens::toggleEdit() {
     // Both ways the level starts over: into the editor it stands at its
     // start; out of it, play takes up the edits.
     return startOver();
-}
-
-void Screens::leavePlay() {
-    StopMusic();
-    mode_ = Mode::Menu;
 }
 
 Result<> Screens::menuEvent(const SDL_Event& event) {
@@ -121,12 +124,48 @@ void Screens::holdSounds() {
     HoldRepeatingSounds(soundsHeld_);
 }
 
+// Play from the cell under the editor's pointer, with the level otherwise
+// as at any start; the editor keeps its view, edits and history.
+Result<> Screens::startTestPlay() {
+    const auto cell = editor_->PointerCell();
+    if (!cell) return {};
+    if (auto reset = level_->Reset(); !reset) return reset;
+    level_->world().StartPlayerAt(cell->first, cell->second);
+    testPlay_ = true;
+    mode_ = Mode::Play;
+    return {};
+}
+
+Result<> Screens::endTestPlay() {
+    testPlay_ = false;
+    mode_ = Mode::Edit;
+    // The editor shows the player at the level's own start again.
+    return startOver();
+}
+
+Result<> Screens::leaveForMenu() {
+    // Leaving the level is a way out of the game too.
+    editor_->SaveRecoveryNow();
+    StopMusic();
+    mode_ = Mode::Menu;
+    return {};
+}
+
 Result<> Screens::Event(const SDL_Event& event) {
     auto handled = handleEvent(event);
     // No step may follow before the next frame is drawn, or none at all
     // while the paused picture stands still.
     holdSounds();
     return handled;
+}
+
+Result<> Screens::escape() {
+    if (testPlay_) return endTestPlay();
+    if (mode_ == Mode::Edit && editor_->pickerOpen()) {
+        editor_->ClosePicker();
+        return {};
+    }
+    return leaveForMenu();
 }
 
 Result<> Screens::handleEvent(const SDL_Event& event) {
@@ -140,20 +179,21 @@ Result<> Screens::handleEvent(const SDL_Event& event) {
         }
         return {};
     }
-    if (pad == PadAction::Start) {
-        leavePlay();
-        return {};
-    }
+    // A gamepad's Start is the Escape key.
+    if (pad == PadAction::Start) return escape();
     if (event.type == SDL_EVENT_KEY_DOWN) {
         switch (event.key.scancode) {
             case SDL_SCANCODE_ESCAPE:
-                leavePlay();
-                return {};
+                return escape();
             case SDL_SCANCODE_P:
                 ToggleDebugPhysics();
                 break;
             case SDL_SCANCODE_1:
                 return toggleEdit();
+            case SDL_SCANCODE_T:
+                if (testPlay_) return endTestPlay();
+                if (mode_ == Mode::Edit && !editor_->pickerOpen()) return startTestPlay();
+                break;
             default:
                 break;
         }
@@ -163,15 +203,21 @@ Result<> Screens::handleEvent(const SDL_Event& event) {
 }
 
 bool Screens::Step() {
+    editor_->Poll();
     holdSounds();
     if (mode_ != Mode::Play || paused()) return true;
     // Keyboard and gamepads at once.
     const PlayerInput input = input_.Held() | gamepads_.Held();
     level_->Step(input);
-    if (recording_ != nullptr) {
+    // A test play starts elsewhere than a replay would: it is not recorded.
+    if (recording_ != nullptr && !testPlay_) {
         recording_->inputs.Inputs.push_back(input);
         recording_->playerX = level_->player().Body.X;
         recording_->playerY = level_->player().Body.Y;
+    }
+    if (testPlay_ && level_->VictoryComplete()) {
+        (void)endTestPlay();
+        return true;
     }
     if (level_->VictoryComplete()) {
         menu_.SetGameStarted(false);
@@ -197,6 +243,12 @@ Result<> Screens::Draw() {
 
 void Screens::Release() {
     gamepads_.CloseAll();
+    // Closing the window is a way out too: unsaved edits reach the recovery
+    // files before the game ends.
+    if (editor_) {
+        editor_->SaveRecoveryNow();
+        editor_->FinishRecovery();
+    }
     // Sounds still playing must not outlive the audio device or SDL.
     ShutdownAudio();
     // Textures go while the SDL renderer still exists.

@@ -63,6 +63,7 @@ public:
     void Record(Recording* recording) { recording_ = recording; }
 
     Mode mode() const { return mode_; }
+    bool testPlay() const { return testPlay_; }
     const MainMenu& menu() const { return menu_; }
     SDLRenderer* renderer() const { return renderer_.get(); }
     TileMap* tilemap() const { return tilemap_.get(); }
@@ -77,11 +78,14 @@ private:
     Result<> startPlay();
     Result<> startOver();
     Result<> toggleEdit();
-    void leavePlay();
     Result<> menuEvent(const SDL_Event& event);
     Result<> handleEvent(const SDL_Event& event);
     void trackWindow(const SDL_Event& event);
     void holdSounds();
+    Result<> startTestPlay();
+    Result<> endTestPlay();
+    Result<> leaveForMenu();
+    Result<> escape();
 
     const InputSource& input_;
     LevelFiles files_;
@@ -101,6 +105,9 @@ private:
     Mode mode_ = Mode::Menu;
     // Whether play resumes in the editor: Escape leaves it on.
     bool editing_ = false;
+    // Play started from the editor at the pointer (T); it ends back in the
+    // editor.
+    bool testPlay_ = false;
 };
 
 }  // namespace cloudhop

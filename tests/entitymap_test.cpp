@@ -138,6 +138,20 @@ TEST(EntityMapEditing, PlaceReplacesInPlaceAndRemoveTakesTheFirst) {
     EXPECT_EQ(map.Entities, (std::vector<PlacedEntity>{{"b", -2, 0, false}}));
 }
 
+TEST(EntityMapEditing, EditsByListPosition) {
+    EntityMap map("unused.json");
+    EXPECT_EQ(map.FirstInCell(0, 0), std::nullopt);
+    map.InsertAt(5, {"a", 1, 1, false});  // past the end: at the end
+    EXPECT_TRUE(map.EntitiesCreated);
+    map.InsertAt(0, {"b", 2, 2, true});
+    map.InsertAt(1, {"c", 1, 1, false});
+    EXPECT_EQ(map.Entities, (std::vector<PlacedEntity>{{"b", 2, 2, true}, {"c", 1, 1, false}, {"a", 1, 1, false}}));
+    EXPECT_EQ(map.FirstInCell(1, 1), 1u);
+    EXPECT_EQ(map.RemoveAt(1), (PlacedEntity{"c", 1, 1, false}));
+    EXPECT_EQ(map.FirstInCell(1, 1), 1u);
+    EXPECT_EQ(map.Entities, (std::vector<PlacedEntity>{{"b", 2, 2, true}, {"a", 1, 1, false}}));
+}
+
 TEST(EntityKinds, FrogsAreTypesStartingWithFrog) {
     struct Case {
         const char* type;

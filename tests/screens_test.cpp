@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <mutex>
 #include <thread>
 
@@ -10,57 +12,22 @@
 #include "engine/editor.hpp"
 #include "engine/input.hpp"
 #include "engine/preferences.hpp"
+#include "engine/sdl_audio.hpp"
 #include "engine/user_data.hpp"
 #include "engine/sound.hpp"
 #include "engine/tile.hpp"
 #include "levels/level1.hpp"
 #include "screens.hpp"
+#include "support/captured_output.hpp"
+#include "support/level_sandbox.hpp"
 #include "support/offscreen_canvas.hpp"
+#include "support/recording_audio.hpp"
 #include "support/sdl_events.hpp"
 
 namespace cloudhop {
 namespace {
 
 using namespace testing_support;
-
-// Records what the game does with its sounds, without a device.
-class RecordingPlayer : public AudioPlayer {
-public:
-    void Play() override { playing = true; }
-    void Pause() override { playing = false; }
-    bool IsPlaying() override { return playing; }
-    std::int64_t BufferedSize() override { return playing ? 1 : 0; }
-    Result<void> SeekStart() override { return {}; }
-    std::atomic<bool> playing{false};
-};
-
-class RecordingOutput : public AudioOutput {
-public:
-    class Context : public AudioContext {
-    public:
-        explicit Context(RecordingOutput& out) : out_(out) {}
-        Result<std::shared_ptr<AudioPlayer>> NewPlayer(SoundData) override {
-            auto p = std::make_shared<RecordingPlayer>();
-            std::lock_guard lock(out_.mutex);
-            out_.players.push_back(p);
-            return p;
-        }
-
-    private:
-        RecordingOutput& out_;
-    };
-    Result<std::shared_ptr<AudioContext>> CreateContext(int, int, int) override {
-        return std::make_shared<Context>(*this);
-    }
-    size_t PlayingCount() {
-        std::lock_guard lock(mutex);
-        size_t n = 0;
-        for (auto& p : players) n += p->playing ? 1 : 0;
-        return n;
-    }
-    std::mutex mutex;
-    std::vector<std::shared_ptr<RecordingPlayer>> players;
-};
 
 bool Eventually(const std::function<bool()>& condition) {
     for (int i = 0; i < 100; ++i) {
@@ -70,13 +37,13 @@ bool Eventually(const std::function<bool()>& condition) {
     return condition();
 }
 
-// The real screens over the shipped level, drawn offscreen.
+// The real screens over a copy of the shipped level, drawn offscreen.
 class ScreensTest : public testing::Test {
 protected:
     void SetUp() override {
         // Each test starts with no remembered choices.
         if (auto folder = UserDataFolder()) std::filesystem::remove(*folder + "/" + PreferencesFile);
-        output = std::make_shared<RecordingOutput>();
+        output = std::make_shared<RecordingAudio>();
         setAudioOutput(output);
         ASSERT_TRUE(screens.Startup(canvas.renderer())) << "the shipped level must load";
     }
@@ -94,10 +61,23 @@ protected:
         return true;
     }
 
+    // The level cell under a canvas position in the editor.
+    SDL_FPoint CellCentre(std::int64_t gridX, std::int64_t gridY) {
+        return SDL_FPoint{static_cast<float>(64 * gridX + 32) - screens.editor()->CameraX(),
+                          static_cast<float>(64 * gridY + 32)};
+    }
+    std::string Read(const std::string& name) {
+        std::ifstream in(sandbox.File(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
     OffscreenCanvas canvas;
-    std::shared_ptr<RecordingOutput> output;
+    std::shared_ptr<RecordingAudio> output;
     ScriptedInput keys;
-    Screens screens{keys};
+    LevelSandbox sandbox;
+    Screens screens{keys, LevelFiles::In(sandbox.Path())};
 };
 
 TEST_F(ScreensTest, TheScreensShareOneCopyOfEachSheet) {
@@ -153,6 +133,26 @@ TEST_F(ScreensTest, StartEscapeAndResume) {
     EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 1; })) << "and the music";
 }
 
+// A machine without a usable sound device: Start New plays on, silently,
+// after one line on standard error.
+TEST_F(ScreensTest, StartNewWithoutASoundDevice) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
+    setAudioOutput(NewSDLAudioOutput());
+    CapturedOutput err(stderr);
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Play);
+    for (int i = 0; i < 10; ++i) Frame();
+    Send(KeyDown(SDL_SCANCODE_ESCAPE));
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Play);
+    ShutdownAudio();
+    err.Restore();
+    SDL_ResetHint(SDL_HINT_AUDIO_DRIVER);
+    const std::string text = err.Text();
+    EXPECT_TRUE(text.starts_with("audio: unavailable (")) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
+
 TEST_F(ScreensTest, PTogglesTheOverlayInPlayAndInTheEditor) {
     Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
     const bool debug = DebugPhysics();
@@ -186,9 +186,13 @@ TEST_F(ScreensTest, KeyOneSwitchesModesAndEachSwitchStartsTheLevelOver) {
     EXPECT_EQ(screens.level()->world().StepCount(), steps);
 
     Send(KeyDown(SDL_SCANCODE_ESCAPE));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit) << "Escape closes the open picker first";
+    EXPECT_FALSE(screens.editor()->pickerOpen());
+    Send(KeyDown(SDL_SCANCODE_ESCAPE));
     EXPECT_EQ(screens.mode(), Screens::Mode::Menu);
     Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
     EXPECT_EQ(screens.mode(), Screens::Mode::Edit) << "Resume goes back to the editor";
+    Send(KeyDown(SDL_SCANCODE_I));
 
     Send(KeyDown(SDL_SCANCODE_1));
     EXPECT_EQ(screens.mode(), Screens::Mode::Play);
@@ -446,6 +450,126 @@ TEST_F(GamepadScreensTest, TheStickAndDPadWalkAndTheSouthButtonJumps) {
     id = 0;
     Pump();
     EXPECT_EQ(screens.gamepads().Count(), 0u);
+}
+
+// T plays from the cell under the pointer, with the level as at any start;
+// Escape, T or 1 come back to the editor with its view, edits and history
+// as they were, and the level's own start shown again.
+TEST_F(ScreensTest, TestPlayFromThePointer) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    Send(KeyDown(SDL_SCANCODE_1));
+    ASSERT_EQ(screens.mode(), Screens::Mode::Edit);
+    Editor& editor = *screens.editor();
+    for (int i = 0; i < 10; ++i) Send(KeyDown(SDL_SCANCODE_RIGHT));
+    ASSERT_EQ(editor.CameraX(), 640);
+    const SDL_FPoint edit = CellCentre(14, 0);
+    Send(ButtonDown(SDL_BUTTON_LEFT, edit.x, edit.y));  // something to undo
+    const size_t steps = editor.history().UndoSteps();
+    const std::string design = *screens.tilemap()->Encode();
+
+    for (SDL_Scancode back : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_T, SDL_SCANCODE_1}) {
+        const SDL_FPoint at = CellCentre(16, 3);
+        Send(Motion(at.x, at.y));
+        Send(KeyDown(SDL_SCANCODE_T));
+        ASSERT_EQ(screens.mode(), Screens::Mode::Play);
+        EXPECT_TRUE(screens.testPlay());
+        const Player& player = screens.level()->player();
+        EXPECT_FLOAT_EQ(player.StartX(), 64 * 16 + (64 - player.Body.W) / 2);
+        EXPECT_LE(player.StartY() + player.Body.H, 64 * 4) << "standing in the cell or lifted above it";
+        EXPECT_EQ(screens.level()->frogs().size(), screens.entityMap()->Entities.size())
+            << "every frog back at its place";
+        keys.Press(PlayerInput::Right);
+        Frame(20);
+        keys.ReleaseAll();
+        EXPECT_GT(player.Body.X, player.StartX());
+
+        Send(KeyDown(back));
+        EXPECT_EQ(screens.mode(), Screens::Mode::Edit);
+        EXPECT_FALSE(screens.testPlay());
+        EXPECT_EQ(editor.CameraX(), 640);
+        EXPECT_EQ(editor.history().UndoSteps(), steps);
+        EXPECT_EQ(*screens.tilemap()->Encode(), design);
+        EXPECT_FLOAT_EQ(screens.level()->player().StartX(), 100) << "the level's own start again";
+        EXPECT_TRUE(Frame());
+    }
+
+    // With the picker open, or the pointer over the bars, T does nothing.
+    Send(KeyDown(SDL_SCANCODE_I));
+    Send(KeyDown(SDL_SCANCODE_T));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit);
+    Send(KeyDown(SDL_SCANCODE_I));
+    Send(Motion(-20, 300));
+    Send(KeyDown(SDL_SCANCODE_T));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit);
+}
+
+TEST_F(ScreensTest, WinningATestPlayComesBackToTheEditor) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    Send(KeyDown(SDL_SCANCODE_1));
+    const PlacedTile* exit = nullptr;
+    for (const PlacedTile& t : screens.tilemap()->Tiles) {
+        if (t.Name == "sign_exit") exit = &t;
+    }
+    ASSERT_NE(exit, nullptr);
+    screens.editor()->SetCameraX(static_cast<float>(64 * exit->GridX - 640));
+    const SDL_FPoint at = CellCentre(exit->GridX, exit->GridY);
+    Send(Motion(at.x, at.y));
+    Send(KeyDown(SDL_SCANCODE_T));
+    ASSERT_TRUE(screens.testPlay());
+    Frame(2);
+    ASSERT_TRUE(screens.level()->InVictory());
+    for (int i = 0; i < 20 && screens.testPlay(); ++i) Frame(60);
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit);
+    EXPECT_EQ(screens.editor()->CameraX(), static_cast<float>(64 * exit->GridX - 640));
+}
+
+// Every way out of the level writes unsaved edits to the recovery files at
+// once: Escape to the menu, and the end of the game.
+TEST_F(ScreensTest, LeavingWritesTheRecoveryFiles) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    Send(KeyDown(SDL_SCANCODE_1));
+    Send(ButtonDown(SDL_BUTTON_LEFT, 40, 40));
+    const std::string level = Read("level.json");
+    Send(KeyDown(SDL_SCANCODE_ESCAPE));
+    ASSERT_EQ(screens.mode(), Screens::Mode::Menu);
+    screens.editor()->FinishRecovery();
+    EXPECT_EQ(Read("level.json.recovery"), *screens.tilemap()->Encode());
+    EXPECT_EQ(Read("level.json"), level) << "the level files are Return's alone";
+
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    Send(ButtonDown(SDL_BUTTON_LEFT, 40, 140));
+    screens.Release();
+    EXPECT_EQ(Read("level.json.recovery"), *screens.tilemap()->Encode());
+}
+
+// After a run that ended without saving, the next switch into the editor
+// brings the edits back; Return saves them.
+TEST_F(ScreensTest, TheNextRunRestoresUnsavedEditsInTheEditor) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    Send(KeyDown(SDL_SCANCODE_1));
+    Send(ButtonDown(SDL_BUTTON_LEFT, 40, 40));
+    const std::string edited = *screens.tilemap()->Encode();
+    screens.Release();
+    const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(30);
+    std::filesystem::last_write_time(sandbox.File("level.json"), past);
+    std::filesystem::last_write_time(sandbox.File("entities.json"), past);
+
+    Screens next(keys, LevelFiles::In(sandbox.Path()));
+    ASSERT_TRUE(next.Startup(canvas.renderer()));
+    std::string out;
+    next.editor()->SetOutput([&](const std::string& line) { out += line; });
+    ASSERT_TRUE(next.Event(ButtonDown(SDL_BUTTON_LEFT, 640, 288)));
+    EXPECT_EQ(out, "") << "play shows the level as saved";
+    EXPECT_NE(*next.tilemap()->Encode(), edited);
+    ASSERT_TRUE(next.Event(KeyDown(SDL_SCANCODE_1)));
+    EXPECT_EQ(out, "editor: restored unsaved edits from " + sandbox.File("level.json.recovery") + "\n");
+    EXPECT_EQ(*next.tilemap()->Encode(), edited);
+    EXPECT_TRUE(next.editor()->Unsaved());
+    ASSERT_TRUE(next.Event(KeyDown(SDL_SCANCODE_RETURN)));
+    next.editor()->FinishRecovery();
+    EXPECT_EQ(Read("level.json"), edited);
+    EXPECT_FALSE(std::filesystem::exists(sandbox.File("level.json.recovery")));
+    next.Release();
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/autosave.hpp"
+#include "engine/edit_history.hpp"
 #include "engine/error.hpp"
 #include "engine/sdl_renderer.hpp"
 #include "engine/sheet_cache.hpp"
@@ -26,13 +31,23 @@ struct pickerTab {
 
 // The in-game level editor, shown while the screens are in edit mode: picks
 // from a tabbed picker (key I), places and removes with the mouse on the
-// designed level, scrolls its own view, saves with Return.
+// designed level, scrolls its own view, undoes and redoes, saves with
+// Return, and keeps unsaved edits in recovery files beside the level files
+// until they are saved.
 class Editor {
 public:
     struct Bounds {
         float width, height, left, top;
     };
     using Output = std::function<void(const std::string&)>;
+    // Monotonic time in nanoseconds.
+    using Clock = std::function<std::uint64_t()>;
+
+    // Unsaved edits reach the recovery files this long after the first
+    // edit they do not hold yet.
+    static constexpr std::uint64_t AutosaveDelayNs = 3'000'000'000;
+    // How long a save's outcome stays on screen.
+    static constexpr std::uint64_t NoticeNs = 4'000'000'000;
 
     Editor(TileMap& tilemap, EntityMap* entityMap, SpritePtr hudSprite, std::vector<pickerTab> tabs);
 
@@ -46,8 +61,26 @@ public:
                                float height) const;
     static Bounds popupBounds() { return Bounds{608, 546, 336, 87}; }
 
+    // Looks for recovery files newer than the level files; called once at
+    // start, before anything is edited.
+    void CheckRecovery();
+    // Edit mode begins: unsaved edits found at start are loaded now, once.
+    void Enter();
+    // Once a frame in every mode: writes the recovery files when due and
+    // reports how earlier writes went.
+    void Poll();
+    // The game is about to stop or leave the level: unsaved edits go to the
+    // recovery files now.
+    void SaveRecoveryNow();
+    // Waits for recovery writes under way, and reports them.
+    void FinishRecovery();
+
+    // The cell under the pointer, when the pointer is over the level.
+    std::optional<std::pair<std::int64_t, std::int64_t>> PointerCell() const;
+
     // Where the "editor: " lines go; standard output unless a test says otherwise.
     void SetOutput(Output output) { output_ = std::move(output); }
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
 
     const std::vector<pickerTab>& tabs() const { return tabs_; }
     std::vector<pickerTab>& tabs() { return tabs_; }
@@ -63,14 +96,38 @@ public:
     void SetCameraX(float x) { cameraX_ = x; }
     // Mirrored copies of the sprites the editor shows, one per name.
     MirrorCache& mirrors() { return mirrors_; }
+    EditHistory& history() { return history_; }
+    // Edits that Return has not saved.
+    bool Unsaved() const { return history_.Dirty(); }
+    // The outcome of the last save while it is shown, and whether it failed.
+    std::optional<std::pair<std::string, bool>> Notice() const;
+    // The two recovery files, as resolved now (the second empty without an
+    // entity map).
+    std::pair<std::string, std::string> RecoveryPaths() const;
 
 private:
+    struct Shown {
+        std::string text;
+        bool failed = false;
+        std::uint64_t until = 0;
+    };
+
     void worldClick(Uint8 button, float x, float y);
     void pickerClick(Uint8 button, float x, float y);
     void pickerScroll(const SDL_MouseWheelEvent& wheel);
     void viewScroll(const SDL_MouseWheelEvent& wheel);
+    bool keyDown(const SDL_KeyboardEvent& key);
+    void scrollTo(float cameraX);
+    float levelEnd() const;
     void save();
+    void edited(bool changed);
+    void writeRecovery();
+    bool recoveryHeld();
+    void reportRecovery();
+    void show(std::string text, bool failed);
+    Result<> renderHud(SDLRenderer& renderer);
     void print(const std::string& line) const;
+    std::uint64_t now() const;
     const std::string* selectedName() const;
 
     TileMap& tilemap_;
@@ -84,9 +141,23 @@ private:
     bool placeFlipped_ = false;
     float mouseX_ = 0;
     float mouseY_ = 0;
+    bool pointerOnCanvas_ = true;
+    bool dragging_ = false;
+    float dragFromX_ = 0;
+    float dragFromCamera_ = 0;
     float cameraX_ = 0;
     MirrorCache mirrors_;
     Output output_;
+    Clock clock_;
+    EditHistory history_;
+    std::optional<Shown> notice_;
+    // Recovery: what the files hold, and since when edits wait for them.
+    std::unique_ptr<RecoveryWriter> writer_;
+    std::uint64_t recoveredRevision_ = 0;
+    std::optional<std::uint64_t> waitingSince_;
+    bool restorePending_ = false;
+    // Recovery files that could not be read: never written over or removed.
+    std::vector<std::string> held_;
 };
 
 // One name per sprite group, in the order the groups first appear.

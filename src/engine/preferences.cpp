@@ -5,7 +5,6 @@
 
 #include "engine/assets.hpp"
 #include "engine/files.hpp"
-#include "engine/level_json.hpp"
 #include "engine/user_data.hpp"
 
 namespace cloudhop {
@@ -72,7 +71,7 @@ Result<Preferences> LoadPreferencesFrom(const std::string& folder) {
 }
 
 Result<> SavePreferencesTo(const std::string& folder, const Preferences& preferences) {
-    return leveljson::WriteFileAtomic(JoinPath({folder, PreferencesFile}), EncodePreferences(preferences));
+    return WriteFileSafely(JoinPath({folder, PreferencesFile}), EncodePreferences(preferences));
 }
 
 Preferences LoadPreferences() {

@@ -114,6 +114,61 @@ void TileMap::Remove(std::int64_t gridX, std::int64_t gridY) {
     rebuildIndex();
 }
 
+std::optional<size_t> TileMap::FirstInCell(std::int64_t gridX, std::int64_t gridY) const {
+    const auto inCell = cells_.Find(gridX, gridY);
+    if (inCell.empty()) return std::nullopt;
+    return inCell.front();
+}
+
+void TileMap::InsertAt(size_t index, PlacedTile tile) {
+    tilesCreated_ = true;
+    if (index >= Tiles.size()) {
+        // At the end no other tile moves: the quick way of Place.
+        const std::int64_t x = tile.GridX, y = tile.GridY;
+        const size_t at = Tiles.size();
+        const bool cellEmpty = cells_.Find(x, y).empty();
+        Tiles.items_.push_back(std::move(tile));
+        if (!cellEmpty) {
+            rebuildIndex();
+            return;
+        }
+        cells_.AddToEmptyCell(x, y, at);
+        columnOrderStale_ = true;
+        info_.emplace_back();
+        refreshInfo(at);
+        if (at == 0 || x < minGridX_) minGridX_ = x;
+        if (at == 0 || x > maxGridX_) maxGridX_ = x;
+        if (at == 0 || y > maxGridY_) maxGridY_ = y;
+        return;
+    }
+    Tiles.items_.insert(Tiles.items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(tile));
+    rebuildIndex();
+}
+
+PlacedTile TileMap::RemoveAt(size_t index) {
+    PlacedTile tile = std::move(Tiles.items_.at(index));
+    Tiles.items_.erase(Tiles.items_.begin() + static_cast<std::ptrdiff_t>(index));
+    rebuildIndex();
+    return tile;
+}
+
+void TileMap::ReplaceAt(size_t index, PlacedTile tile) {
+    PlacedTile& old = Tiles.items_.at(index);
+    const bool moved = old.GridX != tile.GridX || old.GridY != tile.GridY;
+    old = std::move(tile);
+    if (moved) {
+        rebuildIndex();
+    } else {
+        refreshInfo(index);
+    }
+}
+
+void TileMap::ReplaceTiles(std::vector<PlacedTile> tiles, bool created) {
+    Tiles.items_ = std::move(tiles);
+    tilesCreated_ = created;
+    rebuildIndex();
+}
+
 bool TileMap::IsWaterTile(std::string_view name) const { return waterTiles_.contains(std::string(name)); }
 bool TileMap::IsLadderTile(std::string_view name) const { return ladderTiles_.contains(std::string(name)); }
 bool TileMap::IsNoCollisionTile(std::string_view name) const {

@@ -308,6 +308,9 @@ int Soak(const Options& options) {
         std::fprintf(stderr, "soak: start-up: %s\n", started.error().Message().c_str());
         return 1;
     }
+    // The undo history is meant to grow up to its bound; a small bound lets
+    // it reach it within the warm-up, so what is measured is leaks alone.
+    screens.editor()->history().SetLimits(EditHistory::Limits{200, 1u << 20});
     size_t saves = 0, failedSaves = 0;
     screens.editor()->SetOutput([&](const std::string& line) {
         if (line.find("save failed") != std::string::npos) {

@@ -15,6 +15,23 @@ inline SDL_Event KeyDown(SDL_Scancode key, bool repeat = false) {
     return e;
 }
 
+// A key pressed with modifiers held (SDL_KMOD_CTRL, SDL_KMOD_SHIFT...).
+inline SDL_Event KeyDownWith(SDL_Scancode key, SDL_Keymod mod) {
+    SDL_Event e = KeyDown(key);
+    e.key.mod = mod;
+    return e;
+}
+
+inline SDL_Event ButtonUp(Uint8 button, float x, float y) {
+    SDL_Event e{};
+    e.type = SDL_EVENT_MOUSE_BUTTON_UP;
+    e.button.button = button;
+    e.button.down = false;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
 inline SDL_Event ButtonDown(Uint8 button, float x, float y) {
     SDL_Event e{};
     e.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
@@ -26,11 +43,13 @@ inline SDL_Event ButtonDown(Uint8 button, float x, float y) {
     return e;
 }
 
-inline SDL_Event Motion(float x, float y) {
+// `buttons` is the mask of the buttons held (SDL_BUTTON_MMASK...).
+inline SDL_Event Motion(float x, float y, SDL_MouseButtonFlags buttons = 0) {
     SDL_Event e{};
     e.type = SDL_EVENT_MOUSE_MOTION;
     e.motion.x = x;
     e.motion.y = y;
+    e.motion.state = buttons;
     return e;
 }
 

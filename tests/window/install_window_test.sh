@@ -4,7 +4,7 @@
 # folder read-only and a fresh HOME, the editor saves into the user's data
 # folder, says so, and the next start shows the edit.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/editor_lib.sh"
+source "$(dirname "$0")/install_editor_lib.sh"
 
 APP_ID=io.github.cloudhop.Cloudhop
 DEST="$TMP/dest"
