@@ -117,13 +117,6 @@ void Screens::trackWindow(const SDL_Event& event) {
 
 bool Screens::paused() const { return mode_ == Mode::Play && (!focused_ || minimised_); }
 
-// The music and loops wait with the level, and go on where they were.
-void Screens::holdSounds() {
-    if (paused() == soundsHeld_) return;
-    soundsHeld_ = paused();
-    HoldRepeatingSounds(soundsHeld_);
-}
-
 // Play from the cell under the editor's pointer, with the level otherwise
 // as at any start; the editor keeps its view, edits and history.
 Result<> Screens::startTestPlay() {
@@ -149,6 +142,13 @@ Result<> Screens::leaveForMenu() {
     StopMusic();
     mode_ = Mode::Menu;
     return {};
+}
+
+// The music and loops wait with the level, and go on where they were.
+void Screens::holdSounds() {
+    if (paused() == soundsHeld_) return;
+    soundsHeld_ = paused();
+    HoldRepeatingSounds(soundsHeld_);
 }
 
 Result<> Screens::Event(const SDL_Event& event) {

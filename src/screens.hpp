@@ -81,11 +81,11 @@ private:
     Result<> menuEvent(const SDL_Event& event);
     Result<> handleEvent(const SDL_Event& event);
     void trackWindow(const SDL_Event& event);
-    void holdSounds();
     Result<> startTestPlay();
     Result<> endTestPlay();
     Result<> leaveForMenu();
     Result<> escape();
+    void holdSounds();
 
     const InputSource& input_;
     LevelFiles files_;

@@ -721,12 +721,19 @@ TEST_F(EditorRecovery, OldRecoveryFilesAreNotRestored) {
 // file left exactly as it is, by the autosave and by Return too.
 TEST_F(EditorRecovery, AnUnreadableRecoveryFileIsReportedAndLeftAlone) {
     testing::WriteText(dir.File("level.json.recovery"), "{\"tiles\": [oops");
+    // Older than a save, too: it is still someone's work.
+    testing::WriteText(dir.File("entities.json.recovery"), "{\"entities\": 7}");
+    testing::WriteText(dir.File("entities.json"), "{}");
+    std::filesystem::last_write_time(dir.File("entities.json.recovery"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60));
     Reopen();
     rig->editor.CheckRecovery();
     rig->editor.Enter();
     const std::string line = "editor: cannot restore unsaved edits from " + dir.File("level.json.recovery") + ": ";
     EXPECT_EQ(rig->out.rfind(line, 0), 0u) << rig->out;
-    EXPECT_EQ(std::count(rig->out.begin(), rig->out.end(), '\n'), 1);
+    const std::string second = "editor: cannot restore unsaved edits from " + dir.File("entities.json.recovery") + ": ";
+    EXPECT_NE(rig->out.find(second), std::string::npos) << rig->out;
+    EXPECT_EQ(std::count(rig->out.begin(), rig->out.end(), '\n'), 2) << "one line each";
     EXPECT_TRUE(rig->tiles.Tiles.empty());
     EXPECT_FALSE(rig->editor.Unsaved());
 
@@ -737,10 +744,12 @@ TEST_F(EditorRecovery, AnUnreadableRecoveryFileIsReportedAndLeftAlone) {
     rig->Key(SDL_SCANCODE_RETURN);
     rig->editor.FinishRecovery();
     EXPECT_EQ(Recovered("level.json"), "{\"tiles\": [oops");
+    EXPECT_EQ(Recovered("entities.json"), "{\"entities\": 7}");
     EXPECT_TRUE(Exists("level.json")) << "the save itself goes ahead";
 
-    // Once it is moved away the autosave works again.
+    // Once they are moved away the autosave works again.
     std::filesystem::rename(dir.File("level.json.recovery"), dir.File("kept"));
+    std::filesystem::rename(dir.File("entities.json.recovery"), dir.File("kept too"));
     rig->Click(SDL_BUTTON_LEFT, 100, 10);
     rig->editor.SaveRecoveryNow();
     rig->editor.FinishRecovery();

@@ -364,20 +364,22 @@ std::pair<std::string, std::string> Editor::RecoveryPaths() const {
 }
 
 void Editor::CheckRecovery() {
-    restorePending_ = RecoveryIsNewer(resolveResourcePath(tilemap_.Path()), RecoveryPaths().first) ||
-                      (entityMap_ != nullptr &&
-                       RecoveryIsNewer(resolveResourcePath(entityMap_->path), RecoveryPaths().second));
-}
-
-void Editor::Enter() {
-    if (!restorePending_) return;
-    restorePending_ = false;
     const auto [tilePath, entityPath] = RecoveryPaths();
+    const bool newer = RecoveryIsNewer(resolveResourcePath(tilemap_.Path()), tilePath) ||
+                       (entityMap_ != nullptr && RecoveryIsNewer(resolveResourcePath(entityMap_->path), entityPath));
+    // Parts without a recovery file keep what the level files hold.
     TileMap tiles(tilemap_.Path());
+    tiles.ReplaceTiles(tilemap_.Tiles.Items(), tilemap_.TilesCreated());
     EntityMap entities(entityMap_ != nullptr ? entityMap_->path : std::string());
-    std::vector<std::string> read;
+    if (entityMap_ != nullptr) {
+        entities.Entities = entityMap_->Entities;
+        entities.EntitiesCreated = entityMap_->EntitiesCreated;
+    }
     std::vector<std::string> found;
+    std::vector<std::string> read;
     bool readable = true;
+    // Even a file too old to restore is read: one that cannot be read is
+    // someone's work that no autosave may write over.
     const auto load = [&](const std::string& path, auto& map) {
         if (path.empty()) return;
         auto bytes = ReadWholeFile(path);
@@ -392,12 +394,6 @@ void Editor::Enter() {
         }
         read.push_back(path);
     };
-    // Unrestored parts keep what the level files hold.
-    tiles.ReplaceTiles(tilemap_.Tiles.Items(), tilemap_.TilesCreated());
-    if (entityMap_ != nullptr) {
-        entities.Entities = entityMap_->Entities;
-        entities.EntitiesCreated = entityMap_->EntitiesCreated;
-    }
     load(tilePath, tiles);
     load(entityPath, entities);
     if (!readable) {
@@ -406,16 +402,30 @@ void Editor::Enter() {
         held_ = found;
         return;
     }
-    const bool tilesDiffer = tiles.Tiles.Items() != tilemap_.Tiles.Items() ||
-                             tiles.TilesCreated() != tilemap_.TilesCreated();
-    const bool entitiesDiffer = entityMap_ != nullptr && (entities.Entities != entityMap_->Entities ||
-                                                          entities.EntitiesCreated != entityMap_->EntitiesCreated);
-    if (!history_.ReplaceLevel(tiles.Tiles.Items(), tiles.TilesCreated(), std::move(entities.Entities),
-                               entities.EntitiesCreated)) {
+    if (!newer) return;
+    Restore restore;
+    restore.tilesDiffer = tiles.Tiles.Items() != tilemap_.Tiles.Items() || tiles.TilesCreated() != tilemap_.TilesCreated();
+    restore.entitiesDiffer = entityMap_ != nullptr && (entities.Entities != entityMap_->Entities ||
+                                                       entities.EntitiesCreated != entityMap_->EntitiesCreated);
+    restore.tiles = tiles.Tiles.Items();
+    restore.tilesCreated = tiles.TilesCreated();
+    restore.entities = std::move(entities.Entities);
+    restore.entitiesCreated = entities.EntitiesCreated;
+    restore.files = std::move(read);
+    restore_ = std::move(restore);
+}
+
+void Editor::Enter() {
+    if (!restore_) return;
+    Restore restore = std::move(*restore_);
+    restore_.reset();
+    if (!history_.ReplaceLevel(std::move(restore.tiles), restore.tilesCreated, std::move(restore.entities),
+                               restore.entitiesCreated)) {
         return;
     }
-    for (const std::string& path : read) {
-        if ((path == tilePath && tilesDiffer) || (path == entityPath && entitiesDiffer)) {
+    const auto [tilePath, entityPath] = RecoveryPaths();
+    for (const std::string& path : restore.files) {
+        if ((path == tilePath && restore.tilesDiffer) || (path == entityPath && restore.entitiesDiffer)) {
             print(Sprintf("editor: restored unsaved edits from %s\n", path));
         }
     }
