@@ -7,7 +7,6 @@
 #include <limits>
 #include <unordered_set>
 
-#include "engine/assets.hpp"
 #include "engine/commons.hpp"
 #include "engine/entity.hpp"
 #include "engine/files.hpp"
@@ -358,15 +357,25 @@ void Editor::edited(bool changed) {
     if (changed && !waitingSince_) waitingSince_ = now();
 }
 
+namespace {
+
+// Beside the file a save writes, which is where the game may write.
+std::string RecoveryOf(const std::string& name) {
+    auto target = resolveDataWriteTarget(name);
+    return RecoveryPathFor(target ? target->path : resolveDataReadPath(name));
+}
+
+}  // namespace
+
 std::pair<std::string, std::string> Editor::RecoveryPaths() const {
-    return {RecoveryPathFor(resolveResourcePath(tilemap_.Path())),
-            entityMap_ != nullptr ? RecoveryPathFor(resolveResourcePath(entityMap_->path)) : std::string()};
+    return {RecoveryOf(tilemap_.Path()), entityMap_ != nullptr ? RecoveryOf(entityMap_->path) : std::string()};
 }
 
 void Editor::CheckRecovery() {
     const auto [tilePath, entityPath] = RecoveryPaths();
-    const bool newer = RecoveryIsNewer(resolveResourcePath(tilemap_.Path()), tilePath) ||
-                       (entityMap_ != nullptr && RecoveryIsNewer(resolveResourcePath(entityMap_->path), entityPath));
+    // Newer than the level files the game loaded.
+    const bool newer = RecoveryIsNewer(resolveDataReadPath(tilemap_.Path()), tilePath) ||
+                       (entityMap_ != nullptr && RecoveryIsNewer(resolveDataReadPath(entityMap_->path), entityPath));
     // Parts without a recovery file keep what the level files hold.
     TileMap tiles(tilemap_.Path());
     tiles.ReplaceTiles(tilemap_.Tiles.Items(), tilemap_.TilesCreated());
