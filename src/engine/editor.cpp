@@ -340,10 +340,14 @@ void Editor::save() {
     }
     history_.MarkSaved();
     show(entityMap_ != nullptr ? "Saved level.json and entities.json" : "Saved level.json", false);
-    // The level files hold everything now; the recovery files go, after
-    // any write of them still under way.
-    recoveredRevision_ = history_.Revision();
+    // The level files hold everything now.
     waitingSince_.reset();
+    removeRecovery();
+}
+
+// The recovery files go, after any write of them still under way.
+void Editor::removeRecovery() {
+    recoveredRevision_ = history_.Revision();
     std::vector<std::string> stale;
     const auto [tiles, entities] = RecoveryPaths();
     for (const std::string& path : {tiles, entities}) {
@@ -454,7 +458,13 @@ bool Editor::recoveryHeld() {
 void Editor::writeRecovery() {
     waitingSince_.reset();
     const std::uint64_t revision = history_.Revision();
-    if (revision == recoveredRevision_ || !history_.Dirty() || recoveryHeld()) return;
+    if (revision == recoveredRevision_ || recoveryHeld()) return;
+    // Undone back to the saved level: recovery files of the undone edits
+    // would bring them back at the next start.
+    if (!history_.Dirty()) {
+        removeRecovery();
+        return;
+    }
     const auto [tilePath, entityPath] = RecoveryPaths();
     std::vector<RecoveryWriter::Document> documents;
     auto tiles = tilemap_.Encode();
