@@ -755,6 +755,9 @@ TEST_F(EditorRecovery, AnUnreadableRecoveryFileIsReportedAndLeftAlone) {
     EXPECT_EQ(std::count(rig->out.begin(), rig->out.end(), '\n'), 2) << "one line each";
     EXPECT_TRUE(rig->tiles.Tiles.empty());
     EXPECT_FALSE(rig->editor.Unsaved());
+    const auto notice = rig->editor.Notice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(*notice, std::make_pair(std::string("Autosave off until level.json.recovery is moved away"), true));
 
     rig->Click(SDL_BUTTON_LEFT, 10, 10);
     At(10);

@@ -429,6 +429,13 @@ void Editor::CheckRecovery() {
 }
 
 void Editor::Enter() {
+    // While an unreadable recovery file is kept nothing is autosaved: the
+    // designer sees it on entering, not only in the line printed at start.
+    if (recoveryHeld()) {
+        show(Sprintf("Autosave off until %s is moved away",
+                     std::filesystem::path(held_.front()).filename().string()),
+             true);
+    }
     if (!restore_) return;
     Restore restore = std::move(*restore_);
     restore_.reset();
