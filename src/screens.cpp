@@ -104,6 +104,7 @@ void Screens::refreshLevels() {
     for (size_t i = 0; i < levels_.size(); ++i) {
         if (levels_[i].key == currentKey) current_ = i;
     }
+    if (level_ != nullptr) level_->SetTitle(levels_[current_].title);
     showLevels();
 }
 
@@ -139,6 +140,7 @@ bool Screens::openLevel(size_t index) {
     *entityMap_ = std::move(entities);
     editor_->LevelChanged();
     current_ = index;
+    level_->SetTitle(info.title);
     return true;
 }
 
@@ -230,7 +232,19 @@ Result<> Screens::toggleEdit() {
     mode_ = editing_ ? Mode::Edit : Mode::Play;
     // Both ways the level starts over: into the editor it stands at its
     // start; out of it, play takes up the edits.
-    return startOver();
+    if (auto reset = startOver(); !reset) return reset;
+    if (mode_ == Mode::Play) restartSilencedMusic();
+    return {};
+}
+
+// A death silences the music until the respawn, which a level started over
+// by a switch of modes never reaches.
+void Screens::restartSilencedMusic() {
+    if (MusicPlaying()) return;
+    if (auto played = PlayMusic(LevelMusic); !played) {
+        std::fputs(Sprintf("play music: %v\n", played.error()).c_str(), stdout);
+        std::fflush(stdout);
+    }
 }
 
 Result<> Screens::menuEvent(const SDL_Event& event) {
@@ -265,6 +279,7 @@ Result<> Screens::startTestPlay() {
     level_->world().StartPlayerAt(cell->first, cell->second);
     testPlay_ = true;
     mode_ = Mode::Play;
+    restartSilencedMusic();
     return {};
 }
 
@@ -283,7 +298,31 @@ Result<> Screens::leaveForMenu() {
     return {};
 }
 
+// The music and loops wait with the level, and go on where they were.
+void Screens::holdSounds() {
+    if (paused() == soundsHeld_) return;
+    soundsHeld_ = paused();
+    HoldRepeatingSounds(soundsHeld_);
+}
+
 Result<> Screens::Event(const SDL_Event& event) {
+    auto handled = handleEvent(event);
+    // No step may follow before the next frame is drawn, or none at all
+    // while the paused picture stands still.
+    holdSounds();
+    return handled;
+}
+
+Result<> Screens::escape() {
+    if (testPlay_) return endTestPlay();
+    if (mode_ == Mode::Edit && editor_->pickerOpen()) {
+        editor_->ClosePicker();
+        return {};
+    }
+    return leaveForMenu();
+}
+
+Result<> Screens::handleEvent(const SDL_Event& event) {
     trackWindow(event);
     gamepads_.HandleEvent(event);
     const PadAction pad = PadActionOf(event);
@@ -295,23 +334,18 @@ Result<> Screens::Event(const SDL_Event& event) {
         }
         return {};
     }
-    if (pad == PadAction::Start) {
-        if (testPlay_) return endTestPlay();
-        return leaveForMenu();
-    }
+    // A gamepad's Start is the Escape key.
+    if (pad == PadAction::Start) return escape();
     if (event.type == SDL_EVENT_KEY_DOWN) {
         switch (event.key.scancode) {
             case SDL_SCANCODE_ESCAPE:
-                if (testPlay_) return endTestPlay();
-                if (mode_ == Mode::Edit && editor_->pickerOpen()) {
-                    editor_->ClosePicker();
-                    return {};
-                }
-                return leaveForMenu();
+                return escape();
             case SDL_SCANCODE_P:
                 ToggleDebugPhysics();
                 break;
             case SDL_SCANCODE_1:
+                // The win is not taken back: the victory plays out first.
+                if (mode_ == Mode::Play && level_->InVictory()) break;
                 return toggleEdit();
             case SDL_SCANCODE_T:
                 if (testPlay_) return endTestPlay();
@@ -327,11 +361,7 @@ Result<> Screens::Event(const SDL_Event& event) {
 
 bool Screens::Step() {
     editor_->Poll();
-    // The music and loops wait with the level, and go on where they were.
-    if (paused() != soundsHeld_) {
-        soundsHeld_ = paused();
-        HoldRepeatingSounds(soundsHeld_);
-    }
+    holdSounds();
     if (mode_ != Mode::Play || paused()) return true;
     // Keyboard and gamepads at once.
     const PlayerInput input = input_.Held() | gamepads_.Held();

@@ -62,8 +62,9 @@ public:
     bool Step() override;
     Result<> Draw() override;
     void Release() override;
-    // The menu changes only with the events it is given.
-    bool Still() const override { return mode_ == Mode::Menu; }
+    // The menu changes only with the events it is given, and paused play
+    // not at all.
+    bool Still() const override { return mode_ == Mode::Menu || paused(); }
 
     // Keeps the inputs of play in `recording` from now on.
     void Record(Recording* recording) { recording_ = recording; }
@@ -90,6 +91,7 @@ private:
     Result<> toggleEdit();
     Result<> menuEvent(const SDL_Event& event);
     Result<> menuChoice(int choice, bool resuming);
+    Result<> handleEvent(const SDL_Event& event);
     void trackWindow(const SDL_Event& event);
     Result<> startTestPlay();
     Result<> endTestPlay();
@@ -102,6 +104,9 @@ private:
     bool openLevel(size_t index);
     Result<> newLevel();
     void warnOnce(const std::string& line);
+    Result<> escape();
+    void holdSounds();
+    void restartSilencedMusic();
 
     const InputSource& input_;
     LevelFiles files_;

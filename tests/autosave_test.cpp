@@ -1,14 +1,12 @@
 #include "engine/autosave.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "support/file_size_limit.hpp"
 #include "world/fixtures.hpp"
 
 namespace cloudhop {
@@ -99,18 +97,12 @@ TEST(RecoveryWriter, AFailedWriteLeavesThePreviousFilesWhole) {
     writer.Flush();
     (void)writer.TakeOutcomes();
 
-    struct sigaction ignore {}, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &previous);
-    struct rlimit saved {};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    writer.Write({{a, std::string(4096, 'n')}, {b, "new entities"}});
-    writer.Flush();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &previous, nullptr);
+    {
+        testing_support::FileSizeLimit full(64);
+        ASSERT_TRUE(full.active());
+        writer.Write({{a, std::string(4096, 'n')}, {b, "new entities"}});
+        writer.Flush();
+    }
 
     EXPECT_EQ(ReadText(a), "old level");
     EXPECT_EQ(ReadText(b), "old entities");

@@ -656,6 +656,25 @@ TEST_F(EditorRecovery, EveryWayOutWritesAtOnce) {
     EXPECT_EQ(Recovered("level.json"), *rig->tiles.Encode());
 }
 
+// Undone back to the saved level, the edits are no longer wanted: their
+// recovery files go, or the next run would bring the edits back.
+TEST_F(EditorRecovery, UndoingBackToTheSavedLevelRemovesThem) {
+    At(0);
+    rig->Click(SDL_BUTTON_LEFT, 10, 10);
+    At(3.0);
+    ASSERT_TRUE(Exists("level.json.recovery"));
+    rig->Send(testing_support::KeyDownWith(SDL_SCANCODE_Z, SDL_KMOD_LCTRL));
+    ASSERT_FALSE(rig->editor.Unsaved());
+    rig->editor.SaveRecoveryNow();  // as when the game ends
+    rig->editor.FinishRecovery();
+    EXPECT_FALSE(Exists("level.json.recovery"));
+    EXPECT_FALSE(Exists("entities.json.recovery"));
+
+    rig->Send(testing_support::KeyDownWith(SDL_SCANCODE_Y, SDL_KMOD_LCTRL));
+    At(10.0);
+    EXPECT_EQ(Recovered("level.json"), *rig->tiles.Encode()) << "redone, the edit is unsaved again";
+}
+
 // The next run loads the recovered edits over the saved level as one step:
 // undo gives back the saved level, and Return saves them and removes the
 // recovery files.
@@ -721,14 +740,24 @@ TEST_F(EditorRecovery, OldRecoveryFilesAreNotRestored) {
 // file left exactly as it is, by the autosave and by Return too.
 TEST_F(EditorRecovery, AnUnreadableRecoveryFileIsReportedAndLeftAlone) {
     testing::WriteText(dir.File("level.json.recovery"), "{\"tiles\": [oops");
+    // Older than a save, too: it is still someone's work.
+    testing::WriteText(dir.File("entities.json.recovery"), "{\"entities\": 7}");
+    testing::WriteText(dir.File("entities.json"), "{}");
+    std::filesystem::last_write_time(dir.File("entities.json.recovery"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60));
     Reopen();
     rig->editor.CheckRecovery();
     rig->editor.Enter();
     const std::string line = "editor: cannot restore unsaved edits from " + dir.File("level.json.recovery") + ": ";
     EXPECT_EQ(rig->out.rfind(line, 0), 0u) << rig->out;
-    EXPECT_EQ(std::count(rig->out.begin(), rig->out.end(), '\n'), 1);
+    const std::string second = "editor: cannot restore unsaved edits from " + dir.File("entities.json.recovery") + ": ";
+    EXPECT_NE(rig->out.find(second), std::string::npos) << rig->out;
+    EXPECT_EQ(std::count(rig->out.begin(), rig->out.end(), '\n'), 2) << "one line each";
     EXPECT_TRUE(rig->tiles.Tiles.empty());
     EXPECT_FALSE(rig->editor.Unsaved());
+    const auto notice = rig->editor.Notice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(*notice, std::make_pair(std::string("Autosave off until level.json.recovery is moved away"), true));
 
     rig->Click(SDL_BUTTON_LEFT, 10, 10);
     At(10);
@@ -737,10 +766,12 @@ TEST_F(EditorRecovery, AnUnreadableRecoveryFileIsReportedAndLeftAlone) {
     rig->Key(SDL_SCANCODE_RETURN);
     rig->editor.FinishRecovery();
     EXPECT_EQ(Recovered("level.json"), "{\"tiles\": [oops");
+    EXPECT_EQ(Recovered("entities.json"), "{\"entities\": 7}");
     EXPECT_TRUE(Exists("level.json")) << "the save itself goes ahead";
 
-    // Once it is moved away the autosave works again.
+    // Once they are moved away the autosave works again.
     std::filesystem::rename(dir.File("level.json.recovery"), dir.File("kept"));
+    std::filesystem::rename(dir.File("entities.json.recovery"), dir.File("kept too"));
     rig->Click(SDL_BUTTON_LEFT, 100, 10);
     rig->editor.SaveRecoveryNow();
     rig->editor.FinishRecovery();

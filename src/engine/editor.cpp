@@ -7,7 +7,6 @@
 #include <limits>
 #include <unordered_set>
 
-#include "engine/assets.hpp"
 #include "engine/commons.hpp"
 #include "engine/entity.hpp"
 #include "engine/files.hpp"
@@ -341,10 +340,14 @@ void Editor::save() {
     }
     history_.MarkSaved();
     show(entityMap_ != nullptr ? "Saved level.json and entities.json" : "Saved level.json", false);
-    // The level files hold everything now; the recovery files go, after
-    // any write of them still under way.
-    recoveredRevision_ = history_.Revision();
+    // The level files hold everything now.
     waitingSince_.reset();
+    removeRecovery();
+}
+
+// The recovery files go, after any write of them still under way.
+void Editor::removeRecovery() {
+    recoveredRevision_ = history_.Revision();
     std::vector<std::string> stale;
     const auto [tiles, entities] = RecoveryPaths();
     for (const std::string& path : {tiles, entities}) {
@@ -358,15 +361,18 @@ void Editor::edited(bool changed) {
     if (changed && !waitingSince_) waitingSince_ = now();
 }
 
-std::pair<std::string, std::string> Editor::RecoveryPaths() const {
-    return {RecoveryPathFor(resolveResourcePath(tilemap_.Path())),
-            entityMap_ != nullptr ? RecoveryPathFor(resolveResourcePath(entityMap_->path)) : std::string()};
+namespace {
+
+// Beside the file a save writes, which is where the game may write.
+std::string RecoveryOf(const std::string& name) {
+    auto target = resolveDataWriteTarget(name);
+    return RecoveryPathFor(target ? target->path : resolveDataReadPath(name));
 }
 
-void Editor::CheckRecovery() {
-    restorePending_ = RecoveryIsNewer(resolveResourcePath(tilemap_.Path()), RecoveryPaths().first) ||
-                      (entityMap_ != nullptr &&
-                       RecoveryIsNewer(resolveResourcePath(entityMap_->path), RecoveryPaths().second));
+}  // namespace
+
+std::pair<std::string, std::string> Editor::RecoveryPaths() const {
+    return {RecoveryOf(tilemap_.Path()), entityMap_ != nullptr ? RecoveryOf(entityMap_->path) : std::string()};
 }
 
 void Editor::LevelChanged() {
@@ -374,19 +380,31 @@ void Editor::LevelChanged() {
     recoveredRevision_ = history_.Revision();
     waitingSince_.reset();
     notice_.reset();
+    // Whatever was found for the level left belongs to it.
+    restore_.reset();
+    held_.clear();
     cameraX_ = 0;
     CheckRecovery();
 }
 
-void Editor::Enter() {
-    if (!restorePending_) return;
-    restorePending_ = false;
+void Editor::CheckRecovery() {
     const auto [tilePath, entityPath] = RecoveryPaths();
+    // Newer than the level files the game loaded.
+    const bool newer = RecoveryIsNewer(resolveDataReadPath(tilemap_.Path()), tilePath) ||
+                       (entityMap_ != nullptr && RecoveryIsNewer(resolveDataReadPath(entityMap_->path), entityPath));
+    // Parts without a recovery file keep what the level files hold.
     TileMap tiles(tilemap_.Path());
+    tiles.ReplaceTiles(tilemap_.Tiles.Items(), tilemap_.TilesCreated());
     EntityMap entities(entityMap_ != nullptr ? entityMap_->path : std::string());
-    std::vector<std::string> read;
+    if (entityMap_ != nullptr) {
+        entities.Entities = entityMap_->Entities;
+        entities.EntitiesCreated = entityMap_->EntitiesCreated;
+    }
     std::vector<std::string> found;
+    std::vector<std::string> read;
     bool readable = true;
+    // Even a file too old to restore is read: one that cannot be read is
+    // someone's work that no autosave may write over.
     const auto load = [&](const std::string& path, auto& map) {
         if (path.empty()) return;
         auto bytes = ReadWholeFile(path);
@@ -401,12 +419,6 @@ void Editor::Enter() {
         }
         read.push_back(path);
     };
-    // Unrestored parts keep what the level files hold.
-    tiles.ReplaceTiles(tilemap_.Tiles.Items(), tilemap_.TilesCreated());
-    if (entityMap_ != nullptr) {
-        entities.Entities = entityMap_->Entities;
-        entities.EntitiesCreated = entityMap_->EntitiesCreated;
-    }
     load(tilePath, tiles);
     load(entityPath, entities);
     if (!readable) {
@@ -415,16 +427,37 @@ void Editor::Enter() {
         held_ = found;
         return;
     }
-    const bool tilesDiffer = tiles.Tiles.Items() != tilemap_.Tiles.Items() ||
-                             tiles.TilesCreated() != tilemap_.TilesCreated();
-    const bool entitiesDiffer = entityMap_ != nullptr && (entities.Entities != entityMap_->Entities ||
-                                                          entities.EntitiesCreated != entityMap_->EntitiesCreated);
-    if (!history_.ReplaceLevel(tiles.Tiles.Items(), tiles.TilesCreated(), std::move(entities.Entities),
-                               entities.EntitiesCreated)) {
+    if (!newer) return;
+    Restore restore;
+    restore.tilesDiffer = tiles.Tiles.Items() != tilemap_.Tiles.Items() || tiles.TilesCreated() != tilemap_.TilesCreated();
+    restore.entitiesDiffer = entityMap_ != nullptr && (entities.Entities != entityMap_->Entities ||
+                                                       entities.EntitiesCreated != entityMap_->EntitiesCreated);
+    restore.tiles = tiles.Tiles.Items();
+    restore.tilesCreated = tiles.TilesCreated();
+    restore.entities = std::move(entities.Entities);
+    restore.entitiesCreated = entities.EntitiesCreated;
+    restore.files = std::move(read);
+    restore_ = std::move(restore);
+}
+
+void Editor::Enter() {
+    // While an unreadable recovery file is kept nothing is autosaved: the
+    // designer sees it on entering, not only in the line printed at start.
+    if (recoveryHeld()) {
+        show(Sprintf("Autosave off until %s is moved away",
+                     std::filesystem::path(held_.front()).filename().string()),
+             true);
+    }
+    if (!restore_) return;
+    Restore restore = std::move(*restore_);
+    restore_.reset();
+    if (!history_.ReplaceLevel(std::move(restore.tiles), restore.tilesCreated, std::move(restore.entities),
+                               restore.entitiesCreated)) {
         return;
     }
-    for (const std::string& path : read) {
-        if ((path == tilePath && tilesDiffer) || (path == entityPath && entitiesDiffer)) {
+    const auto [tilePath, entityPath] = RecoveryPaths();
+    for (const std::string& path : restore.files) {
+        if ((path == tilePath && restore.tilesDiffer) || (path == entityPath && restore.entitiesDiffer)) {
             print(Sprintf("editor: restored unsaved edits from %s\n", path));
         }
     }
@@ -444,7 +477,13 @@ bool Editor::recoveryHeld() {
 void Editor::writeRecovery() {
     waitingSince_.reset();
     const std::uint64_t revision = history_.Revision();
-    if (revision == recoveredRevision_ || !history_.Dirty() || recoveryHeld()) return;
+    if (revision == recoveredRevision_ || recoveryHeld()) return;
+    // Undone back to the saved level: recovery files of the undone edits
+    // would bring them back at the next start.
+    if (!history_.Dirty()) {
+        removeRecovery();
+        return;
+    }
     const auto [tilePath, entityPath] = RecoveryPaths();
     std::vector<RecoveryWriter::Document> documents;
     auto tiles = tilemap_.Encode();

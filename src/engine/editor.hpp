@@ -61,8 +61,9 @@ public:
                                float height) const;
     static Bounds popupBounds() { return Bounds{608, 546, 336, 87}; }
 
-    // Looks for recovery files newer than the level files; called once at
-    // start, before anything is edited.
+    // Reads the recovery files once at start, before anything is edited:
+    // those newer than the level files wait for Enter; one that cannot be
+    // read is reported and kept from every later write.
     void CheckRecovery();
     // Edit mode begins: unsaved edits found at start are loaded now, once.
     void Enter();
@@ -115,6 +116,15 @@ private:
         bool failed = false;
         std::uint64_t until = 0;
     };
+    // Unsaved edits found at start, for the next switch into edit mode.
+    struct Restore {
+        std::vector<PlacedTile> tiles;
+        bool tilesCreated = false;
+        std::vector<PlacedEntity> entities;
+        bool entitiesCreated = false;
+        std::vector<std::string> files;  // the recovery files read
+        bool tilesDiffer = false, entitiesDiffer = false;
+    };
 
     void worldClick(Uint8 button, float x, float y);
     void pickerClick(Uint8 button, float x, float y);
@@ -126,6 +136,7 @@ private:
     void save();
     void edited(bool changed);
     void writeRecovery();
+    void removeRecovery();
     bool recoveryHeld();
     void reportRecovery();
     void show(std::string text, bool failed);
@@ -159,7 +170,7 @@ private:
     std::unique_ptr<RecoveryWriter> writer_;
     std::uint64_t recoveredRevision_ = 0;
     std::optional<std::uint64_t> waitingSince_;
-    bool restorePending_ = false;
+    std::optional<Restore> restore_;
     // Recovery files that could not be read: never written over or removed.
     std::vector<std::string> held_;
 };

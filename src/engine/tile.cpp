@@ -94,15 +94,7 @@ void TileMap::Place(const std::string& name, std::int64_t gridX, std::int64_t gr
         refreshInfo(inCell.front());
         return;
     }
-    const size_t index = Tiles.size();
-    Tiles.items_.push_back({name, gridX, gridY, flippedH});
-    cells_.AddToEmptyCell(gridX, gridY, index);
-    columnOrderStale_ = true;
-    info_.emplace_back();
-    refreshInfo(index);
-    if (index == 0 || gridX < minGridX_) minGridX_ = gridX;
-    if (index == 0 || gridX > maxGridX_) maxGridX_ = gridX;
-    if (index == 0 || gridY > maxGridY_) maxGridY_ = gridY;
+    InsertAt(Tiles.size(), {name, gridX, gridY, flippedH});
 }
 
 void TileMap::Remove(std::int64_t gridX, std::int64_t gridY) {

@@ -164,6 +164,10 @@ bool World::playerTouchesExit() const {
     return tiles_->OverlapsTileName("sign_exit", p.X, p.Y, p.W, p.H);
 }
 
+bool Overlap(const PhysicsBody& a, const PhysicsBody& b) {
+    return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
+}
+
 bool InStompWindow(const PhysicsBody& p, const PhysicsBody& f) {
     if (p.VY < 0) return false;
     const float bottom = p.Y + p.H;
@@ -194,6 +198,13 @@ bool World::stompFrogs() {
             stomped = true;
         }
     });
+    // Foes on top of each other go down together: one the player overlaps
+    // without having his feet on it would otherwise kill him on the bounce.
+    if (stomped) {
+        forEachFoe([&](auto& foe) {
+            if (!foe.Dead && !foe.Stomped() && Overlap(landing, foe.Body)) foe.Stomp(events_);
+        });
+    }
     return stomped;
 }
 
@@ -201,9 +212,10 @@ void World::touchFrogs() {
     const PhysicsBody& p = player_.Body;
     bool killed = false;
     forEachFoe([&](const auto& foe) {
-        if (killed || foe.Dead) return;
-        const PhysicsBody& f = foe.Body;
-        if (p.X < f.X + f.W && f.X < p.X + p.W && p.Y < f.Y + f.H && f.Y < p.Y + p.H) {
+        // A stomped foe falls away upside down and harms no one: a landing
+        // deep into it still overlaps it a step into the bounce.
+        if (killed || foe.Dead || foe.Stomped()) return;
+        if (Overlap(p, foe.Body)) {
             player_.Kill(events_);
             killed = true;
         }
@@ -260,6 +272,10 @@ std::vector<std::uint8_t> World::Fingerprint() const {
     b.Put(p.Input().Bits);
     for (int v : {p.walkSteps, p.walkFrame, p.climbSteps, p.climbFrame}) b.Put(v);
     b.Put(p.jumpWasDown);
+    b.Put(p.pose_);
+    b.Put(p.airSteps_);
+    b.Put(p.jumpQueued_);
+    b.Put(p.jumpRising_);
     b.Put(frogs_.size());
     for (const auto& f : frogs_) {
         b.Put(f.Body);

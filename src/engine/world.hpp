@@ -20,6 +20,9 @@
 
 namespace cloudhop {
 
+// Whether two boxes overlap, strictly on all four sides.
+bool Overlap(const PhysicsBody& a, const PhysicsBody& b);
+
 // Whether the player's feet are where a landing stomps the frog: overlapping
 // it sideways, from 4 px above its top to 16 px below, and not rising.
 bool InStompWindow(const PhysicsBody& player, const PhysicsBody& frog);
@@ -87,6 +90,7 @@ public:
     const Player& player() const { return player_; }
     Player& player() { return player_; }
     const std::vector<enemies::Frog>& frogs() const { return frogs_; }
+    std::vector<enemies::Frog>& frogs() { return frogs_; }
     const std::vector<enemies::Snail>& snails() const { return snails_; }
     const std::vector<enemies::Bee>& bees() const { return bees_; }
     // Coins this run (gems count five), and how often the player died.

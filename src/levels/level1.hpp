@@ -55,6 +55,8 @@ public:
     const Player& player() const { return world_->player(); }
     const std::vector<enemies::Frog>& frogs() const { return world_->frogs(); }
     bool InVictory() const { return world_->InVictory(); }
+    // The level's name on the victory notice.
+    void SetTitle(std::string title) { title_ = std::move(title); }
 
 private:
     friend Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap* entityMap,
@@ -87,6 +89,7 @@ private:
     // The designed level's enemies, remade when the placements change.
     std::optional<std::vector<PlacedEntity>> designPlacements_;
     std::vector<DesignFoe> designFoes_;
+    std::string title_ = "Level 1";
 };
 
 // Loads the level's sheets from the assets and builds the level.

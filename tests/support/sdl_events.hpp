@@ -22,16 +22,6 @@ inline SDL_Event KeyDownWith(SDL_Scancode key, SDL_Keymod mod) {
     return e;
 }
 
-inline SDL_Event ButtonUp(Uint8 button, float x, float y) {
-    SDL_Event e{};
-    e.type = SDL_EVENT_MOUSE_BUTTON_UP;
-    e.button.button = button;
-    e.button.down = false;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-
 inline SDL_Event ButtonDown(Uint8 button, float x, float y) {
     SDL_Event e{};
     e.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
@@ -40,6 +30,14 @@ inline SDL_Event ButtonDown(Uint8 button, float x, float y) {
     e.button.clicks = 1;
     e.button.x = x;
     e.button.y = y;
+    return e;
+}
+
+inline SDL_Event ButtonUp(Uint8 button, float x, float y) {
+    SDL_Event e = ButtonDown(button, x, y);
+    e.type = SDL_EVENT_MOUSE_BUTTON_UP;
+    e.button.down = false;
+    e.button.clicks = 0;
     return e;
 }
 

@@ -33,15 +33,8 @@ press() { xdotool windowfocus --sync "$WIN" 2>/dev/null || true; xdotool key "$1
 # Resizes the window to $1 x $2 at the screen's corner, so that the whole
 # window can be pointed at.
 size_window() {
-  local want="$1x$2"
   xdotool windowmove --sync "$WIN" 0 0
-  xdotool windowsize "$WIN" "$1" "$2"
-  for _ in $(seq 50); do
-    [[ $(window_size "$WIN") == "$want" ]] && break
-    sleep 0.1
-  done
-  [[ $(window_size "$WIN") == "$want" ]] || fail "window did not resize to $want"
-  sleep 0.5
+  resize_window "$WIN" "$1" "$2"
 }
 
 # Starts the game, sized for SCALE, and clicks "Start New".

@@ -70,6 +70,7 @@ public:
     SpritePtr StaticSprite() const { return facingRight ? art_->right : art_->left; }
     bool FacingRight() const { return facingRight; }
     frogState State() const { return state; }
+    bool Stomped() const { return state == frogStomped; }
     int HopStepsLeft() const { return hopSteps; }
     float StartX() const { return startX; }
     float StartY() const { return startY; }
