@@ -31,7 +31,9 @@ LoadedLevel Load(const LevelInfo& info) {
     return level ? std::move(*level) : LoadedLevel{};
 }
 
-std::string RouteFile(const LevelInfo& info) { return Data + "/routes/" + info.folder + ".replay"; }
+std::string RouteFile(const LevelInfo& info) {
+    return Data + "/routes/" + (info.folder.empty() ? std::string("level") : info.folder) + ".replay";
+}
 
 TEST(DesignedLevels, FourLevelsInTheirOrderWithinTheGamesLimits) {
     const auto levels = Shipped();
@@ -64,14 +66,15 @@ TEST(DesignedLevels, KeptRoutesWin) {
     }
 }
 
-// With CLOUDHOP_FIND_ROUTES set, searches each further level for a route
-// without deaths and keeps it in data/routes/<folder>.replay.
+// With CLOUDHOP_FIND_ROUTES set (to 1, or to a folder, "level" for the
+// first), searches each level for a route without deaths and keeps it in
+// data/routes/<folder>.replay.
 TEST(DesignedLevels, FindRoutes) {
     if (std::getenv("CLOUDHOP_FIND_ROUTES") == nullptr) GTEST_SKIP() << "set CLOUDHOP_FIND_ROUTES to search";
     const char* only = std::getenv("CLOUDHOP_FIND_ROUTES");
     for (const LevelInfo& info : Shipped()) {
-        if (info.folder.empty()) continue;
-        if (*only != '\0' && std::string(only) != "1" && info.folder != only) continue;
+        const std::string name = info.folder.empty() ? "level" : info.folder;
+        if (*only != '\0' && std::string(only) != "1" && name != only) continue;
         SCOPED_TRACE(info.folder);
         const LoadedLevel level = Load(info);
         auto world = level.NewWorld();

@@ -109,8 +109,9 @@ const LoadedLevel& Shipped() {
 }
 
 // The simple-minded route still wins the shipped level under the real rules.
-// With CLOUDHOP_ROUTE_OUT set, its inputs are written there as a replay,
-// which is how data/routes/level.replay was made.
+// With CLOUDHOP_ROUTE_OUT set, its inputs are written there as a replay.
+// The kept data/routes/level.replay is the shorter run without deaths that
+// designed_levels_test finds (CLOUDHOP_FIND_ROUTES=level).
 TEST(ShippedLevel, IsWinnableByWalkingRightAndJumping) {
     ASSERT_GE(Shipped().entities->Entities.size(), 5u);
     auto made = Shipped().NewWorld();
