@@ -13,12 +13,17 @@ struct CommandLine {
     std::optional<std::string> record;  // --record FILE: play, keeping the inputs
     std::optional<std::string> replay;  // --replay FILE: run the inputs headless
     std::optional<std::string> level;   // --level DIR: the level folder to use
+    bool solve = false;                 // --solve [DIR]: look for a winning route headless
+    std::optional<std::string> out;     // --out FILE: where --solve writes the route
 };
 
 Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
 
 // Runs a replay without a window and prints its lines; the exit code.
 int RunReplayCommand(const CommandLine& command);
+// Searches the level for a winning route without a window, prints the
+// answer and writes the route; the exit code.
+int RunSolveCommand(const CommandLine& command);
 // Plays in the window; with --record writes the inputs at the end.
 int RunGameCommand(const CommandLine& command);
 

@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (command->replay) return cloudhop::RunReplayCommand(*command);
+    if (command->solve) return cloudhop::RunSolveCommand(*command);
     return cloudhop::RunGameCommand(*command);
 }

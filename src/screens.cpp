@@ -44,6 +44,7 @@ Result<> Screens::Startup(SDL_Renderer* renderer) {
     auto level = NewLevel1(*tilemap_, entityMap_.get(), sheets);
     if (!level) return Fail(level.error());
     level_ = std::move(*level);
+    editor_->SetWorldMaker([this] { return level_->NewWorld(); });
     menu_ = NewMainMenu();
     mode_ = Mode::Menu;
     return {};
@@ -108,6 +109,8 @@ Result<> Screens::Event(const SDL_Event& event) {
 }
 
 bool Screens::Step() {
+    // A check started in the editor answers whatever the mode is now.
+    editor_->Update();
     if (mode_ != Mode::Play) return true;
     const PlayerInput input = input_.Held();
     level_->Step(input);

@@ -104,6 +104,11 @@ bool Editor::HandleEvent(const SDL_Event& event) {
             }
             if (key == SDL_SCANCODE_RETURN) {
                 save();
+                startCheck();
+                return true;
+            }
+            if (key == SDL_SCANCODE_K) {
+                startCheck();
                 return true;
             }
             return false;
@@ -144,10 +149,41 @@ void Editor::worldClick(Uint8 button, float x, float y) {
         } else if (entityMap_ != nullptr) {
             entityMap_->Place(*name, gridX, gridY, placeFlipped_);
         }
+        edited();
     } else if (button == SDL_BUTTON_RIGHT) {
         if (entityMap_ != nullptr) entityMap_->Remove(gridX, gridY);
         if (selectedTab_ == 0) tilemap_.Remove(gridX, gridY);
+        edited();
     }
+}
+
+void Editor::startCheck() {
+    edited();
+    if (!makeWorld_) return;
+    auto world = makeWorld_();
+    if (!world) {
+        checkLine_ = Sprintf("solve: %v", world.error());
+        print(checkLine_ + "\n");
+        return;
+    }
+    SolveOptions options;
+    options.secondsLimit = CheckSeconds;
+    check_.Start(std::move(*world), options);
+    checkLine_ = "checking...";
+}
+
+void Editor::edited() {
+    check_.Cancel();
+    checkLine_.clear();
+    route_.clear();
+}
+
+void Editor::Update() {
+    auto result = check_.Take();
+    if (!result) return;
+    checkLine_ = SolveHeadline(*result);
+    route_ = std::move(result->trail);
+    print(DescribeSolve(*result));
 }
 
 void Editor::pickerClick(Uint8 button, float x, float y) {
@@ -248,6 +284,7 @@ Result<> Editor::Render(SDLRenderer& renderer) {
     if (pickerOpen_) return renderPicker(renderer);
 
     const float camera = cameraX_;
+    renderRoute(r);
     const float cx = static_cast<float>(TileSize * (Trunc(mouseX_ + camera) / TileSize)) - camera;
     const float cy = static_cast<float>(TileSize * (Trunc(mouseY_) / TileSize));
     const SDL_FRect cell{cx, cy, 64, 64};
@@ -268,7 +305,25 @@ Result<> Editor::Render(SDLRenderer& renderer) {
         }
     }
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    return renderer.DrawSprite(hudSprite_, 4, 4);
+    if (auto drawn = renderer.DrawSprite(hudSprite_, 4, 4); !drawn) return drawn;
+    if (!checkLine_.empty()) {
+        renderer.DrawDebugText(checkLine_, 8 + static_cast<float>(hudSprite_->Width), 4 + static_cast<float>(hudSprite_->Height) / 2 - 4);
+    }
+    return {};
+}
+
+void Editor::renderRoute(SDL_Renderer* r) const {
+    // A mark every few steps: dense enough to follow, sparse enough to see
+    // the level through.
+    constexpr size_t Every = 6;
+    constexpr float Size = 4;
+    SDL_SetRenderDrawColor(r, 255, 40, 160, 220);
+    for (size_t i = Every - 1; i < route_.size(); i += Every) {
+        const float x = route_[i].first - cameraX_;
+        if (x < -Size || x > LogicalWidth + Size) continue;
+        const SDL_FRect mark{x - Size / 2, route_[i].second - Size / 2, Size, Size};
+        SDL_RenderFillRect(r, &mark);
+    }
 }
 
 Result<> Editor::renderPicker(SDLRenderer& renderer) {

@@ -83,7 +83,7 @@ void World::advanceTiles() {
 
 bool World::playerTouchesExit() const {
     const PhysicsBody& p = player_.Body;
-    return tiles_->OverlapsTileName("sign_exit", p.X, p.Y, p.W, p.H);
+    return tiles_->OverlapsTileName(ExitTileName, p.X, p.Y, p.W, p.H);
 }
 
 bool InStompWindow(const PhysicsBody& p, const PhysicsBody& f) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/blocks/special.hpp"
@@ -43,6 +44,8 @@ public:
     static constexpr float WaterScrollSpeed = 30;
     static constexpr float PlayerStartX = 100;
     static constexpr float PlayerStartY = 100;
+    // Touching a tile of this name wins the level.
+    static constexpr std::string_view ExitTileName = "sign_exit";
 
     // Copies the designed tiles; the frogs come from the placements.
     static Result<World> New(const TileMap& design, const std::vector<PlacedEntity>& placements,
@@ -63,6 +66,8 @@ public:
     Player& player() { return player_; }
     const std::vector<enemies::Frog>& frogs() const { return frogs_; }
     const std::vector<blocks::BlockBump>& Bumps() const { return bumps_; }
+    // The tile indices of every block used up so far, ascending.
+    const std::vector<std::int64_t>& BumpedBlocks() const { return bumped_; }
     float CameraX() const { return cameraX_; }
     float WaterScrollX() const { return waterScrollX_; }
     float CloudScrollX() const { return cloudScrollX_; }

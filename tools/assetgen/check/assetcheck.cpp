@@ -1,6 +1,6 @@
 // Checks generated art and sound together with the shipped level files:
 // names the game looks up, sprite sizes and margins, sound formats, and that
-// the level can be played from the spawn point to the exit.
+// the level can be won: the game's solver plays it under the game's rules.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -320,15 +320,11 @@ void check_level(Report& r, const LoadedSheet& tiles, const LoadedSheet& enemies
         r.fail("nothing to land on below the spawn point");
         return;
     }
+    // Whether the exit can be reached is the playthrough's to say, under the
+    // game's own rules; the grid serves the rough design checks below.
     const auto seen = reachable(g, spawn->first, spawn->second);
-    bool exit_found = false, exit_reached = false;
-    for (const auto& t : placed) {
-        if (t.name != "sign_exit") continue;
-        exit_found = true;
-        exit_reached = exit_reached || seen.contains({t.gx, t.gy}) || seen.contains({t.gx, t.gy + 1});
-    }
-    r.check(exit_found, "the level has no sign_exit");
-    r.check(exit_reached, "the exit cannot be reached from the spawn point");
+    r.check(std::any_of(placed.begin(), placed.end(), [](const PlacedTile& t) { return t.name == "sign_exit"; }),
+            "the level has no sign_exit");
 
     // Active blocks count when a standing player's head is at most ~150 px below them.
     std::set<std::string> bases(settings.special.begin(), settings.special.end());
@@ -406,9 +402,13 @@ int main(int argc, char** argv) {
         check_backgrounds(r, sheets["backgrounds"]);
         check_level(r, sheets["tiles"], sheets["enemies"], *settings, *placed, *entities);
         if (!placed->empty()) {
-            const auto run = play_level(sheets["tiles"], sheets["characters"], *settings, *placed);
-            std::printf("playthrough: %s\n", run.story.c_str());
-            r.check(run.won, "a player running right and jumping does not win: " + run.story);
+            const auto run = play_level(assets, data);
+            for (size_t at = 0; at < run.report.size();) {
+                const size_t end = run.report.find('\n', at);
+                std::printf("playthrough: %s\n", run.report.substr(at, end - at).c_str());
+                at = end == std::string::npos ? run.report.size() : end + 1;
+            }
+            r.check(run.won, "the exit cannot be reached: " + run.story);
         }
     }
     check_sounds(r, assets);
