@@ -4,15 +4,21 @@ BUILD_DIR = build/$(PRESET)
 # How long `make soak` plays; CI runs a short soak as part of the tests.
 SOAK_SECONDS ?= 600
 
-.PHONY: all setup configure build run test bench fuzz fuzz-smoke test-asan soak clean
+# `make install` puts the game in $(PREFIX) (under $(DESTDIR) when given).
+PREFIX ?= /usr/local
+
+.PHONY: all setup configure build run install test bench fuzz fuzz-smoke test-asan soak clean
 
 all: build
 
 setup:
 	@bash scripts/setup.sh
 
+# Extra cache settings for a fresh configure, e.g. CMAKE_ARGS=-DCLOUDHOP_WERROR=ON.
+CMAKE_ARGS ?=
+
 configure: setup
-	@test -f $(BUILD_DIR)/build.ninja || cmake --preset $(PRESET)
+	@test -f $(BUILD_DIR)/build.ninja || cmake --preset $(PRESET) $(CMAKE_ARGS)
 
 build: configure
 	@cmake --build --preset $(PRESET)
@@ -20,12 +26,16 @@ build: configure
 run: build
 	@$(BUILD_DIR)/bin/game
 
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
 test: build
 	@ctest --preset $(PRESET)
 
 bench: build
 	@$(BUILD_DIR)/bin/cloudhop-bench
 	@bash bench/startup.sh $(BUILD_DIR)
+	@bash bench/cpu.sh $(BUILD_DIR)
 
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer, then the
 # sound tests, the only ones with threads of their own, under ThreadSanitizer.

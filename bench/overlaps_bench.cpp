@@ -8,6 +8,7 @@
 #include <functional>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "engine/assets.hpp"
@@ -17,7 +18,7 @@
 #include "engine/settings.hpp"
 #include "engine/spritesheet.hpp"
 #include "engine/tile.hpp"
-#include "engine/tile_reference.hpp"
+#include "support/reference_tiles.hpp"
 
 namespace cloudhop {
 namespace {
@@ -90,6 +91,7 @@ SpritesheetPtr GeneratedSheet() {
 
 struct World {
     TileMap map{"level.json"};
+    std::optional<testing_support::ReferenceTiles> reference;  // the same tiles, walked plainly
     std::vector<std::array<float, 2>> spots;  // box positions to test
 };
 
@@ -146,6 +148,7 @@ void BuildWorlds() {
             const float y = std::uniform_real_distribution<float>(200, base.BottomBound() - 64)(rng);
             world.spots.push_back({x, y});
         }
+        world.reference.emplace(world.map.Tiles.Items(), classes, sheet);
         const auto tiles = static_cast<std::int64_t>(world.map.Tiles.size());
         Worlds().emplace(tiles, std::move(world));
     }
@@ -158,7 +161,7 @@ void Reference(benchmark::State& state) {
     for (auto _ : state) {
         const auto& spot = world.spots[i++ % world.spots.size()];
         const SpritePtr shape = Body();
-        benchmark::DoNotOptimize(reference::Collides(world.map, spot[0], spot[1], body.W, body.H, shape.get()));
+        benchmark::DoNotOptimize(world.reference->Collides(spot[0], spot[1], body.W, body.H, shape));
     }
 }
 

@@ -33,7 +33,7 @@ measure() {
   local label=$1 video=$2 i
   for ((i = 0; i < RUNS; i++)); do
     SDL_VIDEO_DRIVER=$video SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy SDL_FRAMEBUFFER_ACCELERATION=0 \
-      "$BUILD_DIR/bin/cloudhop-startup" | awk '{print $4}'
+      XDG_DATA_HOME="$TMP/user-data" "$BUILD_DIR/bin/cloudhop-startup" | awk '{print $4}'
   done | { printf 'start-up, %s: ' "$label"; summary; }
 }
 

@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "engine/commons.hpp"
+#include "engine/preferences.hpp"
 #include "engine/sdl_handles.hpp"
+#include "frame_pacer.hpp"
 
 namespace cloudhop {
 
@@ -31,21 +33,22 @@ Letterbox ComputeLetterbox(int windowWidth, int windowHeight) {
     const float h = static_cast<float>(windowHeight);
     const float sx = w / 1280.0f;
     const float sy = h / 720.0f;
-    const double smaller = static_cast<double>(sx) < static_cast<double>(sy) ? sx : sy;
-    int scale = static_cast<int>(smaller);
-    if (scale < 1) scale = 1;
-    const float fs = static_cast<float>(scale);
-    return Letterbox{scale, SDL_FRect{0.5f * (w - 1280.0f * fs), 0.5f * (h - 720.0f * fs),
-                                      1280.0f * fs, 720.0f * fs}};
+    const float smaller = static_cast<double>(sx) < static_cast<double>(sy) ? sx : sy;
+    float scale = static_cast<float>(static_cast<int>(smaller));
+    // Smaller than the canvas: the whole canvas, shrunk. A window of no
+    // size at all keeps scale 1.
+    if (scale < 1) scale = windowWidth > 0 && windowHeight > 0 ? smaller : 1.0f;
+    return Letterbox{scale, SDL_FRect{0.5f * (w - 1280.0f * scale), 0.5f * (h - 720.0f * scale),
+                                      1280.0f * scale, 720.0f * scale}};
 }
 
 SDL_FPoint WindowToCanvas(const Letterbox& box, float x, float y) {
-    const float s = static_cast<float>(box.scale);
+    const float s = box.scale;
     return SDL_FPoint{(x - box.destination.x) / s, (y - box.destination.y) / s};
 }
 
 void ConvertMouseToCanvas(SDL_Event& event, const Letterbox& box) {
-    const float s = static_cast<float>(box.scale);
+    const float s = box.scale;
     switch (event.type) {
         case SDL_EVENT_MOUSE_MOTION: {
             const SDL_FPoint p = WindowToCanvas(box, event.motion.x, event.motion.y);
@@ -90,6 +93,10 @@ public:
 
 private:
     void Shutdown();
+    // F11 and Alt+Enter; true when the event was one of them.
+    bool toggleFullscreen(const SDL_Event& event);
+    Uint64 displayPeriod() const;
+    Result<> present(const Letterbox& box);
     static Error SDLError() { return Error(SDL_GetError()); }
 
     GamePoints& game_;
@@ -101,12 +108,22 @@ private:
     SDL_Event event_{};
     Uint64 previousTick_ = 0;
     FixedStepClock clock_;
+    std::optional<FramePacer> pacer_;
+    bool smoothCanvas_ = false;
+    // The window shows the still picture already.
+    bool stillShown_ = false;
+    // A still picture is checked again this often even without events.
+    static constexpr Sint32 StillWaitMs = 250;
 };
 
 Result<> Shell::Start() {
     if (!SDL_SetHint("SDL_RENDER_VSYNC", "1")) return Fail(SDLError());
+    // Desktops match the window to the installed desktop entry by this id.
+    SDL_SetAppMetadata("Cloudhop", nullptr, "io.github.cloudhop.Cloudhop");
     sdlUp_ = true;
     if (!SDL_Init(SDL_INIT_VIDEO)) return Fail(SDLError());
+    // The game is whole without gamepads.
+    (void)SDL_InitSubSystem(SDL_INIT_GAMEPAD);
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     if (!SDL_CreateWindowAndRenderer("Game", LogicalWidth, LogicalHeight, SDL_WINDOW_RESIZABLE,
@@ -115,6 +132,11 @@ Result<> Shell::Start() {
     }
     window_.reset(window);
     renderer_.reset(renderer);
+    SDL_SetWindowMinimumSize(window, MinimumWindowWidth, MinimumWindowHeight);
+    if (LoadPreferences().Fullscreen) SDL_SetWindowFullscreen(window, true);
+    int vsync = 0;
+    const bool granted = SDL_GetRenderVSync(renderer, &vsync) && vsync != 0;
+    pacer_.emplace(displayPeriod(), granted);
     if (!SDL_SetDefaultTextureScaleMode(renderer, SDL_SCALEMODE_PIXELART)) return Fail(SDLError());
     canvas_.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET,
                                     LogicalWidth, LogicalHeight));
@@ -129,15 +151,26 @@ Result<> Shell::Start() {
 
 Result<bool> Shell::Frame() {
     SDL_Renderer* renderer = renderer_.get();
+    bool events = false;
     while (SDL_PollEvent(&event_)) {
+        events = true;
         if (event_.type == SDL_EVENT_QUIT) return false;
         if (event_.type == SDL_EVENT_WINDOW_RESIZED) {
             SetWindowSize(event_.window.data1, event_.window.data2);
         }
+        if (event_.type == SDL_EVENT_WINDOW_DISPLAY_CHANGED) pacer_->SetPeriod(displayPeriod());
+        if (toggleFullscreen(event_)) continue;
         ConvertMouseToCanvas(event_, ComputeLetterbox(WindowWidth(), WindowHeight()));
         if (auto handled = game_.Event(event_); !handled) return Fail(handled.error());
     }
     const Uint64 now = SDL_GetTicksNS();
+    // The same picture again would cost a whole frame of drawing for
+    // nothing: sleep until something happens.
+    if (!events && game_.Still() && stillShown_) {
+        previousTick_ = now;
+        SDL_WaitEventTimeout(nullptr, StillWaitMs);
+        return true;
+    }
     const int steps = clock_.Advance(now - previousTick_);
     previousTick_ = now;
     for (int i = 0; i < steps; ++i) {
@@ -150,12 +183,52 @@ Result<bool> Shell::Frame() {
     if (!SDL_SetRenderTarget(renderer, nullptr)) return Fail(SDLError());
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    const Letterbox box = ComputeLetterbox(WindowWidth(), WindowHeight());
+    if (auto shown = present(ComputeLetterbox(WindowWidth(), WindowHeight())); !shown) {
+        return Fail(shown.error());
+    }
+    stillShown_ = game_.Still();
+    return true;
+}
+
+Result<> Shell::present(const Letterbox& box) {
+    SDL_Renderer* renderer = renderer_.get();
+    // Shrunk below its size, the canvas is smoothed rather than losing
+    // whole rows and columns of pixels.
+    if (const bool smooth = box.scale < 1; smooth != smoothCanvas_) {
+        SDL_SetTextureScaleMode(canvas_.get(), smooth ? SDL_SCALEMODE_LINEAR : SDL_SCALEMODE_PIXELART);
+        smoothCanvas_ = smooth;
+    }
     if (!SDL_RenderTexture(renderer, canvas_.get(), nullptr, &box.destination)) {
         return Fail(SDLError());
     }
+    const Uint64 start = SDL_GetTicksNS();
     SDL_RenderPresent(renderer);
+    if (const Uint64 wait = pacer_->AfterPresent(start, SDL_GetTicksNS()); wait > 0) {
+        SDL_DelayPrecise(wait);
+    }
+    return {};
+}
+
+bool Shell::toggleFullscreen(const SDL_Event& event) {
+    if (event.type != SDL_EVENT_KEY_DOWN) return false;
+    const bool f11 = event.key.scancode == SDL_SCANCODE_F11;
+    const bool altEnter = (event.key.scancode == SDL_SCANCODE_RETURN ||
+                           event.key.scancode == SDL_SCANCODE_KP_ENTER) &&
+                          (event.key.mod & SDL_KMOD_ALT) != 0;
+    if (!f11 && !altEnter) return false;
+    // Held down, the key would flip the window back and forth.
+    if (event.key.repeat) return true;
+    const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) == 0;
+    // Borderless over the whole desktop, at the desktop's own mode.
+    SDL_SetWindowFullscreenMode(window_.get(), nullptr);
+    SDL_SetWindowFullscreen(window_.get(), fullscreen);
+    UpdatePreferences([fullscreen](Preferences& p) { p.Fullscreen = fullscreen; });
     return true;
+}
+
+Uint64 Shell::displayPeriod() const {
+    const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(window_.get()));
+    return PeriodForRefreshRate(mode != nullptr ? mode->refresh_rate : 0.0f);
 }
 
 void Shell::Shutdown() {

@@ -20,6 +20,9 @@ public:
     // Draws into the canvas, which is the render target and freshly cleared.
     virtual Result<> Draw() = 0;
     virtual void Release() = 0;
+    // True while the picture can only change through an event (an idle
+    // menu): frames without events are then neither drawn nor presented.
+    virtual bool Still() const { return false; }
 };
 
 // Turns real time into whole world steps. Time left over carries to the
@@ -39,12 +42,18 @@ private:
 };
 
 struct Letterbox {
-    int scale;
+    float scale;
     SDL_FRect destination;
 };
 
-// Whole-number scale of the canvas in a window, centred and not rounded.
+// The canvas in a window, centred and not rounded: at a whole-number scale
+// in a window at least as large as the canvas, scaled down to fit (aspect
+// kept) in a smaller one.
 Letterbox ComputeLetterbox(int windowWidth, int windowHeight);
+
+// The smallest window the game lets itself be shrunk to.
+inline constexpr int MinimumWindowWidth = 320;
+inline constexpr int MinimumWindowHeight = 180;
 
 // Maps a window position to the canvas pixel drawn under it.
 SDL_FPoint WindowToCanvas(const Letterbox& box, float x, float y);

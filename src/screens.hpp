@@ -3,11 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/gamepad.hpp"
 #include "engine/input.hpp"
 #include "engine/replay.hpp"
 #include "engine/settings.hpp"
 #include "frame_loop.hpp"
 #include "levels/mainmenu.hpp"
+#include "menu_pad.hpp"
 
 namespace cloudhop {
 
@@ -43,7 +45,8 @@ class Screens : public GamePoints {
 public:
     enum class Mode { Menu, Play, Edit };
 
-    // The player's input comes from `input`; headless runs script it.
+    // The player's input comes from `input` (headless runs script it) and,
+    // at the same time, from any gamepad.
     explicit Screens(const InputSource& input = SystemInput(), LevelFiles files = {});
     ~Screens() override;
 
@@ -52,26 +55,45 @@ public:
     bool Step() override;
     Result<> Draw() override;
     void Release() override;
+    // The menu changes only with the events it is given, and paused play
+    // not at all.
+    bool Still() const override { return mode_ == Mode::Menu || paused(); }
 
     // Keeps the inputs of play in `recording` from now on.
     void Record(Recording* recording) { recording_ = recording; }
 
     Mode mode() const { return mode_; }
+    bool testPlay() const { return testPlay_; }
     const MainMenu& menu() const { return menu_; }
     SDLRenderer* renderer() const { return renderer_.get(); }
     TileMap* tilemap() const { return tilemap_.get(); }
     EntityMap* entityMap() const { return entityMap_.get(); }
     Editor* editor() const { return editor_.get(); }
     Level1* level() const { return level_.get(); }
+    const Gamepads& gamepads() const { return gamepads_; }
+    // Play stands still while the window is in the background.
+    bool paused() const;
 
 private:
     Result<> startPlay();
     Result<> startOver();
     Result<> toggleEdit();
+    Result<> menuEvent(const SDL_Event& event);
+    Result<> handleEvent(const SDL_Event& event);
+    void trackWindow(const SDL_Event& event);
+    Result<> startTestPlay();
+    Result<> endTestPlay();
+    Result<> leaveForMenu();
+    void holdSounds();
 
     const InputSource& input_;
     LevelFiles files_;
     Recording* recording_ = nullptr;
+    Gamepads gamepads_;
+    MenuPad menuPad_;
+    bool focused_ = true;
+    bool minimised_ = false;
+    bool soundsHeld_ = false;
     std::unique_ptr<SDLRenderer> renderer_;
     std::unique_ptr<TileMap> tilemap_;
     SettingsPtr settings_;
@@ -82,6 +104,9 @@ private:
     Mode mode_ = Mode::Menu;
     // Whether play resumes in the editor: Escape leaves it on.
     bool editing_ = false;
+    // Play started from the editor at the pointer (T); it ends back in the
+    // editor.
+    bool testPlay_ = false;
 };
 
 }  // namespace cloudhop

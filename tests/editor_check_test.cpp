@@ -47,7 +47,7 @@ protected:
         while (rig.editor.Checking() && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        rig.editor.Update();
+        rig.editor.Poll();
     }
 
     EditorRig rig{testing_support::ThreeTabs(), "unused-level.json", "unused-entities.json"};
@@ -107,7 +107,7 @@ TEST_F(EditorCheck, AnEditClearsTheAnswerAndStopsACheckThatIsRunning) {
     rig.Key(SDL_SCANCODE_K);
     rig.Click(SDL_BUTTON_RIGHT, 64 * 3 + 10, 64 * 2 + 10);
     EXPECT_FALSE(rig.editor.Checking());
-    rig.editor.Update();
+    rig.editor.Poll();
     EXPECT_EQ(rig.out, "") << "a check of edits since changed must not answer";
     EXPECT_EQ(rig.editor.CheckLine(), "");
 }
@@ -125,7 +125,7 @@ TEST_F(EditorCheck, WithoutAWorldMakerNothingIsChecked) {
     EditorRig plain;
     EXPECT_TRUE(plain.Key(SDL_SCANCODE_K));
     EXPECT_FALSE(plain.editor.Checking());
-    plain.editor.Update();
+    plain.editor.Poll();
     EXPECT_EQ(plain.out, "");
     EXPECT_EQ(plain.editor.CheckLine(), "");
 }

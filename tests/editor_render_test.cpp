@@ -18,6 +18,7 @@ namespace {
 using testing_support::EditorRig;
 using testing_support::MarkedSprite;
 using testing_support::OffscreenCanvas;
+using testing_support::PixelBox;
 using testing_support::RGB;
 using testing_support::RGBA;
 
@@ -200,6 +201,39 @@ TEST_F(EditorDrawing, HudSpriteSitsAtTheTopLeft) {
     EXPECT_NE(canvas.At(13, 10), Hud);
 }
 
+// Unsaved edits show as a raised grey mark beside the HUD sprite (10 px
+// wide here, so the mark starts at x 18); undoing back to the saved state
+// takes it away.
+TEST_F(EditorDrawing, UnsavedMarkBesideTheHud) {
+    EditorRig rig;
+    rig.Send(testing_support::Motion(1000, 500));
+    const auto markShown = [&] {
+        canvas.Clear(Black);
+        Draw(rig);
+        return canvas.At(21, 18) == Face;
+    };
+    EXPECT_FALSE(markShown());
+    rig.Click(SDL_BUTTON_LEFT, 700, 600);
+    EXPECT_TRUE(markShown());
+    EXPECT_EQ(canvas.At(18, 4), Black) << "the mark's outline";
+    EXPECT_EQ(canvas.At(19, 5), (RGBA{255, 255, 255, 255})) << "lit from the top left";
+    rig.Send(testing_support::KeyDownWith(SDL_SCANCODE_Z, SDL_KMOD_LCTRL));
+    EXPECT_FALSE(markShown());
+}
+
+// Over the bars around the canvas the pointer shows no cursor cell.
+TEST_F(EditorDrawing, NoCursorCellOffTheCanvas) {
+    for (const SDL_FPoint p : {SDL_FPoint{-5, 300}, SDL_FPoint{1290, 300}, SDL_FPoint{600, -3}}) {
+        EditorRig rig;
+        rig.Send(testing_support::Motion(p.x, p.y));
+        canvas.Clear(Black);
+        Draw(rig);
+        for (const SDL_Point q : {SDL_Point{30, 330}, SDL_Point{1250, 330}, SDL_Point{630, 30}}) {
+            EXPECT_EQ(canvas.At(q.x, q.y), Black) << p.x << "," << p.y;
+        }
+    }
+}
+
 TEST_F(EditorDrawing, BlendModeIsNoneAfterwards) {
     for (bool picker : {false, true}) {
         EditorRig rig;
@@ -227,24 +261,13 @@ TEST_F(EditorDrawing, OpenPickerDarkensTheCanvasWithoutCursorOrHud) {
         << "grid lines show darkened";
 }
 
-// The first and last row with ink in a label's columns, below the window's
-// black outline at y 87.
-std::pair<int, int> InkRows(const OffscreenCanvas& canvas, int x0, int x1) {
-    int first = -1, last = -1;
-    for (int y = 88; y < 120; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            if (canvas.At(x, y) == Black) {
-                if (first < 0) first = y;
-                last = y;
-                break;
-            }
-        }
-    }
-    return {first, last};
-}
-
 TEST_F(EditorDrawing, PickerTabsAndTheirLabels) {
     const char* labels[] = {"Tiles", "Characters", "Enemies"};
+    // Each label three pixels per byte left of its tab's centre, which
+    // lies at a fraction of a pixel; the ink lands on whole pixels.
+    const int labelX[] = {419, 601, 807};
+    std::vector<PixelBox> glyphs;
+    for (const char* label : labels) glyphs.push_back(canvas.TextInk(label));
     for (int active = 0; active < 3; ++active) {
         EditorRig rig;
         rig.OpenPicker();
@@ -255,12 +278,8 @@ TEST_F(EditorDrawing, PickerTabsAndTheirLabels) {
             SCOPED_TRACE(::testing::Message() << "tab " << i << " with " << active << " active");
             const float tabWidth = 592.0f / 3;
             const float tx = 336 + static_cast<float>(i) * tabWidth;
-            const float tw = tabWidth - 1;
-            const float labelX = tx + tw / 2 - 3 * static_cast<float>(std::strlen(labels[i]));
-            const int x0 = static_cast<int>(labelX);
-            const auto [first, last] = InkRows(canvas, x0, x0 + 8 * static_cast<int>(std::strlen(labels[i])));
-            EXPECT_EQ(first, 96);
-            EXPECT_LE(last, 103);
+            const int x0 = static_cast<int>(tx) + 2;
+            EXPECT_EQ(canvas.Ink(Black, x0, 88, x0 + 190, 110), glyphs[size_t(i)].Moved(labelX[i], 96));
             const int px = static_cast<int>(tx) + 5;
             const bool isActive = i == active;
             EXPECT_EQ(canvas.At(px, 100), isActive ? Face : (RGBA{168, 168, 168, 255}));

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "engine/commons.hpp"
 #include "engine/editor.hpp"
+#include "support/captured_output.hpp"
 #include "support/editor_rig.hpp"
 #include "world/fixtures.hpp"
 
@@ -39,8 +43,7 @@ TEST_F(EditorInput, LeftClickPlacesTheSelectedTileInTheCellUnderThePointer) {
         {63.9f, 64, 0, 0, 1},
         {1279, 719, 0, 19, 11},
         {30, 200, 6400.5f, 100, 3},
-        {-10, 5, 0, 0, 0},  // the quotient rounds toward zero
-        {-70, 700, 0, -1, 10},
+        {0, 719.9f, 0, 0, 11},
     };
     for (const Case& c : cases) {
         EditorRig rig;
@@ -380,6 +383,398 @@ TEST_F(EditorInput, FailedSavesArePrintedAndTheOtherFileIsStillWritten) {
         EXPECT_EQ(std::filesystem::exists(dir.File("entities.json")), !c.entityFails);
         EXPECT_EQ(rig.tiles.Tiles.size(), 1u) << "the map in memory is kept";
         }
+}
+
+// The lines as the editor prints them by itself: on standard output,
+// flushed at once, the failure with the whole error.
+TEST_F(EditorInput, SaveLinesGoToStandardOutputAtOnce) {
+    testing::TempDir dir;
+    testing::WriteText(dir.File("plain"), "x");
+    const std::string tilePath = dir.File("plain/level.json");
+    EditorRig rig(testing_support::ThreeTabs(), tilePath, dir.File("entities.json"));
+    rig.editor.SetOutput(nullptr);
+    rig.Click(SDL_BUTTON_LEFT, 10, 10);
+    testing_support::CapturedOutput out(stdout);
+    EXPECT_TRUE(rig.Key(SDL_SCANCODE_RETURN));
+    const std::string text = out.Text();
+    out.Restore();
+
+    const std::string failed = "editor: tilemap save failed: open " + tilePath + ".tmp-";
+    EXPECT_EQ(text.rfind(failed, 0), 0u) << text;
+    EXPECT_TRUE(text.ends_with(": not a directory\neditor: entities saved to entities.json\n")) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+}
+
+// The bars around the canvas (a window of another shape than 16:9) show
+// nothing: clicks and hover there act on no cell, and the picker stays open.
+TEST_F(EditorInput, ClicksAndHoverOffTheCanvasDoNothing) {
+    const SDL_FPoint off[] = {{-10, 5}, {-70, 700}, {1280, 10}, {10, -1}, {10, 720}, {-0.5f, -0.5f}};
+    for (const SDL_FPoint p : off) {
+        EditorRig rig;
+        EXPECT_FALSE(rig.Click(SDL_BUTTON_LEFT, p)) << p.x << "," << p.y;
+        EXPECT_FALSE(rig.Click(SDL_BUTTON_RIGHT, p));
+        EXPECT_TRUE(rig.tiles.Tiles.empty());
+        EXPECT_EQ(rig.editor.history().UndoSteps(), 0u);
+        rig.Send(testing_support::Motion(p.x, p.y));
+        EXPECT_EQ(rig.editor.PointerCell(), std::nullopt);
+        rig.OpenPicker();
+        EXPECT_FALSE(rig.Click(SDL_BUTTON_LEFT, p));
+        EXPECT_TRUE(rig.editor.pickerOpen()) << "a click off the canvas is no click outside the picker";
+    }
+    EditorRig rig;
+    rig.Send(testing_support::Motion(1279.5f, 719.5f));
+    EXPECT_EQ(rig.editor.PointerCell(), (std::pair<std::int64_t, std::int64_t>{19, 11}));
+}
+
+// Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo; the keys alone do nothing.
+TEST_F(EditorInput, UndoAndRedoKeys) {
+    using testing_support::KeyDownWith;
+    EditorRig rig;
+    rig.Click(SDL_BUTTON_LEFT, 10, 10);
+    rig.Click(SDL_BUTTON_LEFT, 10, 10);  // the same tile again: no step
+    rig.Click(SDL_BUTTON_LEFT, 100, 10);
+    rig.Click(SDL_BUTTON_RIGHT, 10, 10);
+    EXPECT_EQ(rig.editor.history().UndoSteps(), 3u);
+    const std::vector<PlacedTile> last{{"grass", 1, 0, false}};
+    const std::vector<PlacedTile> both{{"grass", 0, 0, false}, {"grass", 1, 0, false}};
+
+    EXPECT_FALSE(rig.Key(SDL_SCANCODE_Z));
+    EXPECT_FALSE(rig.Key(SDL_SCANCODE_Y));
+    EXPECT_EQ(TilesOf(rig.tiles), last);
+    EXPECT_TRUE(rig.Send(KeyDownWith(SDL_SCANCODE_Z, SDL_KMOD_LCTRL)));
+    EXPECT_EQ(TilesOf(rig.tiles), both);
+    EXPECT_TRUE(rig.Send(KeyDownWith(SDL_SCANCODE_Z, SDL_KMOD_RCTRL)));
+    EXPECT_TRUE(rig.Send(KeyDownWith(SDL_SCANCODE_Z, SDL_KMOD_LCTRL)));
+    EXPECT_TRUE(rig.tiles.Tiles.empty());
+    EXPECT_TRUE(rig.Send(KeyDownWith(SDL_SCANCODE_Z, SDL_KMOD_LCTRL)));  // nothing left
+    EXPECT_TRUE(rig.Send(KeyDownWith(SDL_SCANCODE_Y, SDL_KMOD_LCTRL)));
+    EXPECT_TRUE(rig.Send(KeyDownWith(SDL_SCANCODE_Z, static_cast<SDL_Keymod>(SDL_KMOD_LCTRL | SDL_KMOD_LSHIFT))));
+    EXPECT_EQ(TilesOf(rig.tiles), both);
+    EXPECT_TRUE(rig.Send(KeyDownWith(SDL_SCANCODE_Y, SDL_KMOD_LCTRL)));
+    EXPECT_EQ(TilesOf(rig.tiles), last);
+    EXPECT_EQ(rig.out, "") << "undo and redo print nothing";
+}
+
+TEST_F(EditorInput, KeysScrollTheView) {
+    struct Case {
+        float cameraX;
+        SDL_Scancode key;
+        float want;
+    };
+    // The rig's level ends with a tile in column 59 (right edge 3840).
+    const Case cases[] = {
+        {0, SDL_SCANCODE_RIGHT, 64},       {100, SDL_SCANCODE_RIGHT, 164}, {64, SDL_SCANCODE_LEFT, 0},
+        {30, SDL_SCANCODE_LEFT, 0},        {0, SDL_SCANCODE_LEFT, 0},      {0, SDL_SCANCODE_PAGEDOWN, 1280},
+        {2000, SDL_SCANCODE_PAGEUP, 720},  {500, SDL_SCANCODE_PAGEUP, 0},  {3000, SDL_SCANCODE_HOME, 0},
+        {0, SDL_SCANCODE_END, 3840 - 1280}, {9000, SDL_SCANCODE_END, 3840 - 1280},
+        {0, SDL_SCANCODE_UP, 0},           {0, SDL_SCANCODE_DOWN, 0},
+    };
+    for (const Case& c : cases) {
+        EditorRig rig;
+        rig.tiles.Place("grass", 59, 10, false);
+        rig.tiles.Place("grass", -4, 10, false);
+        rig.editor.SetCameraX(c.cameraX);
+        rig.Key(c.key);
+        EXPECT_EQ(rig.editor.CameraX(), c.want) << "from " << c.cameraX << " key " << c.key;
+    }
+    // An auto-repeated press counts as a press: one cell each.
+    EditorRig rig;
+    for (int i = 0; i < 5; ++i) rig.Send(testing_support::KeyDown(SDL_SCANCODE_RIGHT, i > 0));
+    EXPECT_EQ(rig.editor.CameraX(), 320);
+    rig.Key(SDL_SCANCODE_END);
+    EXPECT_EQ(rig.editor.CameraX(), 0) << "an empty level ends at its start";
+    rig.entities.Place("frog_idle", 40, 0, false);
+    rig.Key(SDL_SCANCODE_END);
+    EXPECT_EQ(rig.editor.CameraX(), 41 * 64 - 1280) << "placements count too";
+}
+
+TEST_F(EditorInput, ShiftMakesTheWheelScrollSideways) {
+    struct Case {
+        float y;
+        bool shift, picker;
+        float wantCamera;
+        std::int64_t wantScroll;
+    };
+    const Case cases[] = {
+        {-2, true, false, 228, 0},  // towards the user: right
+        {1, true, false, 36, 0},
+        {3, true, false, 0, 0},     // stops at the left edge
+        {-2, false, false, 100, 0}, // no Shift: the view stays
+        {-2, true, true, 100, 2},   // the picker keeps the vertical wheel
+    };
+    for (const Case& c : cases) {
+        std::vector<pickerTab> tabs = testing_support::ThreeTabs();
+        tabs[0] = testing_support::Tab("Tiles", testing_support::NumberedNames(200));
+        EditorRig rig(std::move(tabs));
+        rig.editor.SetCameraX(100);
+        if (c.picker) rig.OpenPicker();
+        SDL_SetModState(c.shift ? SDL_KMOD_LSHIFT : SDL_KMOD_NONE);
+        EXPECT_TRUE(rig.Send(testing_support::Wheel(0, c.y)));
+        SDL_SetModState(SDL_KMOD_NONE);
+        EXPECT_EQ(rig.editor.CameraX(), c.wantCamera) << c.y << (c.shift ? " shift" : "");
+        EXPECT_EQ(rig.editor.tabs()[0].scroll, c.wantScroll);
+    }
+}
+
+TEST_F(EditorInput, MiddleDragScrollsTheView) {
+    using testing_support::ButtonUp;
+    using testing_support::Motion;
+    EditorRig rig;
+    rig.editor.SetCameraX(640);
+    const SDL_MouseButtonFlags held = SDL_BUTTON_MMASK;
+    EXPECT_TRUE(rig.Click(SDL_BUTTON_MIDDLE, 600, 300));
+    rig.Send(Motion(500, 310, held));
+    EXPECT_EQ(rig.editor.CameraX(), 740) << "the level follows the hand";
+    rig.Send(Motion(1250, 300, held));
+    EXPECT_EQ(rig.editor.CameraX(), 0) << "and stops at its left edge";
+    rig.Send(Motion(-100, 300, held));  // off the canvas the drag goes on
+    EXPECT_EQ(rig.editor.CameraX(), 1340);
+    EXPECT_TRUE(rig.Send(ButtonUp(SDL_BUTTON_MIDDLE, -100, 300)));
+    rig.Send(Motion(600, 300, held));
+    EXPECT_EQ(rig.editor.CameraX(), 1340);
+    EXPECT_TRUE(rig.tiles.Tiles.empty());
+    EXPECT_EQ(rig.editor.history().UndoSteps(), 0u);
+
+    // A release while the editor was away: the next move without the
+    // button ends the drag.
+    rig.Click(SDL_BUTTON_MIDDLE, 600, 300);
+    rig.Send(Motion(590, 300));
+    rig.Send(Motion(500, 300, held));
+    EXPECT_EQ(rig.editor.CameraX(), 1340);
+}
+
+// Return's outcome shows on screen for a few seconds, besides the lines.
+TEST_F(EditorInput, SavesShowTheirOutcomeForAFewSeconds) {
+    std::uint64_t now = 1'000'000'000;
+    testing::TempDir dir;
+    testing::WriteText(dir.File("plain"), "x");
+    for (bool fails : {false, true}) {
+        const std::string folder = dir.File(fails ? "plain" : "");
+        EditorRig rig(testing_support::ThreeTabs(), folder + "/level.json", folder + "/entities.json");
+        rig.editor.SetClock([&] { return now; });
+        rig.Click(SDL_BUTTON_LEFT, 10, 10);
+        EXPECT_TRUE(rig.editor.Unsaved());
+        EXPECT_EQ(rig.editor.Notice(), std::nullopt);
+        rig.Key(SDL_SCANCODE_RETURN);
+        auto notice = rig.editor.Notice();
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->second, fails);
+        if (fails) {
+            EXPECT_EQ(notice->first.rfind("Save failed: ", 0), 0u) << notice->first;
+            EXPECT_NE(notice->first.find("plain/level.json"), std::string::npos) << notice->first;
+            EXPECT_TRUE(rig.editor.Unsaved());
+        } else {
+            EXPECT_EQ(notice->first, "Saved level.json and entities.json");
+            EXPECT_FALSE(rig.editor.Unsaved());
+        }
+        now += Editor::NoticeNs - 1;
+        EXPECT_TRUE(rig.editor.Notice());
+        now += 1;
+        EXPECT_EQ(rig.editor.Notice(), std::nullopt);
+    }
+}
+
+// One of the two files written: the files match no state the history
+// knows, so the level counts as unsaved until a whole save.
+TEST_F(EditorInput, HalfASaveLeavesTheLevelUnsaved) {
+    testing::TempDir dir;
+    testing::WriteText(dir.File("plain"), "x");
+    EditorRig rig(testing_support::ThreeTabs(), dir.File("level.json"), dir.File("plain/entities.json"));
+    rig.Click(SDL_BUTTON_LEFT, 10, 10);
+    rig.Key(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(rig.editor.Unsaved());
+    rig.Send(testing_support::KeyDownWith(SDL_SCANCODE_Z, SDL_KMOD_LCTRL));
+    EXPECT_TRUE(rig.editor.Unsaved());
+}
+
+// The recovery files: written a few seconds after the first edit they do
+// not hold, removed by Return, and read back by the next run.
+class EditorRecovery : public ::testing::Test {
+protected:
+    EditorRecovery() { Reopen(); }
+
+    void Reopen() {
+        rig = std::make_unique<EditorRig>(testing_support::ThreeTabs(), dir.File("level.json"),
+                                          dir.File("entities.json"));
+        EXPECT_TRUE(rig->tiles.Load());
+        EXPECT_TRUE(rig->entities.Load());
+        rig->editor.SetClock([this] { return now; });
+    }
+    void At(double seconds) {
+        now = static_cast<std::uint64_t>(seconds * 1e9);
+        rig->editor.Poll();
+        rig->editor.FinishRecovery();
+    }
+    std::string Recovered(const char* name) { return testing::ReadText(dir.File(std::string(name) + ".recovery")); }
+    bool Exists(const char* name) { return std::filesystem::exists(dir.File(name)); }
+    // Makes the recovery files newer than the level files, as after a crash.
+    void AgeLevelFiles() {
+        const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60);
+        for (const char* name : {"level.json", "entities.json"}) {
+            if (Exists(name)) std::filesystem::last_write_time(dir.File(name), past);
+        }
+    }
+
+    testing::TempDir dir;
+    std::uint64_t now = 0;
+    std::unique_ptr<EditorRig> rig;
+};
+
+TEST_F(EditorRecovery, WrittenAFewSecondsAfterTheFirstUnwrittenEdit) {
+    At(0);
+    rig->Click(SDL_BUTTON_LEFT, 10, 10);
+    At(2.9);
+    EXPECT_FALSE(Exists("level.json.recovery"));
+    EXPECT_FALSE(Exists("level.json")) << "the level files are Return's alone";
+    At(3.0);
+    ASSERT_TRUE(Exists("level.json.recovery"));
+    EXPECT_EQ(Recovered("level.json"), *rig->tiles.Encode());
+    EXPECT_EQ(Recovered("entities.json"), *rig->entities.Encode());
+
+    // Editing on and on still reaches the files every few seconds.
+    for (double t : {4.0, 5.0, 6.0}) {
+        At(t);
+        rig->Click(SDL_BUTTON_LEFT, 10 + 64.0f * static_cast<float>(t), 10);
+    }
+    At(7.0);
+    EXPECT_EQ(Recovered("level.json"), *rig->tiles.Encode()) << "edits keep coming, yet the one at 4 s is in by 7 s";
+    EXPECT_EQ(rig->out, "") << "autosaving prints nothing while it works";
+
+    rig->Key(SDL_SCANCODE_RETURN);
+    rig->editor.FinishRecovery();
+    EXPECT_FALSE(Exists("level.json.recovery"));
+    EXPECT_FALSE(Exists("entities.json.recovery"));
+    EXPECT_TRUE(Exists("level.json"));
+    At(20);
+    EXPECT_FALSE(Exists("level.json.recovery")) << "nothing unsaved, nothing to recover";
+}
+
+TEST_F(EditorRecovery, EveryWayOutWritesAtOnce) {
+    rig->Click(SDL_BUTTON_LEFT, 10, 10);
+    rig->editor.SaveRecoveryNow();
+    rig->editor.FinishRecovery();
+    EXPECT_EQ(Recovered("level.json"), *rig->tiles.Encode());
+}
+
+// The next run loads the recovered edits over the saved level as one step:
+// undo gives back the saved level, and Return saves them and removes the
+// recovery files.
+TEST_F(EditorRecovery, TheNextRunRestoresThemOverTheSavedLevel) {
+    rig->Click(SDL_BUTTON_LEFT, 10, 10);
+    rig->Key(SDL_SCANCODE_RETURN);
+    const std::string savedLevel = testing::ReadText(dir.File("level.json"));
+    const std::string savedEntities = testing::ReadText(dir.File("entities.json"));
+    rig->Click(SDL_BUTTON_LEFT, 200, 200);
+    rig->Pick(2, 0);
+    rig->Click(SDL_BUTTON_LEFT, 300, 300);
+    rig->editor.SaveRecoveryNow();
+    const std::string editedLevel = *rig->tiles.Encode();
+    const std::string editedEntities = *rig->entities.Encode();
+    rig.reset();  // the game ends without a save
+    AgeLevelFiles();
+
+    Reopen();
+    rig->editor.CheckRecovery();
+    EXPECT_EQ(*rig->tiles.Encode(), savedLevel) << "nothing changes before edit mode";
+    rig->editor.Enter();
+    EXPECT_EQ(rig->out, "editor: restored unsaved edits from " + dir.File("level.json.recovery") +
+                            "\neditor: restored unsaved edits from " + dir.File("entities.json.recovery") + "\n");
+    EXPECT_EQ(*rig->tiles.Encode(), editedLevel);
+    EXPECT_EQ(*rig->entities.Encode(), editedEntities);
+    EXPECT_TRUE(rig->editor.Unsaved());
+    rig->Send(testing_support::KeyDownWith(SDL_SCANCODE_Z, SDL_KMOD_LCTRL));
+    EXPECT_EQ(*rig->tiles.Encode(), savedLevel);
+    EXPECT_EQ(*rig->entities.Encode(), savedEntities);
+    EXPECT_FALSE(rig->editor.Unsaved());
+    rig->Send(testing_support::KeyDownWith(SDL_SCANCODE_Y, SDL_KMOD_LCTRL));
+
+    rig->out.clear();
+    rig->editor.Enter();  // only once
+    EXPECT_EQ(rig->out, "");
+    rig->Key(SDL_SCANCODE_RETURN);
+    rig->editor.FinishRecovery();
+    EXPECT_EQ(testing::ReadText(dir.File("level.json")), editedLevel);
+    EXPECT_FALSE(Exists("level.json.recovery"));
+    EXPECT_FALSE(Exists("entities.json.recovery"));
+}
+
+TEST_F(EditorRecovery, OldRecoveryFilesAreNotRestored) {
+    rig->Click(SDL_BUTTON_LEFT, 10, 10);
+    rig->editor.SaveRecoveryNow();
+    rig->editor.FinishRecovery();
+    rig.reset();
+    // Both level files were saved after the recovery files were written.
+    const auto future = std::filesystem::file_time_type::clock::now() + std::chrono::seconds(60);
+    for (const char* name : {"level.json", "entities.json"}) {
+        testing::WriteText(dir.File(name), "{}");
+        std::filesystem::last_write_time(dir.File(name), future);
+    }
+    Reopen();
+    rig->editor.CheckRecovery();
+    rig->editor.Enter();
+    EXPECT_EQ(rig->out, "");
+    EXPECT_TRUE(rig->tiles.Tiles.empty());
+    EXPECT_FALSE(rig->editor.Unsaved());
+}
+
+// A recovery file that cannot be read: one line, the level as saved, and the
+// file left exactly as it is, by the autosave and by Return too.
+TEST_F(EditorRecovery, AnUnreadableRecoveryFileIsReportedAndLeftAlone) {
+    testing::WriteText(dir.File("level.json.recovery"), "{\"tiles\": [oops");
+    // Older than a save, too: it is still someone's work.
+    testing::WriteText(dir.File("entities.json.recovery"), "{\"entities\": 7}");
+    testing::WriteText(dir.File("entities.json"), "{}");
+    std::filesystem::last_write_time(dir.File("entities.json.recovery"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60));
+    Reopen();
+    rig->editor.CheckRecovery();
+    rig->editor.Enter();
+    const std::string line = "editor: cannot restore unsaved edits from " + dir.File("level.json.recovery") + ": ";
+    EXPECT_EQ(rig->out.rfind(line, 0), 0u) << rig->out;
+    const std::string second = "editor: cannot restore unsaved edits from " + dir.File("entities.json.recovery") + ": ";
+    EXPECT_NE(rig->out.find(second), std::string::npos) << rig->out;
+    EXPECT_EQ(std::count(rig->out.begin(), rig->out.end(), '\n'), 2) << "one line each";
+    EXPECT_TRUE(rig->tiles.Tiles.empty());
+    EXPECT_FALSE(rig->editor.Unsaved());
+
+    rig->Click(SDL_BUTTON_LEFT, 10, 10);
+    At(10);
+    rig->editor.SaveRecoveryNow();
+    rig->editor.FinishRecovery();
+    rig->Key(SDL_SCANCODE_RETURN);
+    rig->editor.FinishRecovery();
+    EXPECT_EQ(Recovered("level.json"), "{\"tiles\": [oops");
+    EXPECT_EQ(Recovered("entities.json"), "{\"entities\": 7}");
+    EXPECT_TRUE(Exists("level.json")) << "the save itself goes ahead";
+
+    // Once they are moved away the autosave works again.
+    std::filesystem::rename(dir.File("level.json.recovery"), dir.File("kept"));
+    std::filesystem::rename(dir.File("entities.json.recovery"), dir.File("kept too"));
+    rig->Click(SDL_BUTTON_LEFT, 100, 10);
+    rig->editor.SaveRecoveryNow();
+    rig->editor.FinishRecovery();
+    EXPECT_EQ(Recovered("level.json"), *rig->tiles.Encode());
+}
+
+// A folder that cannot be written: a clear line, the edits stay in memory,
+// and the next way out tries again.
+TEST_F(EditorRecovery, AFailedAutosaveIsReportedAndTriedAgain) {
+    testing::WriteText(dir.File("plain"), "x");
+    rig = std::make_unique<EditorRig>(testing_support::ThreeTabs(), dir.File("plain/level.json"),
+                                      dir.File("plain/entities.json"));
+    rig->editor.SetClock([this] { return now; });
+    rig->Click(SDL_BUTTON_LEFT, 10, 10);
+    At(5);
+    const std::string line = "editor: autosave failed: ";
+    EXPECT_EQ(rig->out.rfind(line, 0), 0u) << rig->out;
+    EXPECT_NE(rig->out.find("plain/level.json.recovery"), std::string::npos) << rig->out;
+    ASSERT_TRUE(rig->editor.Notice());
+    EXPECT_TRUE(rig->editor.Notice()->second);
+    rig->out.clear();
+    rig->editor.SaveRecoveryNow();
+    rig->editor.FinishRecovery();
+    EXPECT_EQ(rig->out.rfind(line, 0), 0u) << rig->out;
+    EXPECT_EQ(rig->tiles.Tiles.size(), 1u);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "engine/entity.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <limits>
 
+#include "support/file_size_limit.hpp"
 #include "world/fixtures.hpp"
 
 namespace cloudhop {
@@ -107,17 +106,11 @@ TEST(EntityMapFile, FailedSaveLeavesTheOldFile) {
     const std::string before = ReadText(path);
     for (int i = 0; i < 20; ++i) map.Place("frog_green", i, 5, true);
 
-    struct sigaction ignore {}, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &previous);
-    struct rlimit saved {};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = static_cast<rlim_t>(before.size());
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto r = map.Save();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &previous, nullptr);
+    auto r = [&] {
+        testing_support::FileSizeLimit full(before.size());
+        EXPECT_TRUE(full.active());
+        return map.Save();
+    }();
 
     ASSERT_FALSE(r);
     EXPECT_EQ(ReadText(path), before);
@@ -136,6 +129,20 @@ TEST(EntityMapEditing, PlaceReplacesInPlaceAndRemoveTakesTheFirst) {
     map.Remove(1, 1);
     map.Remove(1, 1);
     EXPECT_EQ(map.Entities, (std::vector<PlacedEntity>{{"b", -2, 0, false}}));
+}
+
+TEST(EntityMapEditing, EditsByListPosition) {
+    EntityMap map("unused.json");
+    EXPECT_EQ(map.FirstInCell(0, 0), std::nullopt);
+    map.InsertAt(5, {"a", 1, 1, false});  // past the end: at the end
+    EXPECT_TRUE(map.EntitiesCreated);
+    map.InsertAt(0, {"b", 2, 2, true});
+    map.InsertAt(1, {"c", 1, 1, false});
+    EXPECT_EQ(map.Entities, (std::vector<PlacedEntity>{{"b", 2, 2, true}, {"c", 1, 1, false}, {"a", 1, 1, false}}));
+    EXPECT_EQ(map.FirstInCell(1, 1), 1u);
+    EXPECT_EQ(map.RemoveAt(1), (PlacedEntity{"c", 1, 1, false}));
+    EXPECT_EQ(map.FirstInCell(1, 1), 1u);
+    EXPECT_EQ(map.Entities, (std::vector<PlacedEntity>{{"b", 2, 2, true}, {"a", 1, 1, false}}));
 }
 
 TEST(EntityKinds, FrogsAreTypesStartingWithFrog) {

@@ -1,14 +1,12 @@
 #include "engine/level_json.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <limits>
 
+#include "engine/entity.hpp"
+#include "engine/tile.hpp"
 #include "world/fixtures.hpp"
 
 namespace cloudhop {
@@ -171,63 +169,45 @@ TEST(LevelJsonReader, RefusesBrokenAndAbsurdlyDeepDocuments) {
     EXPECT_TRUE(leveljson::Parse(deep));
 }
 
-mode_t ModeOf(const std::string& path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st.st_mode & 07777;
-}
-
-TEST(LevelJsonFiles, AtomicWriteKeepsPermissionsAndGivesNewFiles0644) {
+// Errors from the level files start with the file's path, then the line and
+// column of the value at fault, then the reader's message.
+TEST(LevelJsonFiles, ErrorsNameTheFileTheLineAndTheColumn) {
+    struct Case {
+        const char* what;
+        bool entities;
+        std::string text;
+        std::string want;  // after the path; "" loads
+    };
+    const Case cases[] = {
+        {"fraction in an integer", false, "{\n  \"tiles\": [\n    {\"name\": \"a\", \"grid_x\": 64.0}\n  ]\n}",
+         ":3:29: json: cannot unmarshal number 64.0 into \"grid_x\" of type int64"},
+        {"number before a line break", false, "{\"tiles\": [{\"grid_y\": 1.5\n}]}",
+         ":1:23: json: cannot unmarshal number 1.5 into \"grid_y\" of type int64"},
+        {"beyond a double", false, "{\"CameraX\": 1e999}",
+         ":1:13: json: cannot unmarshal number 1e999 into \"CameraX\" of type float32"},
+        {"beyond a double where nobody reads it", false, "{\"note\": [1e999, -2E+400], \"tiles\": []}", ""},
+        {"after escaped quotes", true, R"({"entities": [{"type": "say \"hi\"", "flipped_h": "yes"}]})",
+         ":1:51: json: cannot unmarshal string into \"flipped_h\" of type bool"},
+        {"not an object", true, "\n\n  [1]", ":3:3: json: cannot unmarshal a non-object into the entity map"},
+        {"malformed", false, "{\n  \"tiles\": [,]\n}",
+         ":2:13: [json.exception.parse_error.101] parse error at line 2, column 13: syntax error while parsing "
+         "value - unexpected ','; expected '[', '{', or a literal"},
+    };
     TempDir dir;
-    const mode_t oldMask = ::umask(022);
-    const std::string fresh = dir.File("fresh.json");
-    ASSERT_TRUE(leveljson::WriteFileAtomic(fresh, "{}"));
-    EXPECT_EQ(ModeOf(fresh), 0644u);
-
-    const std::string kept = dir.File("kept.json");
-    WriteText(kept, "old");
-    ::chmod(kept.c_str(), 0600);
-    ASSERT_TRUE(leveljson::WriteFileAtomic(kept, "new contents"));
-    EXPECT_EQ(ModeOf(kept), 0600u);
-    EXPECT_EQ(ReadText(kept), "new contents");
-    ::umask(oldMask);
-
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2) << "no temporary left";
-}
-
-TEST(LevelJsonFiles, WritingThroughASymlinkReplacesItsTarget) {
-    TempDir dir;
-    WriteText(dir.File("real.json"), "old");
-    std::filesystem::create_symlink("real.json", dir.File("link.json"));
-    ASSERT_TRUE(leveljson::WriteFileAtomic(dir.File("link.json"), "new"));
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.json")));
-    EXPECT_EQ(ReadText(dir.File("real.json")), "new");
-}
-
-TEST(LevelJsonFiles, AFailedWriteLeavesTheOldFileWhole) {
-    // A file-size limit makes the write fail part-way even for root; writing
-    // in place would have truncated the old file first.
-    TempDir dir;
-    const std::string path = dir.File("level.json");
-    const std::string old(100, 'o');
-    WriteText(path, old);
-
-    struct sigaction ignore {}, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &previous);
-    struct rlimit saved {};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto r = leveljson::WriteFileAtomic(path, std::string(200, 'n'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &previous, nullptr);
-
-    ASSERT_FALSE(r);
-    EXPECT_NE(r.error().Message().find(path), std::string::npos) << r.error().Message();
-    EXPECT_EQ(ReadText(path), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary left";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File(c.entities ? "entities.json" : "level.json");
+        WriteText(path, c.text);
+        TileMap tiles(path);
+        EntityMap entities(path);
+        const auto loaded = c.entities ? entities.Load() : tiles.Load();
+        if (c.want.empty()) {
+            EXPECT_TRUE(loaded) << loaded.error().Message();
+            continue;
+        }
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.error().Message(), path + c.want);
+    }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets.hpp"
 #include "engine/commons.hpp"
 #include "engine/entity.hpp"
 #include "engine/sound.hpp"
 #include "levels/level1.hpp"
+#include "support/captured_output.hpp"
 #include "support/offscreen_canvas.hpp"
+#include "support/recording_audio.hpp"
 #include "support/tiny_world.hpp"
 
 // The level screen: the world's events heard, the world and the design drawn.
@@ -52,6 +55,34 @@ TEST_F(LevelTest, RespawnStartsTheMusicAgain) {
     Run(60 * 4);
     EXPECT_FALSE(level->player().IsDead());
     EXPECT_EQ(musicPath(), "assets/music/level1.wav");
+}
+
+// The level's two sound failure lines, as the level prints them: on
+// standard output and flushed at once, without the test flushing.
+TEST_F(LevelTest, SoundFailuresArePrintedAndFlushedAtOnce) {
+    auto audio = std::make_shared<RecordingAudio>();
+    audio->failPlayers = "fake: no voice";
+    setAudioOutput(audio);
+    Settings on = TinySettings();
+    on.SoundsEnabled = true;
+    SetSettings(std::make_shared<Settings>(on));
+    CapturedOutput out(stdout);
+    Start({"..........", "..........", "..........", "..........", "...~......", "##########"});
+    Run(60, PlayerInput{PlayerInput::Right});
+    Run(60 * 4);
+    const std::string afterRespawn = out.Text();
+    Start(Ground);
+    for (int i = 0; i < 120 && !level->InVictory(); ++i) Run(1, PlayerInput{PlayerInput::Right});
+    const std::string afterVictory = out.Text();
+    out.Restore();
+    ShutdownAudio();
+    setAudioOutput(nullptr);
+
+    ASSERT_TRUE(level->InVictory());
+    const std::string music = "play music: " + resolveAssetPath("assets/music/level1.wav") + ": fake: no voice\n";
+    EXPECT_EQ(afterRespawn, music);
+    EXPECT_EQ(afterVictory,
+              music + "play victory sound: " + resolveAssetPath("assets/sfx/player-win.wav") + ": fake: no voice\n");
 }
 
 TEST_F(LevelTest, ResetTakesUpTheDesignAsItIsNow) {

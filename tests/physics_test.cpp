@@ -292,6 +292,9 @@ TEST(PhysicsMoves, HugeMovesEndInsteadOfHanging) {
     PhysicsBody body = NewPhysicsBody(0, 0, 10, 10);
     body.VY = std::numeric_limits<float>::infinity();
     body.Update(map, Dt);
+    EXPECT_EQ(body.X, 0.0f);
+    EXPECT_EQ(body.Y, 0.0f) << "an endless fall is dropped, not taken";
+    EXPECT_FALSE(body.OnGround);
     body = NewPhysicsBody(0, 0, 10, 10);
     body.VX = 1e12f;
     body.Update(map, 1.0f);

@@ -1,63 +1,33 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <mutex>
 #include <thread>
 
 #include "engine/commons.hpp"
 #include "engine/editor.hpp"
 #include "engine/input.hpp"
+#include "engine/preferences.hpp"
+#include "engine/sdl_audio.hpp"
+#include "engine/user_data.hpp"
 #include "engine/sound.hpp"
 #include "engine/tile.hpp"
 #include "levels/level1.hpp"
 #include "screens.hpp"
+#include "support/captured_output.hpp"
+#include "support/level_sandbox.hpp"
 #include "support/offscreen_canvas.hpp"
+#include "support/recording_audio.hpp"
 #include "support/sdl_events.hpp"
 
 namespace cloudhop {
 namespace {
 
 using namespace testing_support;
-
-// Records what the game does with its sounds, without a device.
-class RecordingPlayer : public AudioPlayer {
-public:
-    void Play() override { playing = true; }
-    void Pause() override { playing = false; }
-    bool IsPlaying() override { return playing; }
-    std::int64_t BufferedSize() override { return playing ? 1 : 0; }
-    Result<void> SeekStart() override { return {}; }
-    std::atomic<bool> playing{false};
-};
-
-class RecordingOutput : public AudioOutput {
-public:
-    class Context : public AudioContext {
-    public:
-        explicit Context(RecordingOutput& out) : out_(out) {}
-        Result<std::shared_ptr<AudioPlayer>> NewPlayer(SoundData) override {
-            auto p = std::make_shared<RecordingPlayer>();
-            std::lock_guard lock(out_.mutex);
-            out_.players.push_back(p);
-            return p;
-        }
-
-    private:
-        RecordingOutput& out_;
-    };
-    Result<std::shared_ptr<AudioContext>> CreateContext(int, int, int) override {
-        return std::make_shared<Context>(*this);
-    }
-    size_t PlayingCount() {
-        std::lock_guard lock(mutex);
-        size_t n = 0;
-        for (auto& p : players) n += p->playing ? 1 : 0;
-        return n;
-    }
-    std::mutex mutex;
-    std::vector<std::shared_ptr<RecordingPlayer>> players;
-};
 
 bool Eventually(const std::function<bool()>& condition) {
     for (int i = 0; i < 100; ++i) {
@@ -67,15 +37,20 @@ bool Eventually(const std::function<bool()>& condition) {
     return condition();
 }
 
-// The real screens over the shipped level, drawn offscreen.
+// The real screens over a copy of the shipped level, drawn offscreen.
 class ScreensTest : public testing::Test {
 protected:
     void SetUp() override {
-        output = std::make_shared<RecordingOutput>();
+        // Each test starts with no remembered choices.
+        if (auto folder = UserDataFolder()) std::filesystem::remove(*folder + "/" + PreferencesFile);
+        output = std::make_shared<RecordingAudio>();
         setAudioOutput(output);
         ASSERT_TRUE(screens.Startup(canvas.renderer())) << "the shipped level must load";
     }
-    void TearDown() override { screens.Release(); }
+    void TearDown() override {
+        screens.Release();
+        if (auto folder = UserDataFolder()) std::filesystem::remove(*folder + "/" + PreferencesFile);
+    }
     void Send(const SDL_Event& e) { ASSERT_TRUE(screens.Event(e)); }
     // A frame of the given number of steps, drawn unless a step ends it.
     bool Frame(int steps = 1) {
@@ -86,10 +61,23 @@ protected:
         return true;
     }
 
+    // The level cell under a canvas position in the editor.
+    SDL_FPoint CellCentre(std::int64_t gridX, std::int64_t gridY) {
+        return SDL_FPoint{static_cast<float>(64 * gridX + 32) - screens.editor()->CameraX(),
+                          static_cast<float>(64 * gridY + 32)};
+    }
+    std::string Read(const std::string& name) {
+        std::ifstream in(sandbox.File(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
     OffscreenCanvas canvas;
-    std::shared_ptr<RecordingOutput> output;
+    std::shared_ptr<RecordingAudio> output;
     ScriptedInput keys;
-    Screens screens{keys};
+    LevelSandbox sandbox;
+    Screens screens{keys, LevelFiles::In(sandbox.Path())};
 };
 
 TEST_F(ScreensTest, TheScreensShareOneCopyOfEachSheet) {
@@ -145,6 +133,26 @@ TEST_F(ScreensTest, StartEscapeAndResume) {
     EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 1; })) << "and the music";
 }
 
+// A machine without a usable sound device: Start New plays on, silently,
+// after one line on standard error.
+TEST_F(ScreensTest, StartNewWithoutASoundDevice) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
+    setAudioOutput(NewSDLAudioOutput());
+    CapturedOutput err(stderr);
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Play);
+    for (int i = 0; i < 10; ++i) Frame();
+    Send(KeyDown(SDL_SCANCODE_ESCAPE));
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Play);
+    ShutdownAudio();
+    err.Restore();
+    SDL_ResetHint(SDL_HINT_AUDIO_DRIVER);
+    const std::string text = err.Text();
+    EXPECT_TRUE(text.starts_with("audio: unavailable (")) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
+
 TEST_F(ScreensTest, PTogglesTheOverlayInPlayAndInTheEditor) {
     Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
     const bool debug = DebugPhysics();
@@ -178,9 +186,13 @@ TEST_F(ScreensTest, KeyOneSwitchesModesAndEachSwitchStartsTheLevelOver) {
     EXPECT_EQ(screens.level()->world().StepCount(), steps);
 
     Send(KeyDown(SDL_SCANCODE_ESCAPE));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit) << "Escape closes the open picker first";
+    EXPECT_FALSE(screens.editor()->pickerOpen());
+    Send(KeyDown(SDL_SCANCODE_ESCAPE));
     EXPECT_EQ(screens.mode(), Screens::Mode::Menu);
     Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
     EXPECT_EQ(screens.mode(), Screens::Mode::Edit) << "Resume goes back to the editor";
+    Send(KeyDown(SDL_SCANCODE_I));
 
     Send(KeyDown(SDL_SCANCODE_1));
     EXPECT_EQ(screens.mode(), Screens::Mode::Play);
@@ -229,6 +241,335 @@ TEST_F(ScreensTest, TheVictoryFrameDrawsNothingAndTheNextShowsTheMenu) {
     EXPECT_EQ(screens.menu().buttonLabels()[0], "Start New");
     EXPECT_FALSE(level.InVictory());
     EXPECT_TRUE(Frame());
+}
+
+// Alt-tabbing away mid-jump must not get the player killed: while the
+// window is in the background or minimised, play stands still and its
+// music waits; both go on when the window comes back.
+TEST_F(ScreensTest, PlayStandsStillWhileTheWindowIsInTheBackground) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    ASSERT_TRUE(Eventually([&] { return output->PlayingCount() == 1; }));
+    keys.Press(PlayerInput::Right);
+    for (int i = 0; i < 10; ++i) Frame();
+    const std::pair<SDL_EventType, SDL_EventType> away[] = {
+        {SDL_EVENT_WINDOW_FOCUS_LOST, SDL_EVENT_WINDOW_FOCUS_GAINED},
+        {SDL_EVENT_WINDOW_MINIMIZED, SDL_EVENT_WINDOW_RESTORED},
+    };
+    for (const auto& [leave, back] : away) {
+        SCOPED_TRACE(leave);
+        Send(WindowEvent(leave));
+        EXPECT_TRUE(screens.paused());
+        EXPECT_TRUE(screens.Still()) << "nothing to draw again while away";
+        // At once: the loop may not run a step before it sleeps.
+        EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 0; })) << "the music waits";
+        const float x = screens.level()->player().Body.X;
+        const std::int64_t steps = screens.level()->world().StepCount();
+        for (int i = 0; i < 30; ++i) EXPECT_TRUE(Frame()) << "the still level is still drawn";
+        EXPECT_EQ(screens.level()->world().StepCount(), steps) << "the world does not step";
+        EXPECT_EQ(screens.level()->player().Body.X, x);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        EXPECT_EQ(output->PlayingCount(), 0u) << "and is not restarted meanwhile";
+
+        Send(WindowEvent(back));
+        EXPECT_FALSE(screens.paused());
+        EXPECT_FALSE(screens.Still());
+        EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 1; })) << "the music goes on";
+        for (int i = 0; i < 10; ++i) Frame();
+        EXPECT_EQ(screens.level()->world().StepCount(), steps + 10);
+        EXPECT_GT(screens.level()->player().Body.X, x);
+    }
+    EXPECT_EQ(output->players.size(), 1u) << "the same track throughout, never restarted";
+    keys.ReleaseAll();
+}
+
+TEST_F(ScreensTest, TheMenuAndTheEditorKeepWorkingInTheBackground) {
+    Send(WindowEvent(SDL_EVENT_WINDOW_FOCUS_LOST));
+    EXPECT_FALSE(screens.paused()) << "the menu has nothing to hold";
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    ASSERT_EQ(screens.mode(), Screens::Mode::Play);
+    EXPECT_TRUE(screens.paused());
+    Send(KeyDown(SDL_SCANCODE_1));
+    ASSERT_EQ(screens.mode(), Screens::Mode::Edit);
+    EXPECT_FALSE(screens.paused()) << "the editor is not paused";
+    Frame();
+    EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 1; })) << "its music plays on";
+    const float camera = screens.editor()->CameraX();
+    Send(Wheel(1, 0, 1));
+    EXPECT_EQ(screens.editor()->CameraX(), camera + 64) << "and it takes its input";
+    Send(KeyDown(SDL_SCANCODE_1));
+    Frame();
+    EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 0; })) << "back in play, play waits";
+}
+
+TEST_F(ScreensTest, TheSoundSwitchIsRememberedForTheNextRun) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 252 + 2 * 90 + 36));  // "Settings"
+    ASSERT_EQ(screens.menu().page(), 1);
+    Send(ButtonDown(SDL_BUTTON_LEFT, 418, 262));  // the check box
+    ASSERT_FALSE(IsSoundsEnabled());
+    EXPECT_EQ(LoadPreferences().SoundsEnabled, false);
+
+    // A new run (settings.json says nothing about sound) starts silent.
+    screens.Release();
+    Screens next{keys};
+    ASSERT_TRUE(next.Startup(canvas.renderer()));
+    EXPECT_FALSE(IsSoundsEnabled());
+    next.Release();
+    setAudioOutput(output);
+}
+
+// A gamepad through SDL's virtual joystick, as a real one arrives: plugged
+// in, announced, then pressed.
+class GamepadScreensTest : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        // SDL drops pad input while none of its windows has the keyboard
+        // focus, and the hidden test window never has it.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_GAMEPAD)) << SDL_GetError();
+        SDL_VirtualJoystickDesc desc;
+        SDL_INIT_INTERFACE(&desc);
+        desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+        desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
+        desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
+        desc.name = "Cloudhop test pad";
+        id = SDL_AttachVirtualJoystick(&desc);
+        ASSERT_NE(id, 0u) << SDL_GetError();
+        joystick = SDL_OpenJoystick(id);
+        ASSERT_NE(joystick, nullptr) << SDL_GetError();
+        Pump();
+    }
+    void TearDown() override {
+        if (joystick != nullptr) SDL_CloseJoystick(joystick);
+        if (id != 0) SDL_DetachVirtualJoystick(id);
+        ScreensTest::TearDown();
+        SDL_QuitSubSystem(SDL_INIT_GAMEPAD);
+        SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+    }
+    // What the frame loop does: every pending event to the screens.
+    void Pump() {
+        SDL_Event e;
+        SDL_PumpEvents();
+        while (SDL_PollEvent(&e)) Send(e);
+    }
+    void Hold(SDL_GamepadButton button, bool down) {
+        ASSERT_TRUE(SDL_SetJoystickVirtualButton(joystick, button, down));
+        Pump();
+    }
+    void Press(SDL_GamepadButton button) {
+        Hold(button, true);
+        Hold(button, false);
+    }
+    void Stick(Sint16 x, Sint16 y) {
+        ASSERT_TRUE(SDL_SetJoystickVirtualAxis(joystick, SDL_GAMEPAD_AXIS_LEFTX, x));
+        ASSERT_TRUE(SDL_SetJoystickVirtualAxis(joystick, SDL_GAMEPAD_AXIS_LEFTY, y));
+        Pump();
+    }
+    // Lets the player land and stand.
+    void Settle() {
+        for (int i = 0; i < 90; ++i) Frame();
+    }
+
+    SDL_JoystickID id = 0;
+    SDL_Joystick* joystick = nullptr;
+};
+
+TEST_F(GamepadScreensTest, TheDPadAndSouthButtonWorkTheMenu) {
+    ASSERT_EQ(screens.gamepads().Count(), 1u);
+    Press(SDL_GAMEPAD_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(screens.menu().hovered(), 0) << "the first press shows where the pad is";
+    Press(SDL_GAMEPAD_BUTTON_DPAD_DOWN);
+    Press(SDL_GAMEPAD_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(screens.menu().hovered(), 2);
+    Press(SDL_GAMEPAD_BUTTON_SOUTH);
+    ASSERT_EQ(screens.menu().page(), 1) << "Settings chosen";
+    Press(SDL_GAMEPAD_BUTTON_SOUTH);
+    EXPECT_FALSE(IsSoundsEnabled()) << "the first control of the page is the sound switch";
+    Press(SDL_GAMEPAD_BUTTON_SOUTH);
+    EXPECT_TRUE(IsSoundsEnabled());
+    Press(SDL_GAMEPAD_BUTTON_DPAD_RIGHT);
+    EXPECT_TRUE(screens.menu().backHovered());
+    Press(SDL_GAMEPAD_BUTTON_SOUTH);
+    ASSERT_EQ(screens.menu().page(), 0) << "Back";
+    Press(SDL_GAMEPAD_BUTTON_DPAD_UP);
+    Press(SDL_GAMEPAD_BUTTON_DPAD_UP);
+    EXPECT_EQ(screens.menu().hovered(), 0) << "up from Settings, past Select Level";
+    Press(SDL_GAMEPAD_BUTTON_SOUTH);
+    EXPECT_EQ(screens.mode(), Screens::Mode::Play);
+
+    Press(SDL_GAMEPAD_BUTTON_START);
+    EXPECT_EQ(screens.mode(), Screens::Mode::Menu) << "Start leaves play as Escape does";
+    EXPECT_EQ(screens.menu().buttonLabels()[0], "Resume");
+}
+
+TEST_F(GamepadScreensTest, TheStickAndDPadWalkAndTheSouthButtonJumps) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    Settle();
+    const PhysicsBody& body = screens.level()->player().Body;
+    ASSERT_TRUE(body.OnGround);
+
+    float x = body.X;
+    Stick(32767, 0);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_GT(body.X, x + 50) << "the stick walks right";
+    Stick(6000, 0);
+    x = body.X;
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_LT(std::abs(body.X - x), 10) << "a stick resting near the middle does nothing";
+    Stick(0, 0);
+
+    x = body.X;
+    Hold(SDL_GAMEPAD_BUTTON_DPAD_LEFT, true);
+    for (int i = 0; i < 30; ++i) Frame();
+    Hold(SDL_GAMEPAD_BUTTON_DPAD_LEFT, false);
+    EXPECT_LT(body.X, x - 50) << "the D-pad walks left";
+
+    Settle();
+    const float ground = body.Y;
+    Hold(SDL_GAMEPAD_BUTTON_SOUTH, true);
+    float top = ground;
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+        top = std::min(top, body.Y);
+    }
+    Hold(SDL_GAMEPAD_BUTTON_SOUTH, false);
+    EXPECT_LT(top, ground - 40) << "the south button jumps";
+
+    // Keyboard and pad at once: either walks.
+    Settle();
+    x = body.X;
+    keys.Press(PlayerInput::Right);
+    for (int i = 0; i < 20; ++i) Frame();
+    keys.ReleaseAll();
+    EXPECT_GT(body.X, x + 30);
+
+    // Unplugged, it is let go of.
+    SDL_CloseJoystick(joystick);
+    joystick = nullptr;
+    ASSERT_TRUE(SDL_DetachVirtualJoystick(id));
+    id = 0;
+    Pump();
+    EXPECT_EQ(screens.gamepads().Count(), 0u);
+}
+
+// T plays from the cell under the pointer, with the level as at any start;
+// Escape, T or 1 come back to the editor with its view, edits and history
+// as they were, and the level's own start shown again.
+TEST_F(ScreensTest, TestPlayFromThePointer) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    Send(KeyDown(SDL_SCANCODE_1));
+    ASSERT_EQ(screens.mode(), Screens::Mode::Edit);
+    Editor& editor = *screens.editor();
+    for (int i = 0; i < 10; ++i) Send(KeyDown(SDL_SCANCODE_RIGHT));
+    ASSERT_EQ(editor.CameraX(), 640);
+    const SDL_FPoint edit = CellCentre(14, 0);
+    Send(ButtonDown(SDL_BUTTON_LEFT, edit.x, edit.y));  // something to undo
+    const size_t steps = editor.history().UndoSteps();
+    const std::string design = *screens.tilemap()->Encode();
+
+    for (SDL_Scancode back : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_T, SDL_SCANCODE_1}) {
+        const SDL_FPoint at = CellCentre(16, 3);
+        Send(Motion(at.x, at.y));
+        Send(KeyDown(SDL_SCANCODE_T));
+        ASSERT_EQ(screens.mode(), Screens::Mode::Play);
+        EXPECT_TRUE(screens.testPlay());
+        const Player& player = screens.level()->player();
+        EXPECT_FLOAT_EQ(player.StartX(), 64 * 16 + (64 - player.Body.W) / 2);
+        EXPECT_LE(player.StartY() + player.Body.H, 64 * 4) << "standing in the cell or lifted above it";
+        EXPECT_EQ(screens.level()->frogs().size(), screens.entityMap()->Entities.size())
+            << "every frog back at its place";
+        keys.Press(PlayerInput::Right);
+        Frame(20);
+        keys.ReleaseAll();
+        EXPECT_GT(player.Body.X, player.StartX());
+
+        Send(KeyDown(back));
+        EXPECT_EQ(screens.mode(), Screens::Mode::Edit);
+        EXPECT_FALSE(screens.testPlay());
+        EXPECT_EQ(editor.CameraX(), 640);
+        EXPECT_EQ(editor.history().UndoSteps(), steps);
+        EXPECT_EQ(*screens.tilemap()->Encode(), design);
+        EXPECT_FLOAT_EQ(screens.level()->player().StartX(), 100) << "the level's own start again";
+        EXPECT_TRUE(Frame());
+    }
+
+    // With the picker open, or the pointer over the bars, T does nothing.
+    Send(KeyDown(SDL_SCANCODE_I));
+    Send(KeyDown(SDL_SCANCODE_T));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit);
+    Send(KeyDown(SDL_SCANCODE_I));
+    Send(Motion(-20, 300));
+    Send(KeyDown(SDL_SCANCODE_T));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit);
+}
+
+TEST_F(ScreensTest, WinningATestPlayComesBackToTheEditor) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    Send(KeyDown(SDL_SCANCODE_1));
+    const PlacedTile* exit = nullptr;
+    for (const PlacedTile& t : screens.tilemap()->Tiles) {
+        if (t.Name == "sign_exit") exit = &t;
+    }
+    ASSERT_NE(exit, nullptr);
+    screens.editor()->SetCameraX(static_cast<float>(64 * exit->GridX - 640));
+    const SDL_FPoint at = CellCentre(exit->GridX, exit->GridY);
+    Send(Motion(at.x, at.y));
+    Send(KeyDown(SDL_SCANCODE_T));
+    ASSERT_TRUE(screens.testPlay());
+    Frame(2);
+    ASSERT_TRUE(screens.level()->InVictory());
+    for (int i = 0; i < 20 && screens.testPlay(); ++i) Frame(60);
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit);
+    EXPECT_EQ(screens.editor()->CameraX(), static_cast<float>(64 * exit->GridX - 640));
+}
+
+// Every way out of the level writes unsaved edits to the recovery files at
+// once: Escape to the menu, and the end of the game.
+TEST_F(ScreensTest, LeavingWritesTheRecoveryFiles) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    Send(KeyDown(SDL_SCANCODE_1));
+    Send(ButtonDown(SDL_BUTTON_LEFT, 40, 40));
+    const std::string level = Read("level.json");
+    Send(KeyDown(SDL_SCANCODE_ESCAPE));
+    ASSERT_EQ(screens.mode(), Screens::Mode::Menu);
+    screens.editor()->FinishRecovery();
+    EXPECT_EQ(Read("level.json.recovery"), *screens.tilemap()->Encode());
+    EXPECT_EQ(Read("level.json"), level) << "the level files are Return's alone";
+
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    Send(ButtonDown(SDL_BUTTON_LEFT, 40, 140));
+    screens.Release();
+    EXPECT_EQ(Read("level.json.recovery"), *screens.tilemap()->Encode());
+}
+
+// After a run that ended without saving, the next switch into the editor
+// brings the edits back; Return saves them.
+TEST_F(ScreensTest, TheNextRunRestoresUnsavedEditsInTheEditor) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    Send(KeyDown(SDL_SCANCODE_1));
+    Send(ButtonDown(SDL_BUTTON_LEFT, 40, 40));
+    const std::string edited = *screens.tilemap()->Encode();
+    screens.Release();
+    const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(30);
+    std::filesystem::last_write_time(sandbox.File("level.json"), past);
+    std::filesystem::last_write_time(sandbox.File("entities.json"), past);
+
+    Screens next(keys, LevelFiles::In(sandbox.Path()));
+    ASSERT_TRUE(next.Startup(canvas.renderer()));
+    std::string out;
+    next.editor()->SetOutput([&](const std::string& line) { out += line; });
+    ASSERT_TRUE(next.Event(ButtonDown(SDL_BUTTON_LEFT, 640, 288)));
+    EXPECT_EQ(out, "") << "play shows the level as saved";
+    EXPECT_NE(*next.tilemap()->Encode(), edited);
+    ASSERT_TRUE(next.Event(KeyDown(SDL_SCANCODE_1)));
+    EXPECT_EQ(out, "editor: restored unsaved edits from " + sandbox.File("level.json.recovery") + "\n");
+    EXPECT_EQ(*next.tilemap()->Encode(), edited);
+    EXPECT_TRUE(next.editor()->Unsaved());
+    ASSERT_TRUE(next.Event(KeyDown(SDL_SCANCODE_RETURN)));
+    next.editor()->FinishRecovery();
+    EXPECT_EQ(Read("level.json"), edited);
+    EXPECT_FALSE(std::filesystem::exists(sandbox.File("level.json.recovery")));
+    next.Release();
 }
 
 }  // namespace

@@ -120,6 +120,27 @@ TEST_F(LoadSettingsFile, ReadsTheFileAndFailsOnBadContents) {
     EXPECT_FALSE(LoadSettings(Write(R"({"water_tiles": "water"})")));
 }
 
+TEST_F(LoadSettingsFile, UnusedKeysMayHoldAnyNumberAndErrorsSayWhere) {
+    const auto fine = LoadSettings(Write(R"({"note": 1e999, "other": [-2E+400, {"x": 1e309}], "sounds_enabled": false})"));
+    ASSERT_TRUE(fine) << fine.error().Message();
+    EXPECT_FALSE((*fine)->IsSoundsEnabled());
+
+    const std::pair<std::string, std::string> cases[] = {
+        {"{\n \"sounds_enabled\": 1e999\n}", ":2:20: settings: sounds_enabled: cannot use JSON number as a boolean"},
+        {"{\"water_tiles\": [\"a\",\n  7]}", ":2:3: settings: water_tiles: cannot use JSON number as a name"},
+        {"\n\"x\"", ":2:1: settings: cannot use JSON string as the settings object"},
+        {"{\"water_tiles\": [}", ":1:18: settings: [json.exception.parse_error.101] parse error at line 1, column 18: "
+                                 "syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal"},
+    };
+    for (const auto& [json, want] : cases) {
+        SCOPED_TRACE(json);
+        const std::string path = Write(json);
+        const auto settings = LoadSettings(path);
+        ASSERT_FALSE(settings);
+        EXPECT_EQ(settings.error().Message(), path + want);
+    }
+}
+
 TEST_F(LoadSettingsFile, OtherReadFailuresAreErrors) {
     std::filesystem::create_directory(dir_ / "settings.json");
     const auto settings = LoadSettings((dir_ / "settings.json").string());

@@ -2,6 +2,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "engine/sdl_audio.hpp"
 #include "engine/settings.hpp"
 #include "engine/sound.hpp"
+#include "support/captured_output.hpp"
 #include "wav_bytes.hpp"
 
 // SDL's own output on the "dummy" driver, which consumes samples in real time.
@@ -30,12 +32,13 @@ bool WaitUntil(Fn condition, std::chrono::milliseconds timeout = 3s) {
 }
 
 TEST(SDLAudioPlayer, PlaysDrainsRewindsAndPausesAlone) {
-    auto context = NewSDLAudioOutput()->CreateContext(8000, 1, 1);
+    auto context = NewSDLAudioOutput()->CreateContext();
     ASSERT_TRUE(context) << context.error().Message();
     // Half a second of 8-bit mono.
     const auto data = std::make_shared<const std::vector<std::uint8_t>>(4000, std::uint8_t{128});
-    auto paused = (*context)->NewPlayer(data);
-    auto playing = (*context)->NewPlayer(data);
+    const SoundFormat mono8{8000, 1, 1, false};
+    auto paused = (*context)->NewPlayer(data, mono8);
+    auto playing = (*context)->NewPlayer(data, mono8);
     ASSERT_TRUE(paused && playing);
     AudioPlayer& a = **paused;
     AudioPlayer& b = **playing;
@@ -88,12 +91,93 @@ protected:
     std::string music_, effect_, other_;
 };
 
-TEST_F(SDLSound, FirstSoundDecidesTheDeviceFormat) {
-    ASSERT_TRUE(PlaySound(effect_));
-    const auto other = PlaySound(other_);
-    ASSERT_FALSE(other);
-    EXPECT_EQ(other.error().Message(),
-              "audio: context already initialized with sampleRate=44100 channels=2 bytesPerSample=2");
+// Sounds of every format the reader gives, side by side; the last frame of
+// some is cut short, which SDL would refuse.
+TEST_F(SDLSound, SoundsOfAnyFormatPlayTogether) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"44k stereo 16 one byte short", Riff(Fmt(1, 2, 44100, 16) + Chunk("data", std::string(4001, '\x10')))},
+        {"22k stereo 16", Pcm(22050, 2, 16, 4000)},
+        {"8k mono 8", Pcm(8000, 1, 8, 800)},
+        {"48k stereo 24 two bytes short", Riff(Fmt(1, 2, 48000, 24) + Chunk("data", std::string(5998, '\x10')))},
+        {"44k mono float", Riff(Fmt(3, 1, 44100, 32) + Chunk("data", std::string(4000, '\0')))},
+        {"11k three channels 16", Pcm(11025, 3, 16, 3000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = Write(dir_ / "case.wav", c.bytes).string();
+        EXPECT_TRUE(PlaySound(path));
+        const auto looped = PlayLoop(path);
+        ASSERT_TRUE(looped) << looped.error().Message();
+        StopLoop(path);
+    }
+    const auto music = PlayMusic(Write(dir_ / "odd.wav", Riff(Fmt(1, 2, 44100, 16) + Chunk("data", std::string(44101, '\x10')))).string());
+    EXPECT_TRUE(music) << music.error().Message();
+}
+
+TEST(SDLAudioPlayer, PlayersOfDifferentFormatsBothPlayOut) {
+    auto context = NewSDLAudioOutput()->CreateContext();
+    ASSERT_TRUE(context) << context.error().Message();
+    // A tenth of a second each: 44.1 kHz stereo 16-bit and 22.05 kHz mono float.
+    auto effect = (*context)->NewPlayer(std::make_shared<const std::vector<std::uint8_t>>(17640, std::uint8_t{0}),
+                                        SoundFormat{44100, 2, 2, false});
+    auto other = (*context)->NewPlayer(std::make_shared<const std::vector<std::uint8_t>>(8820, std::uint8_t{0}),
+                                       SoundFormat{22050, 1, 4, true});
+    ASSERT_TRUE(effect && other);
+    (*effect)->Play();
+    (*other)->Play();
+    EXPECT_TRUE((*effect)->IsPlaying());
+    EXPECT_TRUE((*other)->IsPlaying());
+    EXPECT_TRUE(WaitUntil([&] { return !(*effect)->IsPlaying() && !(*other)->IsPlaying(); }));
+    EXPECT_EQ((*effect)->BufferedSize(), 0);
+    EXPECT_EQ((*other)->BufferedSize(), 0);
+}
+
+TEST(SDLAudioPieces, HandedOverInWholeFrames) {
+    for (size_t frame : {1u, 2u, 3u, 4u, 6u, 8u, 12u, 24u, 32u}) {
+        SCOPED_TRACE(frame);
+        const size_t piece = wholeFramePiece(frame);
+        EXPECT_EQ(piece % frame, 0u);
+        EXPECT_LE(piece, size_t{1} << 30);
+        EXPECT_GT(piece, (size_t{1} << 30) - frame);
+    }
+}
+
+// A machine without a sound device: the game plays on without sound, and
+// says so once.
+TEST(SDLNoDevice, PlaysSilentlyAndSaysWhyOnce) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
+    setAudioOutput(NewSDLAudioOutput());
+    SetSettings(nullptr);
+    const auto dir = TempDir("cloudhop-no-device");
+    const auto music = Write(dir / "music.wav", Pcm(44100, 2, 16, 4000)).string();
+    const auto effect = Write(dir / "effect.wav", Pcm(22050, 1, 8, 400)).string();
+    const auto broken = Write(dir / "broken.wav", Riff(Fmt(1, 2, 44100, 16))).string();
+    testing_support::CapturedOutput err(stderr);
+    EXPECT_TRUE(PlayMusic(music));
+    EXPECT_TRUE(PlaySound(effect));
+    EXPECT_TRUE(PlayLoop(effect));
+    PlaySoundAsync(effect);
+    SetSoundsEnabled(false);
+    SetSoundsEnabled(true);
+    const auto missing = PlayMusic((dir / "missing.wav").string());
+    const auto bad = PlayMusic(broken);
+    ShutdownAudio();
+    err.Restore();
+    SDL_ResetHint(SDL_HINT_AUDIO_DRIVER);
+    std::filesystem::remove_all(dir);
+
+    EXPECT_FALSE(missing);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().Message(), broken + ": wav: missing data chunk");
+    const std::string text = err.Text();
+    EXPECT_TRUE(text.starts_with("audio: unavailable (init: ")) << text;
+    EXPECT_TRUE(text.ends_with("); playing without sound\n")) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 TEST_F(SDLSound, ShutdownWhileEverythingPlays) {

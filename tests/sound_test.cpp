@@ -11,6 +11,7 @@
 #include "engine/assets.hpp"
 #include "engine/settings.hpp"
 #include "engine/sound.hpp"
+#include "support/captured_output.hpp"
 #include "wav_bytes.hpp"
 
 namespace cloudhop {
@@ -19,11 +20,15 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using namespace wavbytes;
+using testing_support::CapturedOutput;
 
 // Plays nothing; the test decides when it has played out.
 class FakePlayer : public AudioPlayer {
 public:
-    explicit FakePlayer(SoundData data) : data_(std::move(data)), buffered_(std::int64_t(data_->size())) {}
+    FakePlayer(SoundData data, SoundFormat format)
+        : format(format), data_(std::move(data)), buffered_(std::int64_t(data_->size())) {}
+
+    const SoundFormat format;
 
     template <typename Fn>
     void Update(Fn fn) {
@@ -77,18 +82,13 @@ private:
     bool failSeek_ = false;
 };
 
-struct Format {
-    int rate, channels, bytesPerSample;
-    bool operator==(const Format&) const = default;
-};
-
 class FakeOutput : public AudioOutput {
 public:
     class Context : public AudioContext {
     public:
         explicit Context(FakeOutput& output) : output_(output) {}
-        Result<std::shared_ptr<AudioPlayer>> NewPlayer(SoundData data) override {
-            auto player = std::make_shared<FakePlayer>(std::move(data));
+        Result<std::shared_ptr<AudioPlayer>> NewPlayer(SoundData data, const SoundFormat& format) override {
+            auto player = std::make_shared<FakePlayer>(std::move(data), format);
             std::lock_guard guard(output_.lock_);
             output_.players_.push_back(player);
             return player;
@@ -98,9 +98,9 @@ public:
         FakeOutput& output_;
     };
 
-    Result<std::shared_ptr<AudioContext>> CreateContext(int rate, int channels, int bytesPerSample) override {
+    Result<std::shared_ptr<AudioContext>> CreateContext() override {
         std::lock_guard guard(lock_);
-        formats_.push_back({rate, channels, bytesPerSample});
+        ++opens_;
         if (failNext_) {
             failNext_ = false;
             return Fail(Error("fake: no device"));
@@ -114,9 +114,9 @@ public:
         std::lock_guard guard(lock_);
         failNext_ = true;
     }
-    std::vector<Format> Formats() {
+    int Opens() {
         std::lock_guard guard(lock_);
-        return formats_;
+        return opens_;
     }
     std::vector<std::shared_ptr<FakePlayer>> Players() {
         std::lock_guard guard(lock_);
@@ -129,7 +129,7 @@ public:
 
 private:
     std::mutex lock_;
-    std::vector<Format> formats_;
+    int opens_ = 0;
     std::vector<std::shared_ptr<FakePlayer>> players_;
     std::weak_ptr<AudioContext> context_;
     bool failNext_ = false;
@@ -170,36 +170,53 @@ protected:
     std::string stereo44_, stereo22_, mono8_, missing_;
 };
 
-TEST_F(Sound, FirstSoundFixesTheFormat) {
+TEST_F(Sound, EverySoundPlaysInItsOwnFormatOnOneOutput) {
+    const std::string mono24 = Write(dir_ / "mono24.wav", Pcm(48000, 1, 24, 300)).string();
+    const std::string floats = Write(dir_ / "float.wav", Riff(Fmt(3, 2, 44100, 32) + Chunk("data", std::string(64, '\0')))).string();
     ASSERT_TRUE(PlaySound(stereo44_));
-    ASSERT_TRUE(Player(0));
-    EXPECT_TRUE(Player(0)->IsPlaying());
-
-    const std::string expected = "audio: context already initialized with sampleRate=44100 channels=2 bytesPerSample=2";
-    for (const std::string& other : {stereo22_, mono8_}) {
-        const auto played = PlaySound(other);
-        ASSERT_FALSE(played);
-        EXPECT_EQ(played.error().Message(), expected);
-        const auto looped = PlayLoop(other);
-        ASSERT_FALSE(looped);
-        EXPECT_EQ(looped.error().Message(), expected);
+    ASSERT_TRUE(PlaySound(stereo22_));
+    ASSERT_TRUE(PlayLoop(mono8_));
+    ASSERT_TRUE(PlayMusic(mono24));
+    ASSERT_TRUE(PlaySound(floats));
+    const std::vector<SoundFormat> want = {
+        {44100, 2, 2, false}, {22050, 2, 2, false}, {8000, 1, 1, false}, {48000, 1, 4, false}, {44100, 2, 4, true}};
+    const auto players = output_->Players();
+    ASSERT_EQ(players.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(players[i]->format, want[i]);
+        EXPECT_TRUE(players[i]->IsPlaying());
+        EXPECT_EQ(players[i]->Size() % size_t(want[i].frameBytes()), 0u);
     }
-    ASSERT_FALSE(PlayMusic(stereo22_));
-    EXPECT_TRUE(PlaySound(stereo44_));
-    EXPECT_EQ(output_->Formats(), (std::vector<Format>{{44100, 2, 2}}));
-    EXPECT_EQ(output_->Players().size(), 2u);
+    EXPECT_EQ(output_->Opens(), 1);
 }
 
-TEST_F(Sound, FailedContextIsReturnedAndTriedAgain) {
+TEST_F(Sound, WithoutAnOutputSoundsLoadButPlaySilentlyAfterOneLine) {
+    const std::string broken = Write(dir_ / "broken.wav", Riff(Fmt(1, 2, 44100, 16))).string();
     output_->FailNextContext();
-    const auto first = PlayLoop(stereo44_);
-    ASSERT_FALSE(first);
-    EXPECT_EQ(first.error().Message(), "fake: no device");
-    EXPECT_TRUE(output_->Players().empty());
+    CapturedOutput err(stderr);
+    EXPECT_TRUE(PlayLoop(stereo44_));
+    EXPECT_TRUE(PlaySound(mono8_));
+    EXPECT_TRUE(PlayMusic(stereo22_));
+    for (int i = 0; i < 4; ++i) PlaySoundAsync(mono8_);
+    StopLoop(stereo44_);
+    SetSoundsEnabled(false);
+    SetSoundsEnabled(true);
+    EXPECT_EQ(musicPath(), stereo22_);
 
-    ASSERT_TRUE(PlaySound(mono8_));
-    EXPECT_EQ(output_->Formats(), (std::vector<Format>{{44100, 2, 2}, {8000, 1, 1}}));
-    EXPECT_FALSE(PlaySound(stereo44_));
+    // Broken and missing files still fail as they do with sound.
+    const auto missing = PlayMusic(missing_);
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().Is(ErrorKind::NotFound));
+    const auto bad = PlaySound(broken);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().Message(), broken + ": wav: missing data chunk");
+    ShutdownAudio();
+    err.Restore();
+
+    EXPECT_EQ(err.Text(), "audio: unavailable (fake: no device); playing without sound\n");
+    EXPECT_EQ(output_->Opens(), 1);
+    EXPECT_TRUE(output_->Players().empty());
 }
 
 TEST_F(Sound, LoopRestartsFromTheStartSoonAfterDraining) {
@@ -268,7 +285,7 @@ TEST_F(Sound, SoundOffOnlyRemembersTheMusic) {
     EXPECT_TRUE(PlaySound(missing_));
     EXPECT_TRUE(PlayLoop(missing_));
     EXPECT_TRUE(PlayMusic(stereo44_));
-    EXPECT_TRUE(output_->Formats().empty());
+    EXPECT_EQ(output_->Opens(), 0);
     EXPECT_EQ(musicPath(), stereo44_);
 
     SetSoundsEnabled(true);
@@ -359,6 +376,41 @@ TEST_F(Sound, ShutdownStopsEverythingAndIgnoresLaterSounds) {
     EXPECT_EQ(output_->Players().size(), made);
     EXPECT_FALSE(output_->ContextAlive());
     ShutdownAudio();
+}
+
+// A paused game holds its music and loops where they are: a held sound
+// that plays out is not started again until the hold ends, and a stopped
+// one stays stopped.
+TEST_F(Sound, HeldMusicAndLoopsWaitAndGoOnWhereTheyWere) {
+    ASSERT_TRUE(PlayMusic(stereo44_));
+    ASSERT_TRUE(PlayLoop(stereo44_));
+    auto music = Player(0), loop = Player(1);
+    ASSERT_TRUE(music && loop);
+
+    HoldRepeatingSounds(true);
+    EXPECT_FALSE(music->IsPlaying());
+    EXPECT_FALSE(loop->IsPlaying());
+    EXPECT_EQ(music->Seeks(), 0) << "held, not rewound";
+    loop->Drain();
+    std::this_thread::sleep_for(250ms);
+    EXPECT_FALSE(loop->IsPlaying()) << "a held loop is not restarted by its watcher";
+    EXPECT_EQ(loop->Seeks(), 0);
+
+    // A sound started during the hold is not held.
+    ASSERT_TRUE(PlaySound(stereo44_));
+    EXPECT_TRUE(Player(2)->IsPlaying());
+
+    HoldRepeatingSounds(false);
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_EQ(music->Seeks(), 0) << "the music goes on from where it was";
+    EXPECT_TRUE(loop->IsPlaying());
+
+    StopMusic();
+    ASSERT_TRUE(music->WaitUntil(IsPaused));
+    HoldRepeatingSounds(true);
+    HoldRepeatingSounds(false);
+    std::this_thread::sleep_for(150ms);
+    EXPECT_FALSE(music->IsPlaying()) << "ending a hold does not bring back stopped music";
 }
 
 // Relative asset names resolve under a Resources directory beside the

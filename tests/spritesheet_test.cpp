@@ -1,19 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/resource.h>
+#include <zlib.h>
 
 #include <array>
+#include <chrono>
 #include <csetjmp>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "engine/assets.hpp"
 #include "engine/error.hpp"
 #include "engine/sheet_cache.hpp"
 #include "engine/sprite.hpp"
 #include "engine/spritesheet.hpp"
+#include "support/child_process.hpp"
 
 namespace cloudhop {
 namespace {
@@ -126,7 +131,7 @@ TEST(Sprite, CutPremultipliesColourByAlpha) {
         255, 255, 255, 128,  // white, half covered
         200, 100, 50, 0,     // invisible
         12, 34, 56, 255,     // opaque
-    }};
+    }, .Pixels16 = {}};
     const SpritePtr s = NewSpriteFromSubTexture(image, "p", 0, 0, 3, 1);
     EXPECT_EQ(PixelOf(*s, 0, 0), (RGBA{128, 128, 128, 128}));
     EXPECT_EQ(PixelOf(*s, 1, 0), (RGBA{0, 0, 0, 0}));
@@ -134,7 +139,7 @@ TEST(Sprite, CutPremultipliesColourByAlpha) {
 }
 
 TEST(Sprite, MirroredCopiesMoveEveryPixelAndExtendTheName) {
-    RGBAImage image{.Width = 3, .Height = 2, .Pixels = {}};
+    RGBAImage image{.Width = 3, .Height = 2, .Pixels = {}, .Pixels16 = {}};
     for (int i = 0; i < 6; ++i) image.Pixels.insert(image.Pixels.end(), {std::uint8_t(i), 0, 0, 255});
     const SpritePtr s = NewSpriteFromSubTexture(image, "box", 0, 0, 3, 2);
 
@@ -337,7 +342,7 @@ TEST_F(SheetFiles, RectanglesMustLieInsideTheImage) {
         const auto sheet = LoadSpritesheet(Atlas(good + "<SubTexture name=\"r\" " + c.rect + "/>"));
         EXPECT_EQ(sheet.has_value(), c.accepted);
         if (!c.accepted && !sheet) {
-            EXPECT_EQ(sheet.error().Message(), "sprite \"r\" is outside spritesheet bounds");
+            EXPECT_EQ(sheet.error().Message(), (root_ / "assets/sheet.xml").string() + ": sprite \"r\" is outside spritesheet bounds");
         }
     }
 }
@@ -408,6 +413,161 @@ TEST_F(SheetFiles, WrongRootElementFailsTheLoad) {
     Write("assets/sheet.png", GridPng());
     const auto sheet = LoadSpritesheet(Write("assets/sheet.xml", "<Atlas imagePath=\"sheet.png\"/>"));
     EXPECT_FALSE(sheet);
+}
+
+// The 57-byte file of the bug report: a 1x1 image whose tEXt chunk declares
+// almost 1 GiB. libpng allocated and cleared that much before it found the
+// file too short.
+std::string DeclaresAGigabyte(const std::string& type) {
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x01\x03\0\0\0\x25\xdb\x56\xca"
+                      "\x3f\xff\xff\xfftEXt\x96\x42\xc5\x85\0\0\0\0IEND\xae\x42\x60\x82", 57);
+    bytes.replace(37, 4, type);
+    return bytes;
+}
+
+// A valid 1x1 image with a compressed chunk that inflates to 64 MiB.
+std::string InflatesToManyMegabytes(const std::string& type) {
+    static const std::string packed = [] {
+        const std::string zeros(64u << 20, '\0');
+        uLongf size = compressBound(zeros.size());
+        std::string out(size, '\0');
+        compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(zeros.data()),
+                  zeros.size(), 1);
+        out.resize(size);
+        return out;
+    }();
+    const std::string keyword = type == "iCCP" ? std::string("icc\0\0", 5)
+                                : type == "iTXt" ? std::string("Comment\0\x01\0\0\0", 12)
+                                                 : std::string("Comment\0\0", 9);
+    const std::string png = SolidPng(1, 1, {1, 2, 3, 255});
+    return png.substr(0, 33) + Chunk(type, keyword + packed) + png.substr(33);
+}
+
+long PeakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Each file is decoded in a child process of its own, whose peak memory
+// shows what libpng allocated.
+TEST(DecodePNG, DeclaredChunkSizesTakeNoMemory) {
+    struct Case {
+        std::string what;
+        std::string bytes;
+        bool decodes;
+    };
+    std::vector<Case> cases;
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "pCAL", "sCAL", "sPLT", "iCCP", "eXIf", "abCd"}) {
+        cases.push_back({std::string(type) + " declaring 1 GiB", DeclaresAGigabyte(type), false});
+    }
+    for (const char* type : {"zTXt", "iTXt", "iCCP"}) {
+        cases.push_back({std::string(type) + " inflating to 64 MiB", InflatesToManyMegabytes(type), true});
+    }
+    EXPECT_EQ(cases[0].bytes.size(), 57u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string report = testing_support::RunInChild([&] {
+            const long before = PeakResidentKiB();
+            const auto started = std::chrono::steady_clock::now();
+            const auto image = DecodePNGBytes(c.bytes, "bomb.png");
+            const auto took = std::chrono::steady_clock::now() - started;
+            return std::string(image ? "decoded" : "refused: " + image.error().Message()) + "\n" +
+                   std::to_string(PeakResidentKiB() - before) + "\n" +
+                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+        });
+        std::istringstream lines(report);
+        std::string outcome;
+        long grewKiB = -1, milliseconds = -1;
+        std::getline(lines, outcome);
+        lines >> grewKiB >> milliseconds;
+        EXPECT_EQ(outcome == "decoded", c.decodes) << outcome;
+        EXPECT_GE(grewKiB, 0) << report;
+        EXPECT_LT(grewKiB, 16 * 1024) << "KiB more at the peak";
+        EXPECT_LT(milliseconds, 500);
+        if (!c.decodes) {
+            EXPECT_NE(outcome.find("runs past the end of the file"), std::string::npos) << outcome;
+        }
+    }
+}
+
+// Sixteen-bit colour is premultiplied before it is cut to eight bits: here
+// reducing first would give 0x40 and 0x30 for the first two pixels.
+TEST(DecodePNG, SixteenBitColourIsPremultipliedBeforeReduction) {
+    const PngSpec spec{.width = 3, .bitDepth = 16,
+                       .rows = {0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF,    // half grey, half covered
+                                0x40, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xC0, 0xFF,    // mixed, three-quarters
+                                0xFF, 0xFF, 0x12, 0x34, 0x00, 0x00, 0xFF, 0xFF}};  // opaque
+    const auto image = DecodePNGBytes(EncodePng(spec), "deep.png");
+    ASSERT_TRUE(image) << image.error().Message();
+    const SpritePtr s = NewSpriteFromSubTexture(*image, "deep", 0, 0, 3, 1);
+    EXPECT_EQ(PixelOf(*s, 0, 0), (RGBA{0x41, 0x41, 0x41, 0x80}));
+    EXPECT_EQ(PixelOf(*s, 1, 0), (RGBA{0x31, 0xC0, 0x00, 0xC0}));
+    EXPECT_EQ(PixelOf(*s, 2, 0), (RGBA{0xFF, 0x12, 0x00, 0xFF}));
+}
+
+// A sprite as an artist drew it: 7x6 with a transparent margin around a 5x4
+// picture at (1, 2), every pixel different, some of them see-through.
+RGBA Drawn(int c, int r) {
+    if (c < 1 || c >= 6 || r < 2 || r >= 6) return {0, 0, 0, 0};
+    return {40 * c, 50 * r, 7 * c * r, c == 3 ? 100 : 255};
+}
+
+// Atlas tools trim the margin, may turn the picture a quarter clockwise, and
+// keep ".png" in the name; the sprite must come out as the artist drew it.
+TEST_F(SheetFiles, TrimmedAndRotatedSpritesComeOutAsDrawn) {
+    // The untrimmed sprite at (0, 0); the trimmed picture at (8, 0); the
+    // trimmed picture turned clockwise (4x5) at (14, 1); the whole sprite
+    // turned at (0, 7).
+    Write("assets/sheet.png", RgbaPng(20, 14, [](int c, int r) -> RGBA {
+        if (c < 7 && r < 6) return Drawn(c, r);
+        if (c >= 8 && c < 13 && r < 4) return Drawn(c - 8 + 1, r + 2);
+        if (c >= 14 && c < 18 && r >= 1 && r < 6) return Drawn((r - 1) + 1, 3 - (c - 14) + 2);
+        if (c < 6 && r >= 7) return Drawn(r - 7, 5 - c);
+        return {9, 9, 9, 255};  // neighbours that must not leak in
+    }));
+    const auto sheet = LoadSpritesheet(Atlas(R"(
+<SubTexture name="plain" x="0" y="0" width="7" height="6"/>
+<SubTexture name="trimmed.png" x="8" y="0" width="5" height="4" frameX="-1" frameY="-2" frameWidth="7" frameHeight="6"/>
+<SubTexture name="both.PNG" x="14" y="1" width="4" height="5" rotated="true" frameX="-1" frameY="-2" frameWidth="7" frameHeight="6"/>
+<SubTexture name="turned" x="0" y="7" width="6" height="7" rotated="true"/>
+)"));
+    ASSERT_TRUE(sheet) << sheet.error().Message();
+    const SpritePtr plain = *(*sheet)->Sprite("plain");
+    for (const char* name : {"trimmed", "both", "turned"}) {
+        SCOPED_TRACE(name);
+        const auto sprite = (*sheet)->Sprite(name);
+        ASSERT_TRUE(sprite) << sprite.error().Message();
+        EXPECT_EQ((*sprite)->Name, name);
+        EXPECT_EQ((*sprite)->Width, 7);
+        EXPECT_EQ((*sprite)->Height, 6);
+        EXPECT_TRUE((*sprite)->Image == plain->Image);
+    }
+    EXPECT_FALSE((*sheet)->Sprite("trimmed.png"));
+    EXPECT_EQ((*sheet)->Atlas.SubTextures[2].Name, "both");
+}
+
+TEST_F(SheetFiles, AtlasErrorsNameTheFileAndTheSprite) {
+    Write("assets/sheet.png", GridPng());
+    const std::string atlasPath = (root_ / "assets/sheet.xml").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(<SubTexture name="hero" x="one"/>)", "sprite \"hero\": SubTexture attribute x: \"one\" is not an integer"},
+        {R"(<SubTexture name="hero" frameWidth="1e3"/>)",
+         "sprite \"hero\": SubTexture attribute frameWidth: \"1e3\" is not an integer"},
+        {R"(<SubTexture name="big" width="1" height="1" frameWidth="100000" frameHeight="2"/>)",
+         "sprite \"big\": frame 100000x2 is too large"},
+        {R"(<SubTexture name="neg" width="-2" height="1"/>)", "sprite \"neg\" has a negative size"},
+        {R"(<SubTexture name="far" x="9" width="1" height="1"/>)", "sprite \"far\" is outside spritesheet bounds"},
+    };
+    for (const auto& [element, message] : cases) {
+        SCOPED_TRACE(element);
+        const auto sheet = LoadSpritesheet(Atlas(element));
+        ASSERT_FALSE(sheet);
+        EXPECT_EQ(sheet.error().Message(), atlasPath + ": " + message);
+    }
+    const auto broken = LoadSpritesheet(Write("assets/sheet.xml", "<TextureAtlas><SubTexture"));
+    ASSERT_FALSE(broken);
+    EXPECT_TRUE(broken.error().Message().starts_with(atlasPath + ": atlas XML: ")) << broken.error().Message();
 }
 
 // Every name the game asks for must be in the generated sheets.

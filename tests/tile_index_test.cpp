@@ -6,11 +6,15 @@
 
 #include "engine/physics.hpp"
 #include "engine/tile.hpp"
-#include "engine/tile_reference.hpp"
+#include "engine/enemies/frog.hpp"
+#include "engine/player.hpp"
+#include "support/reference_tiles.hpp"
+#include "support/tiny_world.hpp"
 #include "world/fixtures.hpp"
 
-// The indexed queries and mask collisions against the plain list walk with
-// pixel-by-pixel sampling, on random worlds.
+// The indexed queries and mask collisions against the reference written from
+// the rules alone, on random worlds, some read through the level reader with
+// several tiles in one cell.
 namespace cloudhop {
 namespace {
 
@@ -118,11 +122,31 @@ std::vector<std::string> NamesOf(const TileMap& map) {
     return names;
 }
 
-void ExpectSameAnswers(Rng& rng, TileMap& map, const std::vector<SpritePtr>& bodies, int round) {
-    const auto [left, right] = map.WorldBounds();
-    EXPECT_EQ(left, reference::WorldBounds(map).first);
-    EXPECT_EQ(right, reference::WorldBounds(map).second);
-    EXPECT_EQ(map.BottomBound(), reference::BottomBound(map));
+// The map as a level file in which some tiles gain a second tile in their
+// cell, before or after them in the list, as a hand-edited file may have.
+std::string WithSharedCells(Rng& rng, const TileMap& map) {
+    std::string json = R"({"tiles": [)";
+    bool first = true;
+    const auto add = [&](const std::string& name, std::int64_t x, std::int64_t y, bool flipped) {
+        json += (first ? "" : ",") + std::string(R"({"name": ")") + name + R"(", "grid_x": )" + std::to_string(x) +
+                R"(, "grid_y": )" + std::to_string(y) + (flipped ? R"(, "flipped_h": true})" : "}");
+        first = false;
+    };
+    for (const PlacedTile& t : map.Tiles) {
+        const bool twin = Chance(rng, 0.15);
+        const bool before = Chance(rng, 0.5);
+        if (twin && before) add(RandomName(rng), t.GridX, t.GridY, Chance(rng, 0.4));
+        add(t.Name, t.GridX, t.GridY, t.FlippedH);
+        if (twin && !before) add(RandomName(rng), t.GridX, t.GridY, Chance(rng, 0.4));
+    }
+    return json + "]}";
+}
+
+void ExpectSameAnswers(Rng& rng, TileMap& map, const Settings& classes, const SpritesheetPtr& sheet,
+                       const std::vector<SpritePtr>& bodies, int round) {
+    const testing_support::ReferenceTiles ref(map.Tiles.Items(), classes, sheet);
+    EXPECT_EQ(map.WorldBounds(), ref.WorldBounds());
+    EXPECT_EQ(map.BottomBound(), ref.BottomBound());
 
     for (int i = 0; i < 300; ++i) {
         const Box b = RandomBox(rng);
@@ -131,14 +155,14 @@ void ExpectSameAnswers(Rng& rng, TileMap& map, const std::vector<SpritePtr>& bod
             return ::testing::Message() << "round " << round << " box " << b.x << "," << b.y << " " << b.w << "x"
                                         << b.h << " body " << (body ? body->Name : "none");
         };
-        ASSERT_EQ(map.Collides(b.x, b.y, b.w, b.h, body), reference::Collides(map, b.x, b.y, b.w, b.h, body.get()))
+        ASSERT_EQ(map.Collides(b.x, b.y, b.w, b.h, body), ref.Collides(b.x, b.y, b.w, b.h, body))
             << where();
-        ASSERT_EQ(map.OverlapsLadder(b.x, b.y, b.w, b.h), reference::OverlapsLadder(map, b.x, b.y, b.w, b.h)) << where();
+        ASSERT_EQ(map.OverlapsLadder(b.x, b.y, b.w, b.h), ref.OverlapsLadder(b.x, b.y, b.w, b.h)) << where();
         const std::string name = RandomName(rng);
         ASSERT_EQ(map.OverlapsTileName(name, b.x, b.y, b.w, b.h),
-                  reference::OverlapsTileName(map, name, b.x, b.y, b.w, b.h))
+                  ref.OverlapsTileName(name, b.x, b.y, b.w, b.h))
             << where();
-        ASSERT_EQ(map.OverlapsWaterX(b.x, b.y, b.w, b.h), reference::OverlapsWaterX(map, b.x, b.y, b.w, b.h))
+        ASSERT_EQ(map.OverlapsWaterX(b.x, b.y, b.w, b.h), ref.OverlapsWaterX(b.x, b.y, b.w, b.h))
             << where();
 
         const Cluster& c = Clusters[Int(rng, 0, std::size(Clusters) - 1)];
@@ -147,19 +171,20 @@ void ExpectSameAnswers(Rng& rng, TileMap& map, const std::vector<SpritePtr>& bod
         std::int64_t to = from + Int(rng, -1, 6);
         if (Chance(rng, 0.05)) from = std::numeric_limits<std::int64_t>::min();
         if (Chance(rng, 0.05)) to = std::numeric_limits<std::int64_t>::max();
-        ASSERT_EQ(map.HasWaterInColumn(col, from, to), reference::HasWaterInColumn(map, col, from, to))
+        ASSERT_EQ(map.HasWaterInColumn(col, from, to), ref.HasWaterInColumn(col, from, to))
             << "column " << col << " rows " << from << ".." << to;
 
         if (i % 10 == 0) {
             TileMap bumped = map;
             const auto hits = map.SpecialBlocksHit(b.x, b.y, b.w, b.h);
-            ASSERT_EQ(hits, reference::SpecialBlocksHit(map, b.x, b.y, b.w, b.h)) << where();
+            ASSERT_EQ(hits, ref.SpecialBlocksHit(b.x, b.y, b.w, b.h)) << where();
             for (std::int64_t hit : hits) ASSERT_TRUE(bumped.BumpSpecialBlock(hit));
             std::vector<std::string> want = NamesOf(map);
             for (std::int64_t hit : hits) want[static_cast<size_t>(hit)] = "box";
             ASSERT_EQ(NamesOf(bumped), want) << where();
-            ASSERT_EQ(bumped.Collides(b.x, b.y, b.w, b.h, body),
-                      reference::Collides(bumped, b.x, b.y, b.w, b.h, body.get()))
+            testing_support::ReferenceTiles bumpedRef = ref;
+            for (std::int64_t hit : hits) ASSERT_TRUE(bumpedRef.Bump(hit));
+            ASSERT_EQ(bumped.Collides(b.x, b.y, b.w, b.h, body), bumpedRef.Collides(b.x, b.y, b.w, b.h, body))
                 << where() << " after the bump";
         }
     }
@@ -168,8 +193,10 @@ void ExpectSameAnswers(Rng& rng, TileMap& map, const std::vector<SpritePtr>& bod
 TEST(TileIndex, AgreesWithTheListWalkOnRandomWorlds) {
     Rng rng(20240611);
     TileMap map("unused.json");
-    map.SetSettings(RandomClasses(rng));
-    map.SetPhysicsSheet(RandomSheet(rng));
+    Settings classes = RandomClasses(rng);
+    SpritesheetPtr sheet = RandomSheet(rng);
+    map.SetSettings(classes);
+    map.SetPhysicsSheet(sheet);
     for (int i = 0; i < 250; ++i) PlaceRandom(rng, map);
     constexpr auto lo = std::numeric_limits<std::int64_t>::min();
     constexpr auto hi = std::numeric_limits<std::int64_t>::max();
@@ -179,12 +206,12 @@ TEST(TileIndex, AgreesWithTheListWalkOnRandomWorlds) {
     std::vector<SpritePtr> bodies = {nullptr, RandomSprite(rng, "b0", 32, 48), RandomSprite(rng, "b1", 10, 70),
                                      RandomSprite(rng, "b2", 80, 20), RandomSprite(rng, "b3", 0, 0)};
     for (int round = 0; round < 12; ++round) {
-        ExpectSameAnswers(rng, map, bodies, round);
+        ExpectSameAnswers(rng, map, classes, sheet, bodies, round);
         if (::testing::Test::HasFatalFailure()) return;
 
         // Edits between rounds keep the index honest.
         for (int e = 0; e < 30; ++e) {
-            switch (Int(rng, 0, 4)) {
+            switch (Int(rng, 0, 5)) {
                 case 0: PlaceRandom(rng, map); break;
                 case 1: {
                     const PlacedTile& t = map.Tiles[static_cast<size_t>(Int(rng, 0, static_cast<std::int64_t>(map.Tiles.size()) - 1))];
@@ -204,12 +231,13 @@ TEST(TileIndex, AgreesWithTheListWalkOnRandomWorlds) {
                     if (!active.empty()) (void)map.BumpSpecialBlock(active[static_cast<size_t>(Int(rng, 0, static_cast<std::int64_t>(active.size()) - 1))]);
                     break;
                 }
-                default: bodies.push_back(RandomSprite(rng, "fresh", Int(rng, 1, 70), Int(rng, 1, 70))); break;
+                case 4: bodies.push_back(RandomSprite(rng, "fresh", Int(rng, 1, 70), Int(rng, 1, 70))); break;
+                default: ASSERT_TRUE(map.Decode(WithSharedCells(rng, map))); break;
             }
         }
-        if (round % 4 == 3) map.SetSettings(RandomClasses(rng));
-        if (round % 6 == 5) map.SetPhysicsSheet(RandomSheet(rng));
-        if (round == 8) map.SetPhysicsSheet(nullptr);
+        if (round % 4 == 3) map.SetSettings(classes = RandomClasses(rng));
+        if (round % 6 == 5) map.SetPhysicsSheet(sheet = RandomSheet(rng));
+        if (round == 8) map.SetPhysicsSheet(sheet = nullptr);
     }
 }
 
@@ -229,6 +257,88 @@ TEST(TileIndex, LoadedAndEditedMapsAnswerLikeTheListWalk) {
     map.Remove(1, 0);
     EXPECT_EQ(map.WorldBounds(), std::make_pair(0.0f, 0.0f));
     EXPECT_EQ(map.BottomBound(), 720.0f);
+}
+
+// A random little level of the tiny fixture tiles, read through the level
+// reader with some cells holding two tiles.
+TileMap RandomTinyLevel(Rng& rng) {
+    const char pieces[] = "....#sl~HB";
+    std::vector<std::string> rows(8, std::string(30, '.'));
+    for (auto& c : rows[7]) c = Chance(rng, 0.85) ? '#' : (Chance(rng, 0.5) ? '.' : '~');
+    for (int i = 0; i < 40; ++i) {
+        rows[static_cast<size_t>(Int(rng, 2, 6))][static_cast<size_t>(Int(rng, 3, 29))] =
+            pieces[Int(rng, 0, std::size(pieces) - 2)];
+    }
+    TileMap built("unused.json");
+    testing_support::Build(built, rows);
+    std::string json = R"({"tiles": [)";
+    const char* const names[] = {"ground", "step", "ledge", "water", "ladder", "block_active", "sign_exit"};
+    bool first = true;
+    for (const PlacedTile& t : built.Tiles) {
+        for (int copy = 0; copy < (Chance(rng, 0.2) ? 2 : 1); ++copy) {
+            const std::string name = copy == 0 ? t.Name : names[Int(rng, 0, std::size(names) - 1)];
+            json += (first ? "" : ",") + std::string(R"({"name": ")") + name + R"(", "grid_x": )" +
+                    std::to_string(t.GridX) + R"(, "grid_y": )" + std::to_string(t.GridY) + "}";
+            first = false;
+        }
+    }
+    TileMap map("unused.json");
+    EXPECT_TRUE(map.Decode(json + "]}"));
+    return map;
+}
+
+// Whole runs, step by step: the player and the frogs over the tile map go
+// exactly where the same player and frogs go over the reference.
+TEST(TileIndex, PlayersAndFrogsMoveAlikeOverTheReference) {
+    Rng rng(20261216);
+    const auto sheet = testing_support::TinyTileSheet();
+    const Settings classes = testing_support::TinySettings();
+    for (int level = 0; level < 8; ++level) {
+        SCOPED_TRACE(level);
+        TileMap map = RandomTinyLevel(rng);
+        map.SetSettings(classes);
+        map.SetPhysicsSheet(sheet);
+        testing_support::ReferenceTiles ref(map.Tiles.Items(), classes, sheet);
+
+        auto art = LoadPlayerArt(*testing_support::TinyCharacterSheet());
+        ASSERT_TRUE(art);
+        Player p = NewPlayerWithArt(*art, 100, 100);
+        Player q = p;
+        enemies::FrogArtCache frogArt(testing_support::TinyEnemySheet());
+        std::vector<enemies::Frog> frogs, refFrogs;
+        for (int f = 0; f < 3; ++f) {
+            auto frog = enemies::NewFrog(frogArt, "frog_idle", static_cast<float>(Int(rng, 4, 28) * 64), 64);
+            ASSERT_TRUE(frog);
+            frog->SetFacingRight(Chance(rng, 0.5));
+            frogs.push_back(*frog);
+        }
+        refFrogs = frogs;
+
+        WorldEvents events;
+        PlayerInput input;
+        const auto bump = [&](const PhysicsBody& body, const PhysicsBody::Contact& a, const PhysicsBody::Contact& b) {
+            ASSERT_EQ(a.HeadHit, b.HeadHit);
+            if (!a.HeadHit) return;
+            const auto hits = map.SpecialBlocksHit(a.X, a.Y, body.W, body.H);
+            ASSERT_EQ(hits, ref.SpecialBlocksHit(b.X, b.Y, body.W, body.H));
+            for (std::int64_t i : hits) ASSERT_EQ(map.BumpSpecialBlock(i), ref.Bump(i));
+        };
+        for (int step = 0; step < 1500; ++step) {
+            if (Chance(rng, 0.08)) input = PlayerInput{static_cast<std::uint8_t>(Int(rng, 0, 15))};
+            const auto a = p.Update(map, input, events);
+            const auto b = q.Update(ref, input, events);
+            ASSERT_EQ(p.Body, q.Body) << "player, step " << step;
+            ASSERT_EQ(p.IsDead(), q.IsDead()) << step;
+            bump(p.Body, a, b);
+            for (size_t f = 0; f < frogs.size(); ++f) {
+                const auto fa = frogs[f].Update(map);
+                const auto fb = refFrogs[f].Update(ref);
+                ASSERT_EQ(frogs[f].Body, refFrogs[f].Body) << "frog " << f << ", step " << step;
+                bump(frogs[f].Body, fa, fb);
+            }
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/child_process.hpp"
 #include "world/fixtures.hpp"
 
 namespace cloudhop {
@@ -183,21 +184,31 @@ TEST(TileMapFile, UnreadableFileIsAnError) {
     EXPECT_FALSE(map.Load());
 }
 
+// Runs as an unprivileged user, so that root (as in CI) meets the
+// read-only file as a player does.
 TEST(TileMapFile, FailedSaveKeepsFileAndMap) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
     TempDir dir;
+    const auto user = testing_support::UnprivilegedUser();
+    ASSERT_EQ(::chown(dir.Path().c_str(), user.uid, user.gid), 0);
     const std::string path = dir.File("level.json");
-    TileMap map(path);
-    map.Place("old", 0, 0, false);
-    ASSERT_TRUE(map.Save());
-    const std::string before = ReadText(path);
-    map.Place("new", 1, 0, true);
-    ::chmod(dir.Path().c_str(), 0555);
-    auto r = map.Save();
-    ::chmod(dir.Path().c_str(), 0755);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(ReadText(path), before);
-    EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"old", 0, 0, false}, {"new", 1, 0, true}}));
+    std::string before;
+    const std::string report = testing_support::RunInChild(
+        [&]() -> std::string {
+            TileMap map(path);
+            map.Place("old", 0, 0, false);
+            if (!map.Save()) return "first save failed";
+            ::chmod(path.c_str(), 0444);
+            map.Place("new", 1, 0, true);
+            auto r = map.Save();
+            if (r) return "saved over a read-only file";
+            if (TilesOf(map) != std::vector<PlacedTile>{{"old", 0, 0, false}, {"new", 1, 0, true}}) return "map changed";
+            return r.error().Message();
+        },
+        true);
+    EXPECT_EQ(report, "open " + path + ": permission denied");
+    TileMap saved(path);
+    ASSERT_TRUE(saved.Load());
+    EXPECT_EQ(TilesOf(saved), (std::vector<PlacedTile>{{"old", 0, 0, false}}));
 }
 
 TEST(TileMapFile, NonFiniteCameraIsASaveErrorAndTheFileStays) {
@@ -223,6 +234,60 @@ TEST(TileMapEditing, PlaceAndRemoveActOnTheFirstTileOfTheCell) {
     map.Remove(1, 1);
     map.Remove(7, 7);
     EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"b", 2, 2, false}, {"y", 3, 1, false}}));
+}
+
+// Edits by list position keep the cell index in step with the list: every
+// query afterwards finds the first tile of a cell in list order.
+TEST(TileMapEditing, EditsByListPositionKeepOrderAndIndex) {
+    TileMap map("unused.json");
+    ASSERT_TRUE(map.Decode(R"({"tiles": [{"name": "a", "grid_x": 1, "grid_y": 1},
+                                        {"name": "b", "grid_x": 2, "grid_y": 2},
+                                        {"name": "c", "grid_x": 1, "grid_y": 1}]})"));
+    EXPECT_EQ(map.FirstInCell(1, 1), 0u);
+    EXPECT_EQ(map.FirstInCell(9, 9), std::nullopt);
+
+    const PlacedTile a = map.RemoveAt(0);
+    EXPECT_EQ(a, (PlacedTile{"a", 1, 1, false}));
+    EXPECT_EQ(map.FirstInCell(1, 1), 1u) << "c is now the first of its cell";
+    map.InsertAt(0, a);
+    EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"a", 1, 1, false}, {"b", 2, 2, false}, {"c", 1, 1, false}}));
+    EXPECT_EQ(map.FirstInCell(1, 1), 0u);
+
+    map.InsertAt(1, {"d", 1, 1, true});  // before c, in a cell already held
+    map.InsertAt(99, {"e", -3, 4, false});  // past the end: at the end
+    map.InsertAt(5, {"f", 1, 1, false});  // at the end, in a held cell
+    EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"a", 1, 1, false},
+                                                     {"d", 1, 1, true},
+                                                     {"b", 2, 2, false},
+                                                     {"c", 1, 1, false},
+                                                     {"e", -3, 4, false},
+                                                     {"f", 1, 1, false}}));
+    EXPECT_EQ(map.FirstInCell(-3, 4), 4u);
+    EXPECT_EQ(map.WorldBounds(), std::make_pair(-192.0f, 192.0f));
+
+    map.ReplaceAt(2, {"b2", 7, 0, true});  // a move to another cell
+    EXPECT_EQ(map.FirstInCell(2, 2), std::nullopt);
+    EXPECT_EQ(map.FirstInCell(7, 0), 2u);
+    map.RemoveAt(0);
+    map.RemoveAt(0);
+    map.Remove(1, 1);
+    EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"b2", 7, 0, true}, {"e", -3, 4, false}, {"f", 1, 1, false}}));
+    EXPECT_EQ(map.FirstInCell(1, 1), 2u);
+    EXPECT_TRUE(map.OverlapsTileName("f", 70, 70, 2, 2));
+}
+
+TEST(TileMapEditing, ReplacingTheListSetsWhetherTheFileSaysNull) {
+    TileMap map("unused.json");
+    EXPECT_FALSE(map.TilesCreated());
+    map.InsertAt(0, {"a", 0, 0, false});
+    EXPECT_TRUE(map.TilesCreated());
+    map.ReplaceTiles({}, false);
+    EXPECT_EQ(*map.Encode(), "{\n  \"tiles\": null,\n  \"CameraX\": 0,\n  \"WaterScrollX\": 0\n}");
+    map.ReplaceTiles({{"z", 3, 3, false}}, true);
+    EXPECT_EQ(map.FirstInCell(3, 3), 0u);
+    map.SetTilesCreated(true);
+    map.RemoveAt(0);
+    EXPECT_EQ(*map.Encode(), "{\n  \"tiles\": [],\n  \"CameraX\": 0,\n  \"WaterScrollX\": 0\n}");
 }
 
 TEST(TileMapQueries, BoundsOfEmptyAndHostileMaps) {

@@ -27,6 +27,17 @@ inline std::string Fmt(std::uint16_t format, std::uint16_t channels, std::uint32
     return Chunk("fmt ", U16(format) + U16(channels) + U32(rate) + U32(rate * align) + U16(align) + U16(bits) + extra);
 }
 
+// A WAVE_FORMAT_EXTENSIBLE "fmt " chunk: container bits, valid bits and the
+// sub-format code at the head of the usual GUID (or a foreign GUID).
+inline std::string FmtExtensible(std::uint16_t subFormat, std::uint16_t channels, std::uint32_t rate,
+                                 std::uint16_t bits, std::uint16_t validBits, bool foreignGuid = false) {
+    const std::uint16_t align = std::uint16_t(channels * ((bits + 7) / 8));
+    const std::string tail = foreignGuid ? std::string(14, '\x42')
+                                         : std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+    return Chunk("fmt ", U16(0xFFFE) + U16(channels) + U32(rate) + U32(rate * align) + U16(align) + U16(bits) +
+                             U16(22) + U16(validBits) + U32(channels == 1 ? 4 : 3) + U16(subFormat) + tail);
+}
+
 // A complete PCM file of `bytes` sample bytes.
 inline std::string Pcm(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits, size_t bytes) {
     return Riff(Fmt(1, channels, rate, bits) + Chunk("data", std::string(bytes, '\x10')));

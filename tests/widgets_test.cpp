@@ -7,6 +7,7 @@ namespace cloudhop {
 namespace {
 
 using testing_support::OffscreenCanvas;
+using testing_support::PixelBox;
 using testing_support::RGBA;
 
 constexpr RGBA Black{0, 0, 0, 255};
@@ -45,23 +46,15 @@ TEST(Widgets, WindowFrameHasBorderAndBevelInside) {
 
 TEST(Widgets, TitleBarIsNavyWithWhiteText) {
     OffscreenCanvas canvas;
+    const PixelBox glyphs = canvas.TextInk("Main Menu");
     canvas.Clear(Background);
     SDLRenderer renderer(canvas.renderer());
     RenderWin98WindowTitle(renderer, "Main Menu", 360, 168, 560, 28);
     canvas.ReadBack();
     ExpectPixels(canvas, {{360, 168, Navy}, {919, 195, Navy}, {920, 168, Background}, {700, 190, Navy}});
-    // The text begins at (368, 178): 8x8 glyph cells, white somewhere inside.
-    int whiteInFirstGlyph = 0;
-    int whiteOutsideText = 0;
-    for (int y = 168; y < 196; ++y) {
-        for (int x = 360; x < 920; ++x) {
-            if (canvas.At(x, y) != White) continue;
-            const bool inText = x >= 368 && x < 368 + 9 * 8 && y >= 178 && y < 186;
-            (inText ? whiteInFirstGlyph : whiteOutsideText)++;
-        }
-    }
-    EXPECT_GT(whiteInFirstGlyph, 0);
-    EXPECT_EQ(whiteOutsideText, 0);
+    // The text is drawn from (368, 178), eight pixels in and centred on
+    // the bar's height; nothing else is white.
+    EXPECT_EQ(canvas.Ink(White, 300, 150, 980, 220), glyphs.Moved(368, 178));
 }
 
 TEST(Widgets, ButtonBevelAndHighlightDifferOnlyInside) {
@@ -103,21 +96,13 @@ TEST(Widgets, ButtonLabelSitsThreePixelsPerByteLeftOfCentre) {
     };
     const Case cases[] = {{"Start New", 400, 252, 480, 72, 613, 284}, {"Back", 780, 472, 100, 40, 818, 488}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
         OffscreenCanvas canvas;
+        const PixelBox glyphs = canvas.TextInk(c.label);
         SDLRenderer renderer(canvas.renderer());
         RenderWin98Button(renderer, c.label, false, c.x, c.y, c.w, c.h);
         canvas.ReadBack();
-        const int n = static_cast<int>(std::string_view(c.label).size());
-        int blackInside = 0;
-        for (int y = static_cast<int>(c.y); y < static_cast<int>(c.y + c.h); ++y) {
-            for (int x = static_cast<int>(c.x); x < static_cast<int>(c.x + c.w); ++x) {
-                if (canvas.At(x, y) != Black) continue;
-                const bool inText = x >= c.textX && x < c.textX + 8 * n && y >= c.textY && y < c.textY + 8;
-                EXPECT_TRUE(inText) << c.label << " black at " << x << "," << y;
-                blackInside += inText;
-            }
-        }
-        EXPECT_GT(blackInside, 0) << c.label;
+        EXPECT_EQ(canvas.Ink(Black, int(c.x), int(c.y), int(c.x + c.w), int(c.y + c.h)), glyphs.Moved(c.textX, c.textY));
     }
 }
 

@@ -191,6 +191,49 @@ TEST_F(WorldTest, DeathAndRespawnAreReportedOnceEach) {
     EXPECT_FALSE(world->player().IsDead());
 }
 
+// Test play from a cell: the player (40 x 80) stands centred on it with its
+// feet on the cell's bottom, lifted to the first place it fits.
+TEST_F(WorldTest, StartingAtACellLiftsThePlayerToTheFirstPlaceItFits) {
+    struct Case {
+        std::int64_t gridX, gridY;
+        float x, y;
+    };
+    const Case cases[] = {
+        {1, 4, 76, 240},  // open air over the ground
+        {3, 4, 204, 48},  // inside a column three cells high: on top of it
+        {7, 3, 460, 156}, // a ledge solid in its bottom 20 rows: standing on it
+        {1, 5, 76, 240},  // inside the ground
+        {8, 0, 524, -16}, // the top row is free: the cell as it is
+    };
+    for (const Case& c : cases) {
+        Start({"..........", "..........", "...#......", "...#...l..", "...#......", "##########"});
+        world->StartPlayerAt(c.gridX, c.gridY);
+        EXPECT_FLOAT_EQ(Body().X, c.x) << c.gridX << "," << c.gridY;
+        EXPECT_FLOAT_EQ(Body().Y, c.y) << c.gridX << "," << c.gridY;
+        EXPECT_FLOAT_EQ(world->player().StartX(), c.x);
+        EXPECT_FLOAT_EQ(world->player().StartY(), c.y);
+        Run(30);
+        EXPECT_TRUE(Body().OnGround || c.gridY == 0) << "stands where it starts";
+        map = TileMap("unused-level.json");
+        SetUp();
+    }
+}
+
+TEST_F(WorldTest, ADeathRespawnsAtTheCellPlayStartedFrom) {
+    Start({"..........", "..........", "..........", "..........", "...~......", "##########"});
+    world->StartPlayerAt(1, 4);
+    bool died = false;
+    bool respawned = false;
+    for (int i = 0; i < 60 * 6 && !respawned; ++i) {
+        world->Step(i < 60 ? Right : PlayerInput{});
+        died = died || world->Events().Has(WorldEvent::Died);
+        respawned = world->Events().Has(WorldEvent::Respawned);
+    }
+    ASSERT_TRUE(died && respawned);
+    EXPECT_FLOAT_EQ(Body().X, 76);
+    EXPECT_FLOAT_EQ(Body().Y, 240);
+}
+
 TEST_F(WorldTest, WaterScrollsFromTheDesignedPhaseWheneverAWaterClassExists) {
     map.WaterScrollX = 7;
     Start(Ground);

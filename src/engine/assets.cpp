@@ -81,16 +81,29 @@ std::optional<std::string> ExecutablePath() {
     return exe.string();
 }
 
+ResourceBase ResourceBaseFor(const std::optional<std::string>& executable) {
+    if (!executable) return {};
+    // Any kind of entry counts, a plain file included.
+    auto present = [](const std::string& path) {
+        std::error_code ec;
+        const auto status = std::filesystem::status(path, ec);
+        return !ec && std::filesystem::exists(status);
+    };
+    const std::string beside = JoinPath({DirName(*executable), "..", "Resources"});
+    if (present(beside)) return {ResourceBase::Kind::Beside, beside};
+    // Where `make install` puts the data of PREFIX/bin/cloudhop.
+    const std::string installed = JoinPath({DirName(*executable), "..", "share", "cloudhop"});
+    if (present(installed)) return {ResourceBase::Kind::Installed, installed};
+    return {};
+}
+
+ResourceBase CurrentResourceBase() { return ResourceBaseFor(ExecutablePath()); }
+
 std::string ResourcePathFor(const std::optional<std::string>& executable,
                             const std::vector<std::string>& elements) {
-    if (executable) {
-        const std::string base = JoinPath({DirName(*executable), "..", "Resources"});
-        std::error_code ec;
-        const auto status = std::filesystem::status(base, ec);
-        // Any kind of entry counts, a plain file included.
-        if (!ec && std::filesystem::exists(status)) return JoinPath(WithPrefix(base, elements));
-    }
-    return JoinPath(elements);
+    const ResourceBase base = ResourceBaseFor(executable);
+    if (base.kind == ResourceBase::Kind::WorkingDirectory) return JoinPath(elements);
+    return JoinPath(WithPrefix(base.dir, elements));
 }
 
 std::string resolveResourcePathFor(const std::optional<std::string>& executable,

@@ -16,11 +16,21 @@ std::string DirName(const std::string& path);
 std::optional<std::string> ExecutablePath();
 
 // Everything is found under one base: a `Resources` entry beside the
-// executable's directory when it exists, else the working directory.
+// executable's directory when it exists; for an installed copy
+// (PREFIX/bin/cloudhop) PREFIX/share/cloudhop; else the working directory.
 std::string ResourcePath(const std::vector<std::string>& elements);
 std::string AssetPath(const std::vector<std::string>& elements);
 std::string resolveResourcePath(const std::string& path);
 std::string resolveAssetPath(const std::string& path);
+
+// Which base the rule found, and its directory ("" for the working directory).
+struct ResourceBase {
+    enum class Kind { Beside, Installed, WorkingDirectory };
+    Kind kind = Kind::WorkingDirectory;
+    std::string dir;
+};
+ResourceBase ResourceBaseFor(const std::optional<std::string>& executable);
+ResourceBase CurrentResourceBase();
 
 // The same rules for a given executable path, so tests can lay out bundles.
 std::string ResourcePathFor(const std::optional<std::string>& executable,

@@ -14,6 +14,12 @@ inline constexpr int LogicalHeight = 720;
 inline constexpr int StepsPerSecond = 60;
 inline constexpr float StepSeconds = 1.0f / StepsPerSecond;
 
+// Whether a canvas position lies on the drawn canvas rather than in the
+// bars around it (or off the window).
+inline bool OnCanvas(float x, float y) {
+    return x >= 0 && x < LogicalWidth && y >= 0 && y < LogicalHeight;
+}
+
 // Process-wide values; each load and store is a sequentially consistent
 // atomic operation.
 void SetWindowSize(int width, int height);

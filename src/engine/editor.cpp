@@ -3,30 +3,37 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <unordered_set>
 
+#include "engine/assets.hpp"
 #include "engine/commons.hpp"
 #include "engine/entity.hpp"
+#include "engine/files.hpp"
 #include "engine/tile.hpp"
+#include "engine/user_data.hpp"
 #include "engine/window.hpp"
 
 namespace cloudhop {
 namespace {
 
 constexpr std::int64_t Columns = 8;
-constexpr float CellPitch = 70;
+constexpr std::int64_t Pitch = 70;  // a picker cell and the gap to the next
+constexpr float CellPitch = Pitch;
 constexpr float CellMargin = 19;
 constexpr float TabStripHeight = 24;
 constexpr float ScrollbarWidth = 16;
+// What the HUD says while a check runs.
+constexpr const char* CheckingLine = "checking...";
 
 std::int64_t Trunc(float v) { return TruncToInt64(v); }
 
 std::int64_t VisibleRows(float height) {
-    return std::max<std::int64_t>(1, (static_cast<std::int64_t>(height) - 126) / 70 + 1);
+    return std::max<std::int64_t>(1, (static_cast<std::int64_t>(height) - 126) / Pitch + 1);
 }
 
-std::int64_t RowCount(size_t names) { return (static_cast<std::int64_t>(names) + 7) / 8; }
+std::int64_t RowCount(size_t names) { return (static_cast<std::int64_t>(names) + Columns - 1) / Columns; }
 
 void Fill(SDL_Renderer* r, Uint8 red, Uint8 green, Uint8 blue, Uint8 alpha, SDL_FRect rect) {
     SDL_SetRenderDrawColor(r, red, green, blue, alpha);
@@ -76,7 +83,9 @@ Result<Editor> NewEditor(TileMap& tilemap, EntityMap* entityMap, SheetCache& she
 Editor::Editor(TileMap& tilemap, EntityMap* entityMap, SpritePtr hudSprite,
                std::vector<pickerTab> tabs)
     : tilemap_(tilemap), entityMap_(entityMap), hudSprite_(std::move(hudSprite)),
-      tabs_(std::move(tabs)) {}
+      tabs_(std::move(tabs)), history_(tilemap, entityMap) {}
+
+std::uint64_t Editor::now() const { return clock_ ? clock_() : SDL_GetTicksNS(); }
 
 void Editor::print(const std::string& line) const {
     if (output_) {
@@ -96,35 +105,39 @@ const std::string* Editor::selectedName() const {
 
 bool Editor::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_EVENT_KEY_DOWN: {
-            const SDL_Scancode key = event.key.scancode;
-            if (key == SDL_SCANCODE_I) {
-                pickerOpen_ = !pickerOpen_;
-                return true;
-            }
-            if (key == SDL_SCANCODE_RETURN) {
-                save();
-                startCheck();
-                return true;
-            }
-            if (key == SDL_SCANCODE_K) {
-                startCheck();
-                return true;
-            }
-            return false;
-        }
+        case SDL_EVENT_KEY_DOWN:
+            return keyDown(event.key);
         case SDL_EVENT_MOUSE_MOTION:
             mouseX_ = event.motion.x;
             mouseY_ = event.motion.y;
+            pointerOnCanvas_ = OnCanvas(mouseX_, mouseY_);
+            // A release the editor did not see (it came in play or in the
+            // menu) ends the drag too.
+            if (dragging_ && (event.motion.state & SDL_BUTTON_MMASK) == 0) dragging_ = false;
+            if (dragging_) scrollTo(dragFromCamera_ - (mouseX_ - dragFromX_));
+            return false;
+        case SDL_EVENT_WINDOW_MOUSE_LEAVE:
+            pointerOnCanvas_ = false;
             return false;
         case SDL_EVENT_MOUSE_BUTTON_DOWN:
+            // The bars around the canvas show nothing to act on.
+            if (!OnCanvas(event.button.x, event.button.y)) return false;
             mouseX_ = event.button.x;
             mouseY_ = event.button.y;
+            pointerOnCanvas_ = true;
             if (pickerOpen_) {
                 pickerClick(event.button.button, event.button.x, event.button.y);
+            } else if (event.button.button == SDL_BUTTON_MIDDLE) {
+                dragging_ = true;
+                dragFromX_ = mouseX_;
+                dragFromCamera_ = cameraX_;
             } else {
                 worldClick(event.button.button, event.button.x, event.button.y);
             }
+            return true;
+        case SDL_EVENT_MOUSE_BUTTON_UP:
+            if (event.button.button != SDL_BUTTON_MIDDLE || !dragging_) return false;
+            dragging_ = false;
             return true;
         case SDL_EVENT_MOUSE_WHEEL:
             if (pickerOpen_) {
@@ -138,6 +151,76 @@ bool Editor::HandleEvent(const SDL_Event& event) {
     }
 }
 
+bool Editor::keyDown(const SDL_KeyboardEvent& key) {
+    const bool ctrl = (key.mod & SDL_KMOD_CTRL) != 0;
+    const bool shift = (key.mod & SDL_KMOD_SHIFT) != 0;
+    constexpr float Cell = TileSize;
+    constexpr float Screen = LogicalWidth;
+    switch (key.scancode) {
+        case SDL_SCANCODE_I:
+            pickerOpen_ = !pickerOpen_;
+            return true;
+        case SDL_SCANCODE_RETURN:
+            save();
+            // Saved or not, the designer hears whether the level can be won.
+            startCheck();
+            return true;
+        case SDL_SCANCODE_K:
+            startCheck();
+            return true;
+        case SDL_SCANCODE_Z:
+            if (!ctrl) return false;
+            edited(shift ? history_.Redo() : history_.Undo());
+            return true;
+        case SDL_SCANCODE_Y:
+            if (!ctrl) return false;
+            edited(history_.Redo());
+            return true;
+        case SDL_SCANCODE_LEFT:
+            scrollTo(cameraX_ - Cell);
+            return true;
+        case SDL_SCANCODE_RIGHT:
+            scrollTo(cameraX_ + Cell);
+            return true;
+        case SDL_SCANCODE_PAGEUP:
+            scrollTo(cameraX_ - Screen);
+            return true;
+        case SDL_SCANCODE_PAGEDOWN:
+            scrollTo(cameraX_ + Screen);
+            return true;
+        case SDL_SCANCODE_HOME:
+            scrollTo(0);
+            return true;
+        case SDL_SCANCODE_END:
+            scrollTo(levelEnd() - Screen);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Editor::scrollTo(float cameraX) { cameraX_ = std::max(0.0f, cameraX); }
+
+// The right edge of the rightmost column that holds a tile or a placement.
+float Editor::levelEnd() const {
+    std::optional<std::int64_t> last;
+    if (!tilemap_.Tiles.empty()) {
+        const float right = tilemap_.WorldBounds().second;
+        last = TruncToInt64(right) / TileSize - 1;
+    }
+    if (entityMap_ != nullptr) {
+        for (const PlacedEntity& e : entityMap_->Entities) {
+            if (!last || e.GridX > *last) last = e.GridX;
+        }
+    }
+    return last ? GridEndToWorld(*last) : 0.0f;
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> Editor::PointerCell() const {
+    if (!pointerOnCanvas_ || !OnCanvas(mouseX_, mouseY_)) return std::nullopt;
+    return std::pair{Trunc(mouseX_ + cameraX_) / TileSize, Trunc(mouseY_) / TileSize};
+}
+
 void Editor::worldClick(Uint8 button, float x, float y) {
     const std::int64_t gridX = Trunc(x + cameraX_) / TileSize;
     const std::int64_t gridY = Trunc(y) / TileSize;
@@ -145,20 +228,17 @@ void Editor::worldClick(Uint8 button, float x, float y) {
         const std::string* name = selectedName();
         if (name == nullptr) return;
         if (selectedTab_ == 0) {
-            tilemap_.Place(*name, gridX, gridY, placeFlipped_);
-        } else if (entityMap_ != nullptr) {
-            entityMap_->Place(*name, gridX, gridY, placeFlipped_);
+            edited(history_.PlaceTile(*name, gridX, gridY, placeFlipped_));
+        } else {
+            edited(history_.PlaceEntity(*name, gridX, gridY, placeFlipped_));
         }
-        edited();
     } else if (button == SDL_BUTTON_RIGHT) {
-        if (entityMap_ != nullptr) entityMap_->Remove(gridX, gridY);
-        if (selectedTab_ == 0) tilemap_.Remove(gridX, gridY);
-        edited();
+        edited(history_.ClearCell(gridX, gridY, selectedTab_ == 0));
     }
 }
 
 void Editor::startCheck() {
-    edited();
+    dropCheck();
     if (!makeWorld_) return;
     auto world = makeWorld_();
     if (!world) {
@@ -169,16 +249,16 @@ void Editor::startCheck() {
     SolveOptions options;
     options.secondsLimit = CheckSeconds;
     check_.Start(std::move(*world), options);
-    checkLine_ = "checking...";
+    checkLine_ = CheckingLine;
 }
 
-void Editor::edited() {
+void Editor::dropCheck() {
     check_.Cancel();
     checkLine_.clear();
     route_.clear();
 }
 
-void Editor::Update() {
+void Editor::takeCheck() {
     auto result = check_.Take();
     if (!result) return;
     checkLine_ = SolveHeadline(*result);
@@ -205,9 +285,9 @@ void Editor::pickerClick(Uint8 button, float x, float y) {
         pickerOpen_ = false;
         return;
     }
-    const std::int64_t column = std::max<std::int64_t>(0, Trunc(x - b.left - CellMargin) / 70);
+    const std::int64_t column = std::max<std::int64_t>(0, Trunc(x - b.left - CellMargin) / Pitch);
     const std::int64_t row =
-        std::max<std::int64_t>(0, Trunc(y - b.top - TabStripHeight - CellMargin) / 70);
+        std::max<std::int64_t>(0, Trunc(y - b.top - TabStripHeight - CellMargin) / Pitch);
     // The margins right of the last column and below the last visible row
     // hold no cell: a click there chooses nothing and keeps the picker open.
     if (column >= Columns || row >= VisibleRows(b.height)) return;
@@ -248,24 +328,219 @@ void Editor::pickerScroll(const SDL_MouseWheelEvent& wheel) {
 void Editor::viewScroll(const SDL_MouseWheelEvent& wheel) {
     float amount = wheel.x;
     if (amount == 0) amount = static_cast<float>(wheel.integer_x);
-    cameraX_ += 64 * amount;
-    if (cameraX_ < 0) cameraX_ = 0;
+    // With Shift an ordinary wheel scrolls sideways: away from the user
+    // goes left, towards the user right.
+    if (amount == 0 && (SDL_GetModState() & SDL_KMOD_SHIFT) != 0) {
+        amount = -wheel.y;
+        if (amount == 0) amount = -static_cast<float>(wheel.integer_y);
+    }
+    scrollTo(cameraX_ + 64 * amount);
 }
+
+namespace {
+
+// The file a save line names: the plain file name where the game has always
+// saved, the whole path when the save went to the user's data folder.
+std::string SavedName(const std::string& path, const char* plain) {
+    auto target = resolveDataWriteTarget(path);
+    return target && target->inUserFolder ? target->path : plain;
+}
+
+}  // namespace
 
 void Editor::save() {
     // The level file keeps the view the editor showed when it was saved.
     tilemap_.CameraX = cameraX_;
+    std::optional<Error> failure;
+    bool anyWritten = false;
     if (auto saved = tilemap_.Save(); !saved) {
         print(Sprintf("editor: tilemap save failed: %v\n", saved.error()));
+        failure = saved.error();
     } else {
-        print("editor: tilemap saved to level.json\n");
+        print(Sprintf("editor: tilemap saved to %s\n", SavedName(tilemap_.Path(), "level.json")));
+        anyWritten = true;
     }
-    if (entityMap_ == nullptr) return;
-    if (auto saved = entityMap_->Save(); !saved) {
-        print(Sprintf("editor: entitymap save failed: %v\n", saved.error()));
-    } else {
-        print("editor: entities saved to entities.json\n");
+    if (entityMap_ != nullptr) {
+        if (auto saved = entityMap_->Save(); !saved) {
+            print(Sprintf("editor: entitymap save failed: %v\n", saved.error()));
+            if (!failure) failure = saved.error();
+        } else {
+            print(Sprintf("editor: entities saved to %s\n", SavedName(entityMap_->path, "entities.json")));
+            anyWritten = true;
+        }
     }
+    if (failure) {
+        // Half a save leaves the files matching no state of the history.
+        if (anyWritten) history_.MarkSavedUnknown();
+        show(Sprintf("Save failed: %v", *failure), true);
+        return;
+    }
+    history_.MarkSaved();
+    show(entityMap_ != nullptr ? "Saved level.json and entities.json" : "Saved level.json", false);
+    // The level files hold everything now; the recovery files go, after
+    // any write of them still under way.
+    recoveredRevision_ = history_.Revision();
+    waitingSince_.reset();
+    std::vector<std::string> stale;
+    const auto [tiles, entities] = RecoveryPaths();
+    for (const std::string& path : {tiles, entities}) {
+        if (!path.empty() && std::find(held_.begin(), held_.end(), path) == held_.end()) stale.push_back(path);
+    }
+    if (!writer_) writer_ = std::make_unique<RecoveryWriter>();
+    writer_->Remove(std::move(stale));
+}
+
+void Editor::edited(bool changed) {
+    if (!changed) return;
+    if (!waitingSince_) waitingSince_ = now();
+    // The last check answered for a level that is no more.
+    dropCheck();
+}
+
+std::pair<std::string, std::string> Editor::RecoveryPaths() const {
+    return {RecoveryPathFor(resolveResourcePath(tilemap_.Path())),
+            entityMap_ != nullptr ? RecoveryPathFor(resolveResourcePath(entityMap_->path)) : std::string()};
+}
+
+void Editor::CheckRecovery() {
+    const auto [tilePath, entityPath] = RecoveryPaths();
+    const bool newer = RecoveryIsNewer(resolveResourcePath(tilemap_.Path()), tilePath) ||
+                       (entityMap_ != nullptr && RecoveryIsNewer(resolveResourcePath(entityMap_->path), entityPath));
+    // Parts without a recovery file keep what the level files hold.
+    TileMap tiles(tilemap_.Path());
+    tiles.ReplaceTiles(tilemap_.Tiles.Items(), tilemap_.TilesCreated());
+    EntityMap entities(entityMap_ != nullptr ? entityMap_->path : std::string());
+    if (entityMap_ != nullptr) {
+        entities.Entities = entityMap_->Entities;
+        entities.EntitiesCreated = entityMap_->EntitiesCreated;
+    }
+    std::vector<std::string> found;
+    std::vector<std::string> read;
+    bool readable = true;
+    // Even a file too old to restore is read: one that cannot be read is
+    // someone's work that no autosave may write over.
+    const auto load = [&](const std::string& path, auto& map) {
+        if (path.empty()) return;
+        auto bytes = ReadWholeFile(path);
+        if (!bytes && bytes.error().Is(ErrorKind::NotFound)) return;
+        found.push_back(path);
+        Result<> decoded = bytes ? map.Decode(*bytes) : Fail(bytes.error());
+        if (!decoded) {
+            print(Sprintf("editor: cannot restore unsaved edits from %s: %v (the file is left as it is)\n", path,
+                          decoded.error()));
+            readable = false;
+            return;
+        }
+        read.push_back(path);
+    };
+    load(tilePath, tiles);
+    load(entityPath, entities);
+    if (!readable) {
+        // The two files go together: neither is used, and both stay as
+        // they are until someone moves them away.
+        held_ = found;
+        return;
+    }
+    if (!newer) return;
+    Restore restore;
+    restore.tilesDiffer = tiles.Tiles.Items() != tilemap_.Tiles.Items() || tiles.TilesCreated() != tilemap_.TilesCreated();
+    restore.entitiesDiffer = entityMap_ != nullptr && (entities.Entities != entityMap_->Entities ||
+                                                       entities.EntitiesCreated != entityMap_->EntitiesCreated);
+    restore.tiles = tiles.Tiles.Items();
+    restore.tilesCreated = tiles.TilesCreated();
+    restore.entities = std::move(entities.Entities);
+    restore.entitiesCreated = entities.EntitiesCreated;
+    restore.files = std::move(read);
+    restore_ = std::move(restore);
+}
+
+void Editor::Enter() {
+    if (!restore_) return;
+    Restore restore = std::move(*restore_);
+    restore_.reset();
+    if (!history_.ReplaceLevel(std::move(restore.tiles), restore.tilesCreated, std::move(restore.entities),
+                               restore.entitiesCreated)) {
+        return;
+    }
+    const auto [tilePath, entityPath] = RecoveryPaths();
+    for (const std::string& path : restore.files) {
+        if ((path == tilePath && restore.tilesDiffer) || (path == entityPath && restore.entitiesDiffer)) {
+            print(Sprintf("editor: restored unsaved edits from %s\n", path));
+        }
+    }
+    show("Restored unsaved edits (Ctrl+Z takes them back)", false);
+    // The recovery files hold this state already.
+    recoveredRevision_ = history_.Revision();
+}
+
+bool Editor::recoveryHeld() {
+    std::erase_if(held_, [](const std::string& path) {
+        std::error_code ec;
+        return !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    });
+    return !held_.empty();
+}
+
+void Editor::writeRecovery() {
+    waitingSince_.reset();
+    const std::uint64_t revision = history_.Revision();
+    if (revision == recoveredRevision_ || !history_.Dirty() || recoveryHeld()) return;
+    const auto [tilePath, entityPath] = RecoveryPaths();
+    std::vector<RecoveryWriter::Document> documents;
+    auto tiles = tilemap_.Encode();
+    if (!tiles) {
+        print(Sprintf("editor: autosave failed: %v\n", tiles.error()));
+        return;
+    }
+    // The bigger file first: when the disk is full it is the one to fail,
+    // and then neither recovery file changes.
+    documents.push_back({tilePath, std::move(*tiles)});
+    if (entityMap_ != nullptr) {
+        auto entities = entityMap_->Encode();
+        if (!entities) {
+            print(Sprintf("editor: autosave failed: %v\n", entities.error()));
+            return;
+        }
+        documents.push_back({entityPath, std::move(*entities)});
+    }
+    if (!writer_) writer_ = std::make_unique<RecoveryWriter>();
+    writer_->Write(std::move(documents));
+    recoveredRevision_ = revision;
+}
+
+void Editor::reportRecovery() {
+    if (!writer_) return;
+    for (const auto& outcome : writer_->TakeOutcomes()) {
+        if (!outcome.error) continue;
+        if (outcome.kind == RecoveryWriter::Outcome::Kind::Written) {
+            print(Sprintf("editor: autosave failed: %v\n", *outcome.error));
+            show(Sprintf("Autosave failed: %v", *outcome.error), true);
+            // The next edit tries again.
+            recoveredRevision_ = 0;
+        } else {
+            print(Sprintf("editor: %v\n", *outcome.error));
+        }
+    }
+}
+
+void Editor::Poll() {
+    takeCheck();
+    reportRecovery();
+    if (waitingSince_ && now() - *waitingSince_ >= AutosaveDelayNs) writeRecovery();
+}
+
+void Editor::SaveRecoveryNow() { writeRecovery(); }
+
+void Editor::FinishRecovery() {
+    if (writer_) writer_->Flush();
+    reportRecovery();
+}
+
+void Editor::show(std::string text, bool failed) { notice_ = Shown{std::move(text), failed, now() + NoticeNs}; }
+
+std::optional<std::pair<std::string, bool>> Editor::Notice() const {
+    if (!notice_ || now() >= notice_->until) return std::nullopt;
+    return std::pair{notice_->text, notice_->failed};
 }
 
 Result<> Editor::Render(SDLRenderer& renderer) {
@@ -282,9 +557,14 @@ Result<> Editor::Render(SDLRenderer& renderer) {
         SDL_RenderFillRect(r, &line);
     }
     if (pickerOpen_) return renderPicker(renderer);
+    renderRoute(r);
+    // A pointer over the bars around the canvas points at no cell.
+    if (!PointerCell()) {
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        return renderHud(renderer);
+    }
 
     const float camera = cameraX_;
-    renderRoute(r);
     const float cx = static_cast<float>(TileSize * (Trunc(mouseX_ + camera) / TileSize)) - camera;
     const float cy = static_cast<float>(TileSize * (Trunc(mouseY_) / TileSize));
     const SDL_FRect cell{cx, cy, 64, 64};
@@ -305,9 +585,45 @@ Result<> Editor::Render(SDLRenderer& renderer) {
         }
     }
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    return renderHud(renderer);
+}
+
+namespace {
+
+// A raised panel with one line of text, like the picker's window frame.
+void Panel(SDL_Renderer* r, float x, float y, const std::string& text, Uint8 red) {
+    const float w = 8 * static_cast<float>(text.size()) + 10;
+    constexpr float h = 18;
+    Fill(r, 192, 192, 192, 255, SDL_FRect{x, y, w, h});
+    Outline(r, 0, 0, 0, 255, SDL_FRect{x, y, w, h});
+    Fill(r, 255, 255, 255, 255, SDL_FRect{x + 1, y + 1, w - 2, 1});
+    Fill(r, 255, 255, 255, 255, SDL_FRect{x + 1, y + 1, 1, h - 2});
+    Fill(r, 128, 128, 128, 255, SDL_FRect{x + 1, y + h - 2, w - 2, 1});
+    Fill(r, 128, 128, 128, 255, SDL_FRect{x + w - 2, y + 1, 1, h - 2});
+    SDL_SetRenderDrawColor(r, red, 0, 0, 255);
+    SDL_RenderDebugText(r, x + 5, y + 5, text.c_str());
+}
+
+}  // namespace
+
+// The HUD sprite, a mark beside it while edits are unsaved, and under the
+// mark the outcome of the last save for a few seconds.
+Result<> Editor::renderHud(SDLRenderer& renderer) {
     if (auto drawn = renderer.DrawSprite(hudSprite_, 4, 4); !drawn) return drawn;
+    SDL_Renderer* r = renderer.Renderer();
+    const float x = 4 + static_cast<float>(hudSprite_->Width) + 4;
+    if (history_.Dirty()) Panel(r, x, 4, "* unsaved", 128);
+    if (auto notice = Notice()) {
+        // As much as fits on the canvas; standard output has it whole.
+        const size_t room = static_cast<size_t>((LogicalWidth - x - 14) / 8);
+        std::string text = notice->first;
+        if (text.size() > room) text = text.substr(0, room - 3) + "...";
+        Panel(r, x, 26, text, notice->second ? 128 : 0);
+    }
     if (!checkLine_.empty()) {
-        renderer.DrawDebugText(checkLine_, 8 + static_cast<float>(hudSprite_->Width), 4 + static_cast<float>(hudSprite_->Height) / 2 - 4);
+        // A level that cannot be won is said in red, like a failed save.
+        const bool won = checkLine_ == CheckingLine || checkLine_.starts_with("solve: winnable");
+        Panel(r, x, 48, checkLine_, won ? 0 : 128);
     }
     return {};
 }
@@ -357,7 +673,7 @@ Result<> Editor::renderPicker(SDLRenderer& renderer) {
     Outline(r, 255, 255, 255, 255, SDL_FRect{b.left + 14, b.top + 38, b.width - 44, b.height - 52});
 
     const pickerTab& tab = tabs_[static_cast<size_t>(activeTab_)];
-    const std::int64_t rows = static_cast<std::int64_t>(b.height - 24) / 70 + 1;
+    const std::int64_t rows = static_cast<std::int64_t>(b.height - TabStripHeight) / Pitch + 1;
     for (std::int64_t row = 0; row < rows; ++row) {
         const float cy = b.top + 43 + CellPitch * static_cast<float>(row);
         if (cy + 64 > b.top + b.height - 19) break;
@@ -375,10 +691,10 @@ Result<> Editor::renderPicker(SDLRenderer& renderer) {
             SpritePtr shown = *sprite;
             if (index == selectedIdx_ && activeTab_ == selectedTab_) {
                 if (placeFlipped_) {
-                    Fill(r, 0, 140, 140, 255, SDL_FRect{cx - 3, cy - 3, 70, 70});
+                    Fill(r, 0, 140, 140, 255, SDL_FRect{cx - 3, cy - 3, CellPitch, CellPitch});
                     shown = mirrors_.Mirrored(shown);
                 } else {
-                    Fill(r, 0, 0, 128, 255, SDL_FRect{cx - 3, cy - 3, 70, 70});
+                    Fill(r, 0, 0, 128, 255, SDL_FRect{cx - 3, cy - 3, CellPitch, CellPitch});
                 }
             }
             if (auto drawn = renderer.DrawSprite(shown, cx, cy); !drawn) return drawn;

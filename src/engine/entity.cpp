@@ -5,6 +5,7 @@
 #include "engine/assets.hpp"
 #include "engine/files.hpp"
 #include "engine/level_json.hpp"
+#include "engine/user_data.hpp"
 
 namespace cloudhop {
 
@@ -13,12 +14,14 @@ EntityMap NewEntityMap(std::string path) { return EntityMap(std::move(path)); }
 bool IsFrogType(std::string_view type) { return type.starts_with("frog"); }
 
 Result<> EntityMap::Load() {
-    auto bytes = ReadWholeFile(resolveResourcePath(path));
+    const std::string file = resolveDataReadPath(path);
+    auto bytes = ReadWholeFile(file);
     if (!bytes) {
         if (bytes.error().Is(ErrorKind::NotFound)) return {};
         return Fail(bytes.error());
     }
-    return Decode(*bytes);
+    if (auto decoded = Decode(*bytes); !decoded) return Fail(Errorf("%s:%w", file, decoded.error()));
+    return {};
 }
 
 Result<> EntityMap::Decode(std::string_view json) {
@@ -26,7 +29,7 @@ Result<> EntityMap::Decode(std::string_view json) {
     if (!root) return Fail(root.error());
     if (root->IsNull()) return {};
     if (root->kind != leveljson::Value::Kind::Object) {
-        return Fail(Error("json: cannot unmarshal a non-object into the entity map"));
+        return Fail(leveljson::NotAnObject(*root, "the entity map"));
     }
     std::vector<PlacedEntity> entities = Entities;
     bool created = EntitiesCreated;
@@ -60,7 +63,9 @@ Result<std::string> EntityMap::Encode() const {
 Result<> EntityMap::Save() const {
     auto bytes = Encode();
     if (!bytes) return Fail(bytes.error());
-    return leveljson::WriteFileAtomic(resolveResourcePath(path), *bytes);
+    auto target = resolveDataWriteTarget(path);
+    if (!target) return Fail(target.error());
+    return WriteFileSafely(target->path, *bytes);
 }
 
 void EntityMap::Place(const std::string& type, std::int64_t gridX, std::int64_t gridY, bool flippedH) {
@@ -80,6 +85,25 @@ void EntityMap::Remove(std::int64_t gridX, std::int64_t gridY) {
         return e.GridX == gridX && e.GridY == gridY;
     });
     if (it != Entities.end()) Entities.erase(it);
+}
+
+std::optional<size_t> EntityMap::FirstInCell(std::int64_t gridX, std::int64_t gridY) const {
+    for (size_t i = 0; i < Entities.size(); ++i) {
+        if (Entities[i].GridX == gridX && Entities[i].GridY == gridY) return i;
+    }
+    return std::nullopt;
+}
+
+void EntityMap::InsertAt(size_t index, PlacedEntity entity) {
+    EntitiesCreated = true;
+    const size_t at = std::min(index, Entities.size());
+    Entities.insert(Entities.begin() + static_cast<std::ptrdiff_t>(at), std::move(entity));
+}
+
+PlacedEntity EntityMap::RemoveAt(size_t index) {
+    PlacedEntity entity = std::move(Entities.at(index));
+    Entities.erase(Entities.begin() + static_cast<std::ptrdiff_t>(index));
+    return entity;
 }
 
 }  // namespace cloudhop

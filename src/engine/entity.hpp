@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,12 @@ struct EntityMap {
 
     void Place(const std::string& type, std::int64_t gridX, std::int64_t gridY, bool flippedH);
     void Remove(std::int64_t gridX, std::int64_t gridY);
+
+    // Edits by list position, for taking edits back exactly; an index past
+    // the end inserts at the end.
+    std::optional<size_t> FirstInCell(std::int64_t gridX, std::int64_t gridY) const;
+    void InsertAt(size_t index, PlacedEntity entity);
+    PlacedEntity RemoveAt(size_t index);
 };
 
 EntityMap NewEntityMap(std::string path);

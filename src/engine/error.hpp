@@ -14,7 +14,7 @@ namespace cloudhop {
 enum class ErrorKind { Other, NotFound, UnexpectedEof, Eof };
 
 // An error message with an optional wrapped cause. The message already holds
-// the cause's text (as Go's %w does); the cause stays reachable for Is().
+// the cause's text (put there by %w); the cause stays reachable for Is().
 class Error {
 public:
     Error() = default;
@@ -34,12 +34,18 @@ private:
     std::shared_ptr<const Error> cause_;
 };
 
+// A value or the error that stopped it. Dropping one unread is a warning:
+// an error ignored by accident is a failure reported as success.
 template <typename T = void>
-using Result = std::expected<T, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+public:
+    using std::expected<T, Error>::expected;
+    Result(std::expected<T, Error> other) : std::expected<T, Error>(std::move(other)) {}
+};
 
 inline std::unexpected<Error> Fail(Error e) { return std::unexpected<Error>(std::move(e)); }
 
-// One argument of a Go-style format: %d %s %v %q %w.
+// One argument of a message format: %d %s %v %q %w.
 using FormatArg = std::variant<std::int64_t, std::uint64_t, double, bool, std::string, Error>;
 
 namespace detail {
@@ -62,8 +68,9 @@ FormatArg ToFormatArg(T&& value) {
 }
 }  // namespace detail
 
-// Formats like Go's fmt: %d, %s, %v, %q (quoted with escapes), %w (an
-// Error's message), %% . Mismatched verbs print the value plainly.
+// Formats a message: %d a decimal integer, %s a string, %v any value in its
+// plain form, %q a string quoted by Quote, %w an Error's message, %% a
+// percent sign. A verb that does not fit its value prints the value plainly.
 std::string GoFormat(std::string_view format, const std::vector<FormatArg>& args);
 
 template <typename... Args>
@@ -79,8 +86,8 @@ Error Errorf(std::string_view format, Args&&... args) {
     return ErrorfArgs(format, {detail::ToFormatArg(std::forward<Args>(args))...});
 }
 
-// Go's strconv.Quote: double quotes, escapes for quotes, backslashes,
-// control bytes and invalid UTF-8.
+// The string in double quotes, with backslash escapes for quotes,
+// backslashes, control and invisible characters and invalid UTF-8 bytes.
 std::string Quote(std::string_view s);
 
 }  // namespace cloudhop

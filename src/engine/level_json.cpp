@@ -1,18 +1,13 @@
 #include "engine/level_json.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <iterator>
 #include <limits>
+#include <unordered_map>
 #include <nlohmann/json.hpp>
-#include <random>
 
 #include <fmt/format.h>
 
@@ -24,41 +19,152 @@ namespace {
 // Deeper documents are refused rather than risking the stack.
 constexpr size_t MaxDepth = 10000;
 
+// How far the reader has read, in bytes and lines, so that every value
+// can be given the line and column where it starts.
+struct Tracker {
+    std::string_view text;
+    size_t consumed = 0;
+    int line = 1;
+    size_t lineStart = 0;
+    size_t previousLineStart = 0;
+};
+
+// Hands the text to the reader a byte at a time, counting as it goes.
+class TrackingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TrackingIterator(const char* at, Tracker* tracker) : at_(at), tracker_(tracker) {}
+    reference operator*() const { return *at_; }
+    TrackingIterator& operator++() {
+        ++tracker_->consumed;
+        if (*at_ == '\n') {
+            ++tracker_->line;
+            tracker_->previousLineStart = tracker_->lineStart;
+            tracker_->lineStart = tracker_->consumed;
+        }
+        ++at_;
+        return *this;
+    }
+    TrackingIterator operator++(int) {
+        TrackingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const TrackingIterator& other) const { return at_ == other.at_; }
+
+private:
+    const char* at_;
+    Tracker* tracker_;
+};
+
+bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+
+// A JSON number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool IsJsonNumber(std::string_view n) {
+    size_t i = 0;
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < n.size() && n[i] >= '0' && n[i] <= '9') ++i;
+        return i > from;
+    };
+    if (i < n.size() && n[i] == '-') ++i;
+    if (i < n.size() && n[i] == '0') {
+        ++i;
+    } else if (!digits()) {
+        return false;
+    }
+    if (i < n.size() && n[i] == '.' && (++i, !digits())) return false;
+    if (i < n.size() && (n[i] == 'e' || n[i] == 'E')) {
+        ++i;
+        if (i < n.size() && (n[i] == '+' || n[i] == '-')) ++i;
+        if (!digits()) return false;
+    }
+    return i == n.size();
+}
+
+// The reader refuses numbers beyond double's range outright, even where a
+// key that nobody reads holds them. They are handed to it as "0.0" padded to
+// the same length (so positions stay), and put back by their offsets.
+std::string WithoutHugeNumbers(std::string_view text, std::unordered_map<size_t, std::string>& huge) {
+    std::string out;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) continue;
+        size_t end = i;
+        while (end < text.size() && IsNumberByte(text[end])) ++end;
+        const std::string_view number = text.substr(i, end - i);
+        // Only an exponent of three digits or some 300 digits reach beyond
+        // a double; everything shorter is left alone without a look.
+        const size_t exponent = number.find_first_of("eE");
+        const bool mayBeHuge = number.size() > 300 || (exponent != std::string_view::npos && number.size() - exponent > 3);
+        if (mayBeHuge && IsJsonNumber(number) && std::isinf(std::strtod(std::string(number).c_str(), nullptr))) {
+            if (out.empty()) out = std::string(text);
+            huge.emplace(i, std::string(number));
+            out.replace(i, number.size(), "0.0" + std::string(number.size() - 3, ' '));
+        }
+        i = end - 1;
+    }
+    return out;
+}
+
 // Builds a Value tree from the reader's events.
 class TreeBuilder {
 public:
     using json = nlohmann::json;
 
-    bool null() { return Add(Value{}); }
+    TreeBuilder(const Tracker& tracker, std::unordered_map<size_t, std::string> huge)
+        : tracker_(tracker), huge_(std::move(huge)) {}
+
+    bool null() { return Add(At(Value{}, tracker_.consumed - 4)); }
     bool boolean(bool b) {
         Value v;
         v.kind = Value::Kind::Bool;
         v.boolean = b;
-        return Add(std::move(v));
+        return Add(At(std::move(v), tracker_.consumed - (b ? 4 : 5)));
     }
     bool number_integer(json::number_integer_t n) {
         Value v;
         v.kind = Value::Kind::Integer;
         v.integer = n;
-        return Add(std::move(v));
+        return Add(At(std::move(v), NumberStart()));
     }
     bool number_unsigned(json::number_unsigned_t n) {
         Value v;
         v.kind = Value::Kind::Unsigned;
         v.unsignedInteger = n;
-        return Add(std::move(v));
+        return Add(At(std::move(v), NumberStart()));
     }
     bool number_float(json::number_float_t, const json::string_t& literal) {
         Value v;
         v.kind = Value::Kind::Float;
-        v.text = literal;
-        return Add(std::move(v));
+        const size_t start = NumberStart();
+        const auto found = huge_.find(start);
+        v.text = found != huge_.end() ? found->second : literal;
+        return Add(At(std::move(v), start));
     }
     bool string(json::string_t& s) {
         Value v;
         v.kind = Value::Kind::String;
         v.text = std::move(s);
-        return Add(std::move(v));
+        return Add(At(std::move(v), StringStart()));
     }
     bool binary(json::binary_t&) { return Refuse("json: binary values are not supported"); }
     bool start_object(std::size_t) { return Open(Value::Kind::Object); }
@@ -73,22 +179,55 @@ public:
         return Refuse(e.what());
     }
 
-    Result<Value> Take() {
-        if (!error_.empty()) return Fail(Error(error_));
-        if (!done_) return Fail(Error("unexpected end of JSON input"));
+    // Errors carry "line:column: " before the reader's message.
+    Result<Value> Take(std::string_view what) {
+        if (!error_.empty()) return Fail(Error(Sprintf("%d:%d: %s%s", errorLine_, errorColumn_, what, error_)));
+        if (!done_) return Fail(Error(Sprintf("%d:%d: %sunexpected end of JSON input", tracker_.line,
+                                              tracker_.consumed - tracker_.lineStart, what)));
         return std::move(root_);
     }
 
 private:
+    // The token just read ends at the reader's position, less the one byte
+    // it reads past the end of a number.
+    size_t NumberStart() const {
+        size_t at = tracker_.consumed;
+        if (at > 0 && !IsNumberByte(tracker_.text[at - 1])) --at;
+        while (at > 0 && IsNumberByte(tracker_.text[at - 1])) --at;
+        return at;
+    }
+    // Back from the closing quote to the first quote not escaped.
+    size_t StringStart() const {
+        size_t at = tracker_.consumed - 1;
+        while (at > 0) {
+            --at;
+            if (tracker_.text[at] != '"') continue;
+            size_t backslashes = 0;
+            while (at > backslashes && tracker_.text[at - 1 - backslashes] == '\\') ++backslashes;
+            if (backslashes % 2 == 0) return at;
+        }
+        return at;
+    }
+    Value At(Value v, size_t start) const {
+        // A number's look-ahead byte may have been a line break.
+        const bool previousLine = start < tracker_.lineStart;
+        v.line = previousLine ? tracker_.line - 1 : tracker_.line;
+        v.column = static_cast<int>(start - (previousLine ? tracker_.previousLineStart : tracker_.lineStart)) + 1;
+        return v;
+    }
     bool Refuse(std::string message) {
-        if (error_.empty()) error_ = std::move(message);
+        if (error_.empty()) {
+            error_ = std::move(message);
+            errorLine_ = tracker_.line;
+            errorColumn_ = static_cast<int>(tracker_.consumed - tracker_.lineStart);
+        }
         return false;
     }
     bool Open(Value::Kind kind) {
         if (open_.size() >= MaxDepth) return Refuse("json: exceeded max depth");
         Value v;
         v.kind = kind;
-        open_.push_back(std::move(v));
+        open_.push_back(At(std::move(v), tracker_.consumed - 1));
         keys_.emplace_back();
         return true;
     }
@@ -110,11 +249,15 @@ private:
         return true;
     }
 
+    const Tracker& tracker_;
+    std::unordered_map<size_t, std::string> huge_;
     std::vector<Value> open_;
     std::vector<std::string> keys_;
     Value root_;
     bool done_ = false;
     std::string error_;
+    int errorLine_ = 0;
+    int errorColumn_ = 0;
 };
 
 const char* KindName(Value::Kind kind) {
@@ -134,8 +277,8 @@ const char* KindName(Value::Kind kind) {
 Error TypeError(const Value& value, std::string_view key, std::string_view want) {
     std::string what = KindName(value.kind);
     if (value.kind == Value::Kind::Float) what = "number " + value.text;
-    return Errorf("json: cannot unmarshal %s into %q of type %s", what, std::string(key),
-                  std::string(want));
+    return Errorf("%d:%d: json: cannot unmarshal %s into %q of type %s", value.line, value.column, what,
+                  std::string(key), std::string(want));
 }
 
 // Case folding for key matching. Field names are ASCII, so besides ASCII
@@ -164,55 +307,26 @@ std::string FoldKey(std::string_view key) {
     return out;
 }
 
-std::string SystemMessage(int err) {
-    std::string text = std::strerror(err);
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    return text;
-}
-
-Error PathError(std::string_view op, const std::string& path, int err) {
-    const ErrorKind kind = err == ENOENT ? ErrorKind::NotFound : ErrorKind::Other;
-    return Error(fmt::format("{} {}: {}", op, path, SystemMessage(err)), kind);
-}
-
-Result<> WriteAll(int fd, std::string_view data, const std::string& path) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Fail(PathError("write", path, errno));
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return {};
-}
-
-// Saving through a symbolic link replaces the file it points to, as writing
-// in place always did, and leaves the link alone.
-std::string WriteTarget(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return path;
-    const auto target = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : target.string();
-}
-
-std::string TempName(const std::string& target) {
-    static std::atomic<unsigned> counter{0};
-    static const unsigned seed = std::random_device{}();
-    return fmt::format("{}.tmp-{}-{}-{}", target, ::getpid(), seed, counter.fetch_add(1));
-}
-
 }  // namespace
 
-Result<Value> Parse(std::string_view text) {
-    TreeBuilder builder;
+Result<Value> Parse(std::string_view text, std::string_view what) {
+    std::unordered_map<size_t, std::string> huge;
+    const std::string tamed = WithoutHugeNumbers(text, huge);
+    Tracker tracker{.text = tamed.empty() ? text : std::string_view(tamed)};
+    TreeBuilder builder(tracker, std::move(huge));
     try {
-        nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
+        const char* begin = tracker.text.data();
+        nlohmann::json::sax_parse(TrackingIterator(begin, &tracker),
+                                  TrackingIterator(begin + tracker.text.size(), &tracker), &builder,
                                   nlohmann::json::input_format_t::json, true);
     } catch (const std::exception& e) {
-        return Fail(Error(e.what()));
+        return Fail(Error(Sprintf("%d:%d: %s%s", tracker.line, tracker.consumed - tracker.lineStart, what, e.what())));
     }
-    return builder.Take();
+    return builder.Take(what);
+}
+
+Error NotAnObject(const Value& value, std::string_view into) {
+    return Errorf("%d:%d: json: cannot unmarshal a non-object into %s", value.line, value.column, std::string(into));
 }
 
 Result<> ForEachField(const Value& object, std::initializer_list<std::string_view> fields,
@@ -251,8 +365,8 @@ Result<std::int64_t> ReadInt64(const Value& value, std::string_view key) {
         return static_cast<std::int64_t>(value.unsignedInteger);
     }
     if (value.kind == Value::Kind::Unsigned) {
-        return Fail(Errorf("json: cannot unmarshal number %s into %q of type int64",
-                           fmt::format("{}", value.unsignedInteger), std::string(key)));
+        return Fail(Errorf("%d:%d: json: cannot unmarshal number %s into %q of type int64", value.line,
+                           value.column, fmt::format("{}", value.unsignedInteger), std::string(key)));
     }
     return Fail(TypeError(value, key, "int64"));
 }
@@ -267,8 +381,8 @@ Result<float> ReadFloat32(const Value& value, std::string_view key) {
             errno = 0;
             const float f = std::strtof(value.text.c_str(), nullptr);
             if (std::isinf(f)) {
-                return Fail(Errorf("json: cannot unmarshal number %s into %q of type float32",
-                                   value.text, std::string(key)));
+                return Fail(Errorf("%d:%d: json: cannot unmarshal number %s into %q of type float32",
+                                   value.line, value.column, value.text, std::string(key)));
             }
             // "-0" reaches us as the integer 0 with its sign gone, so "-0.0"
             // and underflows like "-1e-60" must not keep theirs either, or a
@@ -455,52 +569,6 @@ void WriteGridItems(std::string& out, const std::vector<GridItem>* items, std::s
         out += i + 1 < items->size() ? ",\n" : "\n";
     }
     out += pad + "]";
-}
-
-Result<> WriteFileAtomic(const std::string& path, std::string_view data) {
-    const std::string target = WriteTarget(path);
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
-        return Fail(Error(fmt::format("open {}: not a regular file", path)));
-    }
-
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = TempName(target);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return Fail(PathError("open", path, errno));
-
-    auto fail = [&](Error e) -> Result<> {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return Fail(std::move(e));
-    };
-    if (auto r = WriteAll(fd, data, path); !r) return fail(r.error());
-    if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) return fail(PathError("chmod", path, errno));
-    if (::fsync(fd) != 0) return fail(PathError("sync", path, errno));
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return Fail(PathError("close", path, err));
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return Fail(PathError("rename", path, err));
-    }
-    // Make the rename itself durable; a failure here cannot be undone and
-    // the new contents are in place, so it is not reported.
-    const std::string dir = std::filesystem::path(target).parent_path().string();
-    const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return {};
 }
 
 }  // namespace cloudhop::leveljson

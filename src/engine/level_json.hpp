@@ -28,6 +28,8 @@ struct Value {
     std::string text;  // a string's contents, or a float literal as written
     std::vector<Value> items;
     std::vector<Member> members;
+    int line = 0;  // where the value starts, from 1
+    int column = 0;
 
     bool IsNull() const { return kind == Kind::Null; }
 };
@@ -39,7 +41,12 @@ struct Member {
     Value value;
 };
 
-Result<Value> Parse(std::string_view text);
+// Errors begin "line:column: " and then what, then the reader's message;
+// numbers too large for a double are kept as their text.
+Result<Value> Parse(std::string_view text, std::string_view what = "");
+
+// "json: cannot unmarshal a non-object into <into>", at the value.
+Error NotAnObject(const Value& value, std::string_view into);
 
 // Calls visit(field index, value) for every member whose key names one of
 // the fields, in document order. A key matches its field exactly or, when
@@ -49,7 +56,8 @@ Result<> ForEachField(const Value& object, std::initializer_list<std::string_vie
                       const std::function<Result<>(size_t, const Value&)>& visit);
 
 // Typed reads for one field; null is handled by the caller (it means
-// "absent"). Each names the key in its error.
+// "absent"). Each names the key and the value's line and column in its
+// error.
 Result<std::int64_t> ReadInt64(const Value& value, std::string_view key);
 Result<float> ReadFloat32(const Value& value, std::string_view key);
 Result<std::string> ReadString(const Value& value, std::string_view key);
@@ -80,11 +88,5 @@ Result<std::string> FormatFloat32(float value, std::string_view key);
 // indentation of its key.
 void WriteGridItems(std::string& out, const std::vector<GridItem>* items, std::string_view nameKey,
                     int indent);
-
-// Replaces the file in one step: the bytes go to a temporary file in the
-// same directory, which is synced and renamed over the old one. The old
-// file keeps its permission bits; a new one gets 0644 (less the umask).
-// On failure the old file is untouched.
-Result<> WriteFileAtomic(const std::string& path, std::string_view data);
 
 }  // namespace cloudhop::leveljson

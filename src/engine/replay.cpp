@@ -107,7 +107,7 @@ Result<Replay> LoadReplay(const std::string& path) {
 }
 
 Result<> SaveReplay(const std::string& path, const Replay& replay) {
-    if (auto written = leveljson::WriteFileAtomic(path, EncodeReplay(replay)); !written) {
+    if (auto written = WriteFileSafely(path, EncodeReplay(replay)); !written) {
         return Fail(Errorf("%s: %w", path, written.error()));
     }
     return {};

@@ -3,17 +3,16 @@
 #include <atomic>
 #include <cctype>
 #include <mutex>
-#include <nlohmann/json.hpp>
 
 #include "engine/assets.hpp"
 #include "engine/files.hpp"
+#include "engine/level_json.hpp"
+#include "engine/user_data.hpp"
 
 namespace cloudhop {
 namespace {
 
-// Keeps the file's key order, so that among several letter-case variants of
-// one key the last in the file wins, as a repeated key does.
-using Json = nlohmann::ordered_json;
+using leveljson::Value;
 
 SettingsPtr MakeBuiltIn() {
     auto settings = std::make_shared<Settings>();
@@ -44,36 +43,52 @@ bool EqualFold(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The value for a key: an exact match first, else the last key that differs
-// only in letter case.
-const Json* FindKey(const Json& object, std::string_view key) {
-    if (auto it = object.find(key); it != object.end()) return &*it;
-    const Json* found = nullptr;
-    for (const auto& [name, value] : object.items()) {
-        if (EqualFold(name, key)) found = &value;
+// The value for a key: the last exact match, else the last key that differs
+// only in letter case, so that a repeated key takes its last value.
+const Value* FindKey(const Value& object, std::string_view key) {
+    const Value* exact = nullptr;
+    const Value* folded = nullptr;
+    for (const auto& member : object.members) {
+        if (member.key == key) exact = &member.value;
+        if (EqualFold(member.key, key)) folded = &member.value;
     }
-    return found;
+    return exact != nullptr ? exact : folded;
 }
 
-Error TypeError(std::string_view key, const Json& value, std::string_view expected) {
-    return Errorf("settings: %s: cannot use JSON %s as %s", key, value.type_name(), expected);
+const char* TypeName(const Value& value) {
+    switch (value.kind) {
+        case Value::Kind::Null: return "null";
+        case Value::Kind::Bool: return "boolean";
+        case Value::Kind::Integer:
+        case Value::Kind::Unsigned:
+        case Value::Kind::Float: return "number";
+        case Value::Kind::String: return "string";
+        case Value::Kind::Array: return "array";
+        case Value::Kind::Object: return "object";
+    }
+    return "value";
 }
 
-Result<void> ReadBool(const Json& object, std::string_view key, std::optional<bool>& out) {
-    const Json* value = FindKey(object, key);
-    if (value == nullptr || value->is_null()) return {};
-    if (!value->is_boolean()) return Fail(TypeError(key, *value, "a boolean"));
-    out = value->get<bool>();
+Error TypeError(std::string_view key, const Value& value, std::string_view expected) {
+    return Errorf("%d:%d: settings: %s: cannot use JSON %s as %s", value.line, value.column, key,
+                  TypeName(value), expected);
+}
+
+Result<void> ReadBool(const Value& object, std::string_view key, std::optional<bool>& out) {
+    const Value* value = FindKey(object, key);
+    if (value == nullptr || value->IsNull()) return {};
+    if (value->kind != Value::Kind::Bool) return Fail(TypeError(key, *value, "a boolean"));
+    out = value->boolean;
     return {};
 }
 
-Result<void> ReadNames(const Json& object, std::string_view key, std::vector<std::string>& out) {
-    const Json* value = FindKey(object, key);
-    if (value == nullptr || value->is_null()) return {};
-    if (!value->is_array()) return Fail(TypeError(key, *value, "a list of names"));
-    for (const Json& element : *value) {
-        if (!element.is_string()) return Fail(TypeError(key, element, "a name"));
-        out.push_back(element.get<std::string>());
+Result<void> ReadNames(const Value& object, std::string_view key, std::vector<std::string>& out) {
+    const Value* value = FindKey(object, key);
+    if (value == nullptr || value->IsNull()) return {};
+    if (value->kind != Value::Kind::Array) return Fail(TypeError(key, *value, "a list of names"));
+    for (const Value& element : value->items) {
+        if (element.kind != Value::Kind::String) return Fail(TypeError(key, element, "a name"));
+        out.push_back(element.text);
     }
     return {};
 }
@@ -81,17 +96,15 @@ Result<void> ReadNames(const Json& object, std::string_view key, std::vector<std
 }  // namespace
 
 Result<SettingsPtr> ParseSettings(std::string_view json) {
-    Json root;
-    try {
-        root = Json::parse(json);
-    } catch (const Json::exception& e) {
-        return Fail(Errorf("settings: %s", e.what()));
-    }
+    auto parsed = leveljson::Parse(json, "settings: ");
+    if (!parsed) return Fail(parsed.error());
+    const Value& root = *parsed;
     auto settings = std::make_shared<Settings>();
     // A bare null reads as nothing set, as it does for the level files.
-    if (root.is_null()) return settings;
-    if (!root.is_object()) {
-        return Fail(Errorf("settings: cannot use JSON %s as the settings object", root.type_name()));
+    if (root.IsNull()) return settings;
+    if (root.kind != Value::Kind::Object) {
+        return Fail(Errorf("%d:%d: settings: cannot use JSON %s as the settings object", root.line, root.column,
+                           TypeName(root)));
     }
     const Result<void> steps[] = {
         ReadBool(root, "sounds_enabled", settings->SoundsEnabled),
@@ -107,13 +120,15 @@ Result<SettingsPtr> ParseSettings(std::string_view json) {
 }
 
 Result<SettingsPtr> LoadSettings(const std::string& name) {
-    const std::string path = resolveResourcePath(name);
+    const std::string path = resolveDataReadPath(name);
     auto contents = ReadWholeFile(path);
     if (!contents) {
         if (contents.error().Is(ErrorKind::NotFound)) return std::make_shared<Settings>();
         return Fail(contents.error());
     }
-    return ParseSettings(*contents);
+    auto settings = ParseSettings(*contents);
+    if (!settings) return Fail(Errorf("%s:%w", path, settings.error()));
+    return settings;
 }
 
 void SetSettings(SettingsPtr settings) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -44,6 +45,13 @@ private:
     bool closed_ = false;
 };
 
+// Whether the repeating sounds are held. The watchers take only this lock,
+// so a hold and a restart cannot cross.
+struct Hold {
+    std::mutex lock;
+    bool held = false;
+};
+
 struct LoopedSound {
     std::shared_ptr<AudioPlayer> player;
     std::shared_ptr<StopSignal> done;
@@ -60,10 +68,11 @@ struct AudioState {
     std::mutex lock;
     std::shared_ptr<AudioOutput> output;
     std::shared_ptr<AudioContext> context;
-    int sampleRate = 0;
-    int channelCount = 0;
-    int bytesPerSample = 0;
+    // The output could not be opened: sounds load but do not play.
+    bool silent = false;
     std::shared_ptr<StopSignal> musicDone;
+    std::shared_ptr<AudioPlayer> musicPlayer;
+    Hold hold;
     std::optional<std::unordered_map<std::string, LoopedSound>> loops;
     std::string musicPath;
     bool closed = false;
@@ -113,10 +122,14 @@ void waitIdle(std::unique_lock<std::mutex>& guard, TaskGroup& group) {
 
 // Restarts the player whenever it has played out, until the signal closes.
 void watch(const std::shared_ptr<AudioPlayer>& player, const std::shared_ptr<StopSignal>& done) {
+    Hold& hold = audio().hold;
     while (true) {
-        if (!player->IsPlaying() && player->BufferedSize() == 0) {
-            if (!player->SeekStart()) return;
-            player->Play();
+        {
+            std::lock_guard guard(hold.lock);
+            if (!hold.held && !player->IsPlaying() && player->BufferedSize() == 0) {
+                if (!player->SeekStart()) return;
+                player->Play();
+            }
         }
         if (done->WaitFor(WatchInterval)) {
             player->Pause();
@@ -143,37 +156,62 @@ SoundData shareData(wavSound& sound) {
     return std::make_shared<const std::vector<std::uint8_t>>(std::move(sound.data));
 }
 
+SoundFormat formatOf(const wavSound& sound) {
+    return SoundFormat{.sampleRate = sound.sampleRate, .channelCount = sound.channelCount,
+                       .bytesPerSample = sound.bytesPerSample, .floating = sound.floating};
+}
+
+// A player for a loaded sound; errors name the file.
+Result<std::shared_ptr<AudioPlayer>> newPlayer(AudioContext& context, wavSound& sound, const std::string& path) {
+    const SoundFormat format = formatOf(sound);
+    auto player = context.NewPlayer(shareData(sound), format);
+    if (!player) return Fail(Errorf("%s: %w", resolveAssetPath(path), player.error()));
+    return player;
+}
+
+// Loads the file and gets the output. A null context means there is no
+// output to play on; the sound still had to load.
+struct Loaded {
+    wavSound sound;
+    std::shared_ptr<AudioContext> context;
+};
+
+Result<Loaded> loadForPlaying(const std::string& path) {
+    auto sound = loadWAV(path);
+    if (!sound) return Fail(sound.error());
+    auto context = getAudioContext();
+    if (!context) return Fail(context.error());
+    return Loaded{.sound = std::move(*sound), .context = std::move(*context)};
+}
+
 }  // namespace
 
-Result<std::shared_ptr<AudioContext>> getAudioContext(int sampleRate, int channelCount, int bytesPerSample) {
+Result<std::shared_ptr<AudioContext>> getAudioContext() {
     AudioState& state = audio();
     std::lock_guard guard(state.lock);
     if (state.closed) return Fail(Error("audio: output is shut down"));
-    if (state.context) {
-        if (sampleRate == state.sampleRate && channelCount == state.channelCount &&
-            bytesPerSample == state.bytesPerSample) {
-            return state.context;
-        }
-        return Fail(Errorf("audio: context already initialized with sampleRate=%d channels=%d bytesPerSample=%d",
-                           state.sampleRate, state.channelCount, state.bytesPerSample));
-    }
+    if (state.context || state.silent) return state.context;
     if (!state.output) state.output = NewSDLAudioOutput();
-    auto context = state.output->CreateContext(sampleRate, channelCount, bytesPerSample);
-    if (!context) return Fail(context.error());
+    auto context = state.output->CreateContext();
+    if (!context) {
+        // A machine without sound still plays the game; say so once.
+        std::string reason = context.error().Message();
+        if (reason.starts_with("audio: ")) reason.erase(0, 7);
+        std::fputs(("audio: unavailable (" + reason + "); playing without sound\n").c_str(), stderr);
+        std::fflush(stderr);
+        state.silent = true;
+        return nullptr;
+    }
     state.context = *context;
-    state.sampleRate = sampleRate;
-    state.channelCount = channelCount;
-    state.bytesPerSample = bytesPerSample;
     return state.context;
 }
 
 Result<void> PlaySound(const std::string& path) {
     if (shouldSkip()) return {};
-    auto sound = loadWAV(path);
-    if (!sound) return Fail(sound.error());
-    auto context = getAudioContext(sound->sampleRate, sound->channelCount, sound->bytesPerSample);
-    if (!context) return Fail(context.error());
-    auto player = (*context)->NewPlayer(shareData(*sound));
+    auto loaded = loadForPlaying(path);
+    if (!loaded) return Fail(loaded.error());
+    if (!loaded->context) return {};
+    auto player = newPlayer(*loaded->context, loaded->sound, path);
     if (!player) return Fail(player.error());
     (*player)->Play();
     return {};
@@ -193,16 +231,15 @@ void PlaySoundAsync(const std::string& path) {
 Result<void> PlayLoop(const std::string& path) {
     if (shouldSkip()) return {};
     const std::string key = resolveAssetPath(path);
-    auto sound = loadWAV(key);
-    if (!sound) return Fail(sound.error());
-    auto context = getAudioContext(sound->sampleRate, sound->channelCount, sound->bytesPerSample);
-    if (!context) return Fail(context.error());
+    auto loaded = loadForPlaying(key);
+    if (!loaded) return Fail(loaded.error());
+    if (!loaded->context) return {};
 
     AudioState& state = audio();
     LoopedSound looped{.player = nullptr, .done = std::make_shared<StopSignal>()};
     {
         std::lock_guard guard(state.lock);
-        auto player = (*context)->NewPlayer(shareData(*sound));
+        auto player = newPlayer(*loaded->context, loaded->sound, key);
         if (!player) return Fail(player.error());
         looped.player = *player;
         if (!state.loops) state.loops.emplace();
@@ -233,12 +270,11 @@ Result<void> PlayMusic(const std::string& path) {
         state.musicPath = path;
     }
     if (shouldSkip()) return {};
-    auto sound = loadWAV(resolved);
-    if (!sound) return Fail(sound.error());
-    auto context = getAudioContext(sound->sampleRate, sound->channelCount, sound->bytesPerSample);
-    if (!context) return Fail(context.error());
+    auto loaded = loadForPlaying(resolved);
+    if (!loaded) return Fail(loaded.error());
+    if (!loaded->context) return {};
     // Made before the old track is stopped, so that a failure leaves it on.
-    auto player = (*context)->NewPlayer(shareData(*sound));
+    auto player = newPlayer(*loaded->context, loaded->sound, resolved);
     if (!player) return Fail(player.error());
 
     auto done = std::make_shared<StopSignal>();
@@ -246,6 +282,7 @@ Result<void> PlayMusic(const std::string& path) {
         std::lock_guard guard(state.lock);
         if (state.musicDone) state.musicDone->Close();
         state.musicDone = done;
+        state.musicPlayer = *player;
     }
     (*player)->Play();
     startWatcher(*player, done);
@@ -258,6 +295,27 @@ void StopMusic() {
     if (!state.musicDone) return;
     state.musicDone->Close();
     state.musicDone.reset();
+    state.musicPlayer.reset();
+}
+
+void HoldRepeatingSounds(bool held) {
+    AudioState& state = audio();
+    std::lock_guard guard(state.lock);
+    std::lock_guard holdGuard(state.hold.lock);
+    if (state.hold.held == held) return;
+    state.hold.held = held;
+    std::vector<std::shared_ptr<AudioPlayer>> players;
+    if (state.musicPlayer) players.push_back(state.musicPlayer);
+    if (state.loops) {
+        for (const auto& [key, looped] : *state.loops) players.push_back(looped.player);
+    }
+    for (const auto& player : players) {
+        if (held) {
+            player->Pause();
+        } else {
+            player->Play();
+        }
+    }
 }
 
 void ResumeMusic() {
@@ -293,10 +351,11 @@ void ShutdownAudio() {
         }
         if (state.musicDone) state.musicDone->Close();
         state.musicDone.reset();
+        state.musicPlayer.reset();
         waitIdle(guard, state.watchers);
         context = std::move(state.context);
         state.context.reset();
-        state.sampleRate = state.channelCount = state.bytesPerSample = 0;
+        state.silent = false;
     }
     // The device closes here, outside the lock.
     context.reset();
@@ -309,6 +368,8 @@ void setAudioOutput(std::shared_ptr<AudioOutput> output) {
     state.output = std::move(output);
     state.musicPath.clear();
     state.closed = false;
+    std::lock_guard holdGuard(state.hold.lock);
+    state.hold.held = false;
 }
 
 }  // namespace cloudhop

@@ -11,6 +11,19 @@ namespace cloudhop {
 
 using SoundData = std::shared_ptr<const std::vector<std::uint8_t>>;
 
+// How a sound's bytes are laid out: interleaved frames of channelCount
+// samples, each 8-bit unsigned, 16 or 32-bit signed little-endian, or 32-bit
+// float (floating) little-endian.
+struct SoundFormat {
+    int sampleRate = 0;
+    int channelCount = 0;
+    int bytesPerSample = 0;
+    bool floating = false;
+
+    int frameBytes() const { return channelCount * bytesPerSample; }
+    bool operator==(const SoundFormat&) const = default;
+};
+
 // One voice of the audio output, fed from a sound's bytes. Safe to use from
 // the thread that owns it while other players play.
 class AudioPlayer {
@@ -26,20 +39,20 @@ public:
     virtual Result<void> SeekStart() = 0;
 };
 
-// An opened output with one sample format. It keeps players that nobody
-// holds any more playing to their end.
+// An opened output. Each player brings its sound's own format, which the
+// output converts to its own. It keeps players that nobody holds any more
+// playing to their end.
 class AudioContext {
 public:
     virtual ~AudioContext() = default;
-    virtual Result<std::shared_ptr<AudioPlayer>> NewPlayer(SoundData data) = 0;
+    virtual Result<std::shared_ptr<AudioPlayer>> NewPlayer(SoundData data, const SoundFormat& format) = 0;
 };
 
 // Opens the platform output; returns once the context is ready for players.
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
-    virtual Result<std::shared_ptr<AudioContext>> CreateContext(int sampleRate, int channelCount,
-                                                                int bytesPerSample) = 0;
+    virtual Result<std::shared_ptr<AudioContext>> CreateContext() = 0;
 };
 
 // One-shot effect, played to its end. Loads the file on every call.
@@ -57,6 +70,11 @@ Result<void> PlayMusic(const std::string& path);
 void StopMusic();
 void ResumeMusic();
 
+// Holds the music and the looped sounds where they are, for a paused game,
+// and lets them play on from there. Sounds started while held are not
+// held; stopping a held sound still stops it.
+void HoldRepeatingSounds(bool held);
+
 // Changes the current settings' switch for this run; on restarts the last
 // track from its beginning, off stops the music.
 void SetSoundsEnabled(bool on);
@@ -71,8 +89,10 @@ void ShutdownAudio();
 // ShutdownAudio.
 void setAudioOutput(std::shared_ptr<AudioOutput> output);
 
-// The audio context for a format; the first call decides the format.
-Result<std::shared_ptr<AudioContext>> getAudioContext(int sampleRate, int channelCount, int bytesPerSample);
+// The audio context, opened on first use. When the output cannot be opened
+// one line on standard error says so, and from then on the result is null:
+// sounds are still loaded (so broken files still fail) but not played.
+Result<std::shared_ptr<AudioContext>> getAudioContext();
 
 // The path last given to PlayMusic, as given.
 std::string musicPath();

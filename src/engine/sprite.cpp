@@ -6,10 +6,8 @@ namespace cloudhop {
 namespace {
 
 // The standard 16-bit premultiplication, reduced to 8 bits, so that white
-// at alpha 128 becomes 128.
-std::uint8_t Premultiply(std::uint8_t colour, std::uint8_t alpha) {
-    const std::uint32_t c16 = colour * 0x101u;
-    const std::uint32_t a16 = alpha * 0x101u;
+// at alpha 128 becomes 128. Eight-bit channels count as c * 0x101.
+std::uint8_t Premultiply(std::uint32_t c16, std::uint32_t a16) {
     return static_cast<std::uint8_t>((c16 * a16 / 0xFFFFu) >> 8);
 }
 
@@ -64,11 +62,16 @@ SpritePtr NewSpriteFromSubTexture(const RGBAImage& image, std::string name, std:
             const std::int64_t sx = left + c;
             const std::int64_t sy = top + r;
             if (sx < 0 || sy < 0 || sx >= image.Width || sy >= image.Height) continue;
-            const auto* src = &image.Pixels[static_cast<size_t>((sy * image.Width + sx) * 4)];
+            const size_t at = static_cast<size_t>((sy * image.Width + sx) * 4);
             auto* dst = &sprite->Image[static_cast<size_t>((r * w + c) * 4)];
-            dst[0] = Premultiply(src[0], src[3]);
-            dst[1] = Premultiply(src[1], src[3]);
-            dst[2] = Premultiply(src[2], src[3]);
+            if (!image.Pixels16.empty()) {
+                const std::uint16_t* src = &image.Pixels16[at];
+                for (int k = 0; k < 3; ++k) dst[k] = Premultiply(src[k], src[3]);
+                dst[3] = static_cast<std::uint8_t>(src[3] >> 8);
+                continue;
+            }
+            const std::uint8_t* src = &image.Pixels[at];
+            for (int k = 0; k < 3; ++k) dst[k] = Premultiply(src[k] * 0x101u, src[3] * 0x101u);
             dst[3] = src[3];
         }
     }

@@ -14,6 +14,10 @@ struct RGBAImage {
     std::int64_t Width = 0;
     std::int64_t Height = 0;
     std::vector<std::uint8_t> Pixels;
+    // The same pixels at 16 bits per channel, for sources that had them:
+    // sprites are cut from these, so that colour is premultiplied before it
+    // loses its low bits.
+    std::vector<std::uint16_t> Pixels16;
 };
 
 // A named image, immutable once made. Pixels are premultiplied RGBA with

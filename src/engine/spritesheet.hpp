@@ -12,13 +12,21 @@
 
 namespace cloudhop {
 
-// One named rectangle of an atlas, in image pixels.
+// One named rectangle of an atlas, in image pixels. Atlas tools that trim
+// transparent margins give the untrimmed frame: the sprite is FrameWidth x
+// FrameHeight with the rectangle at (-FrameX, -FrameY). Rotated means the
+// rectangle holds the (trimmed) sprite turned 90 degrees clockwise.
 struct SubTexture {
-    std::string Name;
+    std::string Name;  // without a trailing ".png", which some tools keep
     std::int64_t X = 0;
     std::int64_t Y = 0;
     std::int64_t Width = 0;
     std::int64_t Height = 0;
+    std::int64_t FrameX = 0;
+    std::int64_t FrameY = 0;
+    std::int64_t FrameWidth = 0;  // no frame unless both sizes are above 0
+    std::int64_t FrameHeight = 0;
+    bool Rotated = false;
 };
 
 struct TextureAtlas {

@@ -93,15 +93,7 @@ void TileMap::Place(const std::string& name, std::int64_t gridX, std::int64_t gr
         refreshInfo(inCell.front());
         return;
     }
-    const size_t index = Tiles.size();
-    Tiles.items_.push_back({name, gridX, gridY, flippedH});
-    cells_.AddToEmptyCell(gridX, gridY, index);
-    columnOrderStale_ = true;
-    info_.emplace_back();
-    refreshInfo(index);
-    if (index == 0 || gridX < minGridX_) minGridX_ = gridX;
-    if (index == 0 || gridX > maxGridX_) maxGridX_ = gridX;
-    if (index == 0 || gridY > maxGridY_) maxGridY_ = gridY;
+    InsertAt(Tiles.size(), {name, gridX, gridY, flippedH});
 }
 
 void TileMap::Remove(std::int64_t gridX, std::int64_t gridY) {
@@ -111,6 +103,61 @@ void TileMap::Remove(std::int64_t gridX, std::int64_t gridY) {
     Tiles.items_.erase(Tiles.items_.begin() + static_cast<std::ptrdiff_t>(index));
     // Every later tile moves up one place; the editor removes one tile per
     // click, so renumbering all of them is cheap enough.
+    rebuildIndex();
+}
+
+std::optional<size_t> TileMap::FirstInCell(std::int64_t gridX, std::int64_t gridY) const {
+    const auto inCell = cells_.Find(gridX, gridY);
+    if (inCell.empty()) return std::nullopt;
+    return inCell.front();
+}
+
+void TileMap::InsertAt(size_t index, PlacedTile tile) {
+    tilesCreated_ = true;
+    if (index >= Tiles.size()) {
+        // At the end no other tile moves: the quick way of Place.
+        const std::int64_t x = tile.GridX, y = tile.GridY;
+        const size_t at = Tiles.size();
+        const bool cellEmpty = cells_.Find(x, y).empty();
+        Tiles.items_.push_back(std::move(tile));
+        if (!cellEmpty) {
+            rebuildIndex();
+            return;
+        }
+        cells_.AddToEmptyCell(x, y, at);
+        columnOrderStale_ = true;
+        info_.emplace_back();
+        refreshInfo(at);
+        if (at == 0 || x < minGridX_) minGridX_ = x;
+        if (at == 0 || x > maxGridX_) maxGridX_ = x;
+        if (at == 0 || y > maxGridY_) maxGridY_ = y;
+        return;
+    }
+    Tiles.items_.insert(Tiles.items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(tile));
+    rebuildIndex();
+}
+
+PlacedTile TileMap::RemoveAt(size_t index) {
+    PlacedTile tile = std::move(Tiles.items_.at(index));
+    Tiles.items_.erase(Tiles.items_.begin() + static_cast<std::ptrdiff_t>(index));
+    rebuildIndex();
+    return tile;
+}
+
+void TileMap::ReplaceAt(size_t index, PlacedTile tile) {
+    PlacedTile& old = Tiles.items_.at(index);
+    const bool moved = old.GridX != tile.GridX || old.GridY != tile.GridY;
+    old = std::move(tile);
+    if (moved) {
+        rebuildIndex();
+    } else {
+        refreshInfo(index);
+    }
+}
+
+void TileMap::ReplaceTiles(std::vector<PlacedTile> tiles, bool created) {
+    Tiles.items_ = std::move(tiles);
+    tilesCreated_ = created;
     rebuildIndex();
 }
 

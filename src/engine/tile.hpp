@@ -84,6 +84,23 @@ public:
     void Place(const std::string& name, std::int64_t gridX, std::int64_t gridY, bool flippedH);
     void Remove(std::int64_t gridX, std::int64_t gridY);
 
+    // Edits by list position, so that an edit can be taken back exactly,
+    // with every tile where it was in the file.
+    // The list index of the first tile in a cell.
+    std::optional<size_t> FirstInCell(std::int64_t gridX, std::int64_t gridY) const;
+    // Puts a tile at a list position (past the end: at the end); the tiles
+    // from there on move down one place.
+    void InsertAt(size_t index, PlacedTile tile);
+    // Takes the tile at a list position out and returns it.
+    PlacedTile RemoveAt(size_t index);
+    // Replaces the tile at a list position.
+    void ReplaceAt(size_t index, PlacedTile tile);
+    // Replaces the whole list.
+    void ReplaceTiles(std::vector<PlacedTile> tiles, bool created);
+    // Whether a list exists: the file says null for "tiles" until then.
+    bool TilesCreated() const { return tilesCreated_; }
+    void SetTilesCreated(bool created) { tilesCreated_ = created; }
+
     bool IsWaterTile(std::string_view name) const;
     bool IsLadderTile(std::string_view name) const;
     bool IsNoCollisionTile(std::string_view name) const;

@@ -5,6 +5,7 @@
 #include "engine/files.hpp"
 #include "engine/level_json.hpp"
 #include "engine/tile.hpp"
+#include "engine/user_data.hpp"
 
 // The tile map's file, level.json.
 namespace cloudhop {
@@ -20,12 +21,14 @@ std::vector<leveljson::GridItem> ToGridItems(const std::vector<PlacedTile>& tile
 }  // namespace
 
 Result<> TileMap::Load() {
-    auto bytes = ReadWholeFile(resolveResourcePath(path_));
+    const std::string path = resolveDataReadPath(path_);
+    auto bytes = ReadWholeFile(path);
     if (!bytes) {
         if (bytes.error().Is(ErrorKind::NotFound)) return {};
         return Fail(bytes.error());
     }
-    return Decode(*bytes);
+    if (auto decoded = Decode(*bytes); !decoded) return Fail(Errorf("%s:%w", path, decoded.error()));
+    return {};
 }
 
 Result<> TileMap::Decode(std::string_view json) {
@@ -33,7 +36,7 @@ Result<> TileMap::Decode(std::string_view json) {
     if (!root) return Fail(root.error());
     if (root->IsNull()) return {};
     if (root->kind != leveljson::Value::Kind::Object) {
-        return Fail(Error("json: cannot unmarshal a non-object into the tile map"));
+        return Fail(leveljson::NotAnObject(*root, "the tile map"));
     }
 
     std::vector<PlacedTile> tiles = Tiles.items_;
@@ -90,7 +93,9 @@ Result<std::string> TileMap::Encode() const {
 Result<> TileMap::Save() const {
     auto bytes = Encode();
     if (!bytes) return Fail(bytes.error());
-    return leveljson::WriteFileAtomic(resolveResourcePath(path_), *bytes);
+    auto target = resolveDataWriteTarget(path_);
+    if (!target) return Fail(target.error());
+    return WriteFileSafely(target->path, *bytes);
 }
 
 }  // namespace cloudhop

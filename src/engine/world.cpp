@@ -56,6 +56,24 @@ void World::Step(PlayerInput input) {
     advanceTiles();
 }
 
+void World::StartPlayerAt(std::int64_t gridX, std::int64_t gridY) {
+    player_.Reset();  // the shape of a fresh start, facing right
+    const PhysicsBody& body = player_.Body;
+    const float x = GridToWorld(gridX) + (TileSize - body.W) / 2;
+    const float bottom = GridEndToWorld(gridY);
+    const SpritePtr shape = player_.StaticSprite();
+    float y = bottom - body.H;
+    for (int lift = 0; lift <= StartLiftLimit; ++lift) {
+        const float at = bottom - body.H - static_cast<float>(lift);
+        if (!tiles_->Collides(x, at, body.W, body.H, shape)) {
+            y = at;
+            break;
+        }
+    }
+    player_.SetStart(x, y);
+    moveCamera();
+}
+
 void World::bumpBlocks(const PhysicsBody& body, const PhysicsBody::Contact& contact) {
     if (!contact.HeadHit) return;
     const auto hit = tiles_->SpecialBlocksHit(contact.X, contact.Y, body.W, body.H);

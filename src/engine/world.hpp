@@ -53,6 +53,14 @@ public:
 
     void Step(PlayerInput input);
 
+    // Moves the player's start, and the player, to stand in a grid cell:
+    // centred on it with its feet on the cell's bottom, lifted to the first
+    // place where the body fits. Deaths then respawn there too.
+    void StartPlayerAt(std::int64_t gridX, std::int64_t gridY);
+    // How far StartPlayerAt lifts the player looking for room before it
+    // gives up and leaves it in the cell.
+    static constexpr int StartLiftLimit = 64 * 16;
+
     bool InVictory() const { return victory_; }
     bool VictoryComplete() const { return victory_ && victoryStepsLeft_ <= 0; }
     int VictoryStepsLeft() const { return victoryStepsLeft_; }

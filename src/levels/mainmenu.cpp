@@ -1,5 +1,6 @@
 #include "levels/mainmenu.hpp"
 
+#include "engine/commons.hpp"
 #include "engine/settings.hpp"
 #include "engine/sound.hpp"
 #include "engine/window.hpp"
@@ -49,7 +50,8 @@ int MainMenu::findButtonIndex(float x, float y) const {
 
 int MainMenu::Update(const SDL_Event& event) {
     if (event.type == SDL_EVENT_MOUSE_MOTION) {
-        const float x = event.motion.x;
+        // Off the canvas (over the bars around it) the pointer is over nothing.
+        const float x = OnCanvas(event.motion.x, event.motion.y) ? event.motion.x : -1;
         const float y = event.motion.y;
         if (page_ == 1) {
             backHovered_ = Inside(BackButton, x, y);
@@ -63,6 +65,7 @@ int MainMenu::Update(const SDL_Event& event) {
     }
     const float x = event.button.x;
     const float y = event.button.y;
+    if (!OnCanvas(x, y)) return NothingChosen;
     if (page_ == 1) {
         if (Inside(CheckBox, x, y)) {
             SetSoundsEnabled(!IsSoundsEnabled());

@@ -308,6 +308,9 @@ int Soak(const Options& options) {
         std::fprintf(stderr, "soak: start-up: %s\n", started.error().Message().c_str());
         return 1;
     }
+    // The undo history is meant to grow up to its bound; a small bound lets
+    // it reach it within the warm-up, so what is measured is leaks alone.
+    screens.editor()->history().SetLimits(EditHistory::Limits{200, 1u << 20});
     size_t saves = 0, failedSaves = 0;
     screens.editor()->SetOutput([&](const std::string& line) {
         if (line.find("save failed") != std::string::npos) {
@@ -393,5 +396,7 @@ int main(int argc, char** argv) {
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("SDL_AUDIO_DRIVER", "dummy", 0);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    // The sound switch it flips is remembered in the sandbox, not for the user.
+    setenv("XDG_DATA_HOME", (std::filesystem::path(options.sandbox) / "user-data").c_str(), 1);
     return cloudhop::Soak(options);
 }

@@ -17,6 +17,17 @@ struct RGBA {
     bool operator==(const RGBA&) const = default;
 };
 
+// A box of pixels, edges included.
+struct PixelBox {
+    int left, top, right, bottom;
+    bool operator==(const PixelBox&) const = default;
+    PixelBox Moved(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const PixelBox& b) {
+    return os << "[" << b.left << "," << b.top << " .. " << b.right << "," << b.bottom << "]";
+}
+
 inline std::ostream& operator<<(std::ostream& os, const RGBA& c) {
     return os << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << ")";
 }
@@ -99,6 +110,34 @@ public:
     }
 
     RGBA At(int x, int y) const { return pixels_.at(static_cast<size_t>(y * width_ + x)); }
+
+    // The smallest box around every pixel of the colour in [x0, x1) x
+    // [y0, y1); all -1 when there is none.
+    PixelBox Ink(RGBA colour, int x0, int y0, int x1, int y1) const {
+        PixelBox box{-1, -1, -1, -1};
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                if (At(x, y) != colour) continue;
+                if (box.left < 0 || x < box.left) box.left = x;
+                if (box.right < x) box.right = x;
+                if (box.top < 0) box.top = y;
+                box.bottom = y;
+            }
+        }
+        return box;
+    }
+
+    // Where SDL's debug font puts ink for the text drawn at (0, 0): drawn
+    // alone and read back. Leaves the canvas cleared to black.
+    PixelBox TextInk(const std::string& text) {
+        Clear({0, 0, 0, 255});
+        SDL_SetRenderDrawColor(renderer(), 255, 255, 255, 255);
+        SDL_RenderDebugText(renderer(), 0, 0, text.c_str());
+        ReadBack();
+        const PixelBox box = Ink({255, 255, 255, 255}, 0, 0, 8 * static_cast<int>(text.size()), 8);
+        Clear({0, 0, 0, 255});
+        return box;
+    }
 
 private:
     WindowPtr window_;

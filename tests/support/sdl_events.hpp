@@ -15,6 +15,13 @@ inline SDL_Event KeyDown(SDL_Scancode key, bool repeat = false) {
     return e;
 }
 
+// A key pressed with modifiers held (SDL_KMOD_CTRL, SDL_KMOD_SHIFT...).
+inline SDL_Event KeyDownWith(SDL_Scancode key, SDL_Keymod mod) {
+    SDL_Event e = KeyDown(key);
+    e.key.mod = mod;
+    return e;
+}
+
 inline SDL_Event ButtonDown(Uint8 button, float x, float y) {
     SDL_Event e{};
     e.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
@@ -26,11 +33,21 @@ inline SDL_Event ButtonDown(Uint8 button, float x, float y) {
     return e;
 }
 
-inline SDL_Event Motion(float x, float y) {
+inline SDL_Event ButtonUp(Uint8 button, float x, float y) {
+    SDL_Event e = ButtonDown(button, x, y);
+    e.type = SDL_EVENT_MOUSE_BUTTON_UP;
+    e.button.down = false;
+    e.button.clicks = 0;
+    return e;
+}
+
+// `buttons` is the mask of the buttons held (SDL_BUTTON_MMASK...).
+inline SDL_Event Motion(float x, float y, SDL_MouseButtonFlags buttons = 0) {
     SDL_Event e{};
     e.type = SDL_EVENT_MOUSE_MOTION;
     e.motion.x = x;
     e.motion.y = y;
+    e.motion.state = buttons;
     return e;
 }
 
@@ -44,6 +61,12 @@ inline SDL_Event Wheel(float x, float y, Sint32 integerX = 0) {
     // Far outside the picker: the wheel does not look at the pointer.
     e.wheel.mouse_x = -500;
     e.wheel.mouse_y = 2000;
+    return e;
+}
+
+inline SDL_Event WindowEvent(SDL_EventType type) {
+    SDL_Event e{};
+    e.type = type;
     return e;
 }
 

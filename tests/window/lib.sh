@@ -6,11 +6,20 @@ set -euo pipefail
 BUILD_DIR=$(cd "${1:?build dir}" && pwd)
 TMP=$(mktemp -d)
 XVFB_PID=""
+WM_PID=""
 GAME_PID=""
+# The game started by start_game: the sandbox's copy unless a test names
+# another binary (GAME_BIN), working directory (GAME_CWD) or home folder
+# (GAME_HOME, which then holds the user's data folder under .local/share).
+GAME_BIN=""
+GAME_CWD=""
+GAME_HOME=""
 
 cleanup() {
   [[ -n $GAME_PID ]] && kill "$GAME_PID" 2>/dev/null || true
+  [[ -n $WM_PID ]] && kill "$WM_PID" 2>/dev/null || true
   [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null || true
+  chmod -R u+w "$TMP" 2>/dev/null || true
   rm -rf "$TMP"
 }
 trap cleanup EXIT
@@ -29,6 +38,18 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$TMP/display")"
 }
 
+# A window manager in the Xvfb: without one, X windows cannot be made
+# fullscreen. Openbox announces itself on the root window once it runs.
+start_wm() {
+  openbox --sm-disable >"$TMP/wm.log" 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start: $(cat "$TMP/wm.log")"
+}
+
 # Lays out bin/game and Resources/ in the sandbox; the art is shared
 # read-only, the level files are copies.
 make_sandbox() {
@@ -44,6 +65,7 @@ make_sandbox() {
   return 0
 }
 
+# Starts the sandboxed game; arguments go to the game.
 start_game() {
   local leaks=""
   # In sanitizer builds the real window loads X11 and GL libraries at run
@@ -51,8 +73,14 @@ start_game() {
   # leaks from unknown modules. Leaks in our code are checked by the
   # headless tests, which run the same screens without those libraries.
   [[ $(basename "$BUILD_DIR") == *san ]] && leaks="detect_leaks=0"
-  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}$leaks SDL_VIDEO_DRIVER=x11 SDL_AUDIO_DRIVER=dummy \
-    "$TMP/game/bin/game" >"$TMP/game.out" 2>"$TMP/game.err" &
+  # The user's data folder (preferences) is the sandbox's own as well.
+  local user=(XDG_DATA_HOME="$TMP/user-data")
+  [[ -n $GAME_HOME ]] && user=(-u XDG_DATA_HOME HOME="$GAME_HOME")
+  (
+    cd "${GAME_CWD:-.}"
+    exec env "${user[@]}" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$leaks" SDL_VIDEO_DRIVER=x11 \
+      SDL_AUDIO_DRIVER=dummy "${GAME_BIN:-$TMP/game/bin/game}" "$@"
+  ) >"$TMP/game.out" 2>"$TMP/game.err" &
   GAME_PID=$!
 }
 

@@ -4,7 +4,7 @@ source "$(dirname "$0")/lib.sh"
 
 run_headless() {
   SDL_VIDEO_DRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy \
-    SDL_FRAMEBUFFER_ACCELERATION=0 timeout "$1" "$TMP/game/bin/game" >"$TMP/game.out" 2>"$TMP/game.err"
+    SDL_FRAMEBUFFER_ACCELERATION=0 XDG_DATA_HOME="$TMP/user-data" timeout "$1" "$TMP/game/bin/game" >"$TMP/game.out" 2>"$TMP/game.err"
 }
 
 make_sandbox

@@ -228,8 +228,12 @@ std::vector<Sprite> make_characters() {
 
 Image character_head_icon(const std::string& colour) {
     Image img(64, 64);
-    head(img, 32, 33, 24, skin(colour), Face::Front, Mood::Happy);
+    character_head(img, 32, 33, 24, colour);
     return img;
+}
+
+void character_head(Image& img, float cx, float cy, float r, const std::string& colour) {
+    head(img, cx, cy, r, skin(colour), Face::Front, Mood::Happy);
 }
 
 }  // namespace cloudhop::assetgen

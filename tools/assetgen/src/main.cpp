@@ -17,14 +17,15 @@ int usage() {
     std::fprintf(stderr,
                  "usage: cloudhop-assetgen <output-assets-dir>\n"
                  "       cloudhop-assetgen --verify <assets-dir>\n"
+                 "       cloudhop-assetgen --icons <app-id> <icon-theme-dir>\n"
                  "       cloudhop-assetgen --preview-level <assets-dir> <data-dir> <out-prefix>\n"
                  "       cloudhop-assetgen --build-level <layout.txt> <data-dir>\n");
     return 2;
 }
 
-int generate(const fs::path& out) {
+int write_all(const FileList& files, const fs::path& out) {
     int written = 0, kept = 0;
-    for (const auto& [rel, bytes] : generate_files()) (write_if_changed(out / rel, bytes) ? written : kept)++;
+    for (const auto& [rel, bytes] : files) (write_if_changed(out / rel, bytes) ? written : kept)++;
     std::printf("cloudhop-assetgen: %d files written, %d unchanged in %s\n", written, kept, out.string().c_str());
     return 0;
 }
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     try {
         const std::string_view mode = argc > 1 ? argv[1] : "";
         if (mode == "--verify" && argc == 3) return verify(argv[2]);
+        if (mode == "--icons" && argc == 4) return write_all(icon_files(argv[2]), argv[3]);
         if (mode == "--build-level" && argc == 4) return build_level(argv[2], argv[3]);
         if (mode == "--preview-level" && argc == 5) {
             std::string error;
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "preview: %s\n", error.c_str());
             return 1;
         }
-        if (argc == 2 && !mode.starts_with("--")) return generate(argv[1]);
+        if (argc == 2 && !mode.starts_with("--")) return write_all(generate_files(), argv[1]);
         return usage();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cloudhop-assetgen: %s\n", e.what());
