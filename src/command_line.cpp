@@ -1,11 +1,14 @@
 #include "command_line.hpp"
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 
 #include "engine/assets.hpp"
 #include "engine/files.hpp"
+#include "engine/level_json.hpp"
 #include "engine/replay.hpp"
+#include "engine/softlock_search.hpp"
 #include "engine/solver.hpp"
 #include "screens.hpp"
 
@@ -13,7 +16,19 @@ namespace cloudhop {
 namespace {
 
 constexpr const char* Usage =
-    "usage: game [--level DIR] [--record FILE | --replay FILE | --solve [DIR] [--out FILE]]";
+    "usage: game [--level DIR] [--record FILE | --replay FILE | --solve [DIR] [--out FILE]]\n"
+    "       game --softlock-search [--level DIR] [--steps N] [--seed S] [--out FILE]";
+
+// A whole decimal number from `min` up, all of the text.
+template <typename T>
+Result<T> ParseNumber(const std::string& option, const std::string& text, T min) {
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || value < min) {
+        return Fail(Errorf("%s: %q is not a whole number from %d up", option, text, min));
+    }
+    return value;
+}
 
 LevelFiles FilesFor(const CommandLine& command) {
     if (!command.level) return LevelFiles{};
@@ -47,6 +62,12 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
         if (arg == "--out") slot = &command.out;
         if (arg == "--replay") slot = &command.replay;
         if (arg == "--level") slot = &command.level;
+        if (arg == "--steps") slot = &command.steps;
+        if (arg == "--seed") slot = &command.seed;
+        if (arg == "--softlock-search") {
+            command.softlockSearch = true;
+            continue;
+        }
         if (slot == nullptr) return Fail(Errorf("unknown argument %q\n%s", arg, Usage));
         if (i + 1 >= args.size()) return Fail(Errorf("%s needs a value\n%s", arg, Usage));
         if (slot == &command.level && command.level && command.solve) {
@@ -57,8 +78,19 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     if (command.solve && (command.record || command.replay)) {
         return Fail(Errorf("--solve excludes --record and --replay\n%s", Usage));
     }
-    if (command.out && !command.solve) return Fail(Errorf("--out goes with --solve\n%s", Usage));
+    if (command.solve && command.softlockSearch) {
+        return Fail(Errorf("--solve and --softlock-search exclude each other\n%s", Usage));
+    }
+    if (command.out && !command.solve && !command.softlockSearch) {
+        return Fail(Errorf("--out goes with --solve or --softlock-search\n%s", Usage));
+    }
     if (command.record && command.replay) return Fail(Errorf("--record and --replay exclude each other\n%s", Usage));
+    if (command.softlockSearch && (command.record || command.replay)) {
+        return Fail(Errorf("--softlock-search goes without --record and --replay\n%s", Usage));
+    }
+    if ((command.steps || command.seed) && !command.softlockSearch) {
+        return Fail(Errorf("--steps and --seed go with --softlock-search\n%s", Usage));
+    }
     return command;
 }
 
@@ -113,6 +145,55 @@ int RunSolveCommand(const CommandLine& command) {
         }
     }
     return 0;
+}
+
+int RunSoftlockSearchCommand(const CommandLine& command) {
+    SoftlockSearchOptions options;
+    if (command.steps) {
+        auto steps = ParseNumber<std::int64_t>("--steps", *command.steps, 1);
+        if (!steps) {
+            std::fprintf(stderr, "softlock: %s\n", steps.error().Message().c_str());
+            return 2;
+        }
+        options.steps = *steps;
+    }
+    if (command.seed) {
+        auto seed = ParseNumber<std::uint64_t>("--seed", *command.seed, 0);
+        if (!seed) {
+            std::fprintf(stderr, "softlock: %s\n", seed.error().Message().c_str());
+            return 2;
+        }
+        options.seed = *seed;
+    }
+    const LevelFiles files = FilesFor(command);
+    auto level = LoadLevel(files.level, files.entities, files.settings);
+    if (!level) {
+        std::fprintf(stderr, "softlock: %s\n", level.error().Message().c_str());
+        return 2;
+    }
+    auto world = level->NewWorld();
+    if (!world) {
+        std::fprintf(stderr, "softlock: %s\n", world.error().Message().c_str());
+        return 2;
+    }
+    const SoftlockSearchResult result = SearchSoftlocks(*world, options);
+    Print(Sprintf("softlock: searched %d places, as far as x %d\n", result.places,
+                  static_cast<std::int64_t>(result.farthestX)));
+    if (!result.found) {
+        Print(Sprintf("softlock: none in %d steps\n", result.stepsPlayed));
+        return 0;
+    }
+    const Softlock& found = *result.found;
+    const std::string out = command.out ? *command.out : Sprintf("softlock-%d.replay", options.seed);
+    if (auto saved = SaveReplay(out, found.inputs); !saved) {
+        std::fprintf(stderr, "softlock: %s\n", saved.error().Message().c_str());
+        return 2;
+    }
+    const auto x = leveljson::FormatFloat32(found.x, "x");
+    const auto y = leveljson::FormatFloat32(found.y, "y");
+    Print(Sprintf("softlock: at (%s, %s) after step %d; replay written to %s\n", x ? *x : std::string("NaN"),
+                  y ? *y : std::string("NaN"), found.inputs.Inputs.size(), out));
+    return 1;
 }
 
 int RunGameCommand(const CommandLine& command) {

@@ -1,5 +1,7 @@
 #include "screens.hpp"
 
+#include <cstdio>
+
 #include "engine/assets.hpp"
 #include "engine/commons.hpp"
 #include "engine/editor.hpp"
@@ -92,7 +94,19 @@ Result<> Screens::toggleEdit() {
     mode_ = editing_ ? Mode::Edit : Mode::Play;
     // Both ways the level starts over: into the editor it stands at its
     // start; out of it, play takes up the edits.
-    return startOver();
+    if (auto reset = startOver(); !reset) return reset;
+    if (mode_ == Mode::Play) restartSilencedMusic();
+    return {};
+}
+
+// A death silences the music until the respawn, which a level started over
+// by a switch of modes never reaches.
+void Screens::restartSilencedMusic() {
+    if (MusicPlaying()) return;
+    if (auto played = PlayMusic(LevelMusic); !played) {
+        std::fputs(Sprintf("play music: %v\n", played.error()).c_str(), stdout);
+        std::fflush(stdout);
+    }
 }
 
 Result<> Screens::menuEvent(const SDL_Event& event) {
@@ -127,6 +141,7 @@ Result<> Screens::startTestPlay() {
     level_->world().StartPlayerAt(cell->first, cell->second);
     testPlay_ = true;
     mode_ = Mode::Play;
+    restartSilencedMusic();
     return {};
 }
 
@@ -188,6 +203,8 @@ Result<> Screens::handleEvent(const SDL_Event& event) {
                 ToggleDebugPhysics();
                 break;
             case SDL_SCANCODE_1:
+                // The win is not taken back: the victory plays out first.
+                if (mode_ == Mode::Play && level_->InVictory()) break;
                 return toggleEdit();
             case SDL_SCANCODE_T:
                 if (testPlay_) return endTestPlay();

@@ -85,6 +85,7 @@ private:
     Result<> endTestPlay();
     Result<> leaveForMenu();
     void holdSounds();
+    void restartSilencedMusic();
 
     const InputSource& input_;
     LevelFiles files_;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 
+#include "engine/commons.hpp"
 #include "engine/player.hpp"
 #include "support/tiny_world.hpp"
 
@@ -37,6 +39,55 @@ protected:
 
     void Run(int steps) {
         for (int i = 0; i < steps; ++i) player->Update(map, keys.Held(), events);
+    }
+
+    // How high a jump from standing on flat ground rises when Up is held
+    // for `held` steps and then let go.
+    float RiseWithUpHeld(int held) {
+        FreshMap();
+        Start({"..........", "..........", "..........", "..........", "..........", "##########"}, 100, 320);
+        const float ground = player->Body.Y;
+        float highest = ground;
+        for (int i = 0; i < 120; ++i) {
+            player->Update(map, PlayerInput{i < held ? PlayerInput::Up : std::uint8_t{0}}, events);
+            highest = std::min(highest, player->Body.Y);
+        }
+        return ground - highest;
+    }
+
+    // From a run on flat ground, Right and Up held: how far the jump goes
+    // from the step it starts to the step it lands.
+    float RunningJumpDistance() {
+        FreshMap();
+        Start({std::string(20, '.'), std::string(20, '.'), std::string(20, '.'), std::string(20, '.'),
+               std::string(20, '.'), std::string(20, '#')},
+              100, 320);
+        for (int i = 0; i < 30; ++i) player->Update(map, PlayerInput{PlayerInput::Right}, events);
+        const float takeOff = player->Body.X;
+        do {
+            player->Update(map, PlayerInput{PlayerInput::Right | PlayerInput::Up}, events);
+        } while (!player->Body.OnGround);
+        return player->Body.X - takeOff;
+    }
+
+    // Running off the end of a ledge and jumping at the best moment, Up held
+    // to the top: how far past the ledge end his front edge is when he comes
+    // back down to the ledge's height. A gap that much wide can be crossed.
+    float ReachPastALedge(const std::vector<std::string>& rows, float ledgeEnd) {
+        float best = 0;
+        for (int jumpAt = 0; jumpAt < 200; ++jumpAt) {
+            FreshMap();
+            Start(rows, 100, 320);
+            for (int i = 0; i < jumpAt; ++i) player->Update(map, PlayerInput{PlayerInput::Right}, events);
+            events.Clear();
+            player->Update(map, PlayerInput{PlayerInput::Right | PlayerInput::Up}, events);
+            if (!events.Has(WorldEvent::Jumped)) continue;
+            while (player->Body.VY < 0 || player->Body.Y + player->Body.H < 320) {
+                player->Update(map, PlayerInput{PlayerInput::Right | PlayerInput::Up}, events);
+            }
+            best = std::max(best, player->Body.X + player->Body.W - ledgeEnd);
+        }
+        return best;
     }
 
     TileMap map{"unused-level.json"};
@@ -223,6 +274,131 @@ TEST_F(PlayerTest, WalkFramesChangeEveryEightSteps) {
     Run(1);
     EXPECT_NE(player->currentSprite(), first);
     EXPECT_EQ(player->currentSprite()->Name, "character_green_walk_b");
+}
+
+// Forgiveness. Each test runs the player on the plain tiles with one input
+// per step and looks at where a jump starts and how high it goes.
+
+// Runs from x 100 on a ledge ending at x 640 with ground again from x 3200
+// (row 5, its top at y 320), the given input per step.
+const std::vector<std::string> LedgeAndGap = {
+    std::string(60, '.'), std::string(60, '.'), std::string(60, '.'),
+    std::string(60, '.'), std::string(60, '.'), std::string(10, '#') + std::string(40, '.') + std::string(10, '#'),
+};
+
+constexpr std::uint8_t R = PlayerInput::Right;
+constexpr std::uint8_t U = PlayerInput::Up;
+
+// Up pressed the given number of steps after the player walked off the
+// ledge (steps that ended in the air): within CoyoteSteps it still jumps.
+TEST_F(PlayerTest, AJumpJustAfterWalkingOffALedgeStillWorks) {
+    struct Case {
+        int stepsInAir;
+        bool jumps;
+    };
+    const Case cases[] = {{1, true}, {3, true}, {Player::CoyoteSteps, true}, {Player::CoyoteSteps + 1, false},
+                          {Player::CoyoteSteps + 10, false}};
+    for (const Case& c : cases) {
+        FreshMap();
+        Start(LedgeAndGap, 500, 320);
+        int inAir = 0;
+        while (inAir < c.stepsInAir) {
+            player->Update(map, PlayerInput{R}, events);
+            inAir = player->Body.OnGround ? 0 : inAir + 1;
+        }
+        events.Clear();
+        player->Update(map, PlayerInput{static_cast<std::uint8_t>(R | U)}, events);
+        EXPECT_EQ(events.Has(WorldEvent::Jumped), c.jumps) << c.stepsInAir << " steps in the air";
+        EXPECT_EQ(player->Body.VY < 0, c.jumps) << c.stepsInAir << " steps in the air";
+        // No second jump in the air after a grace jump.
+        events.Clear();
+        player->Update(map, PlayerInput{R}, events);
+        player->Update(map, PlayerInput{static_cast<std::uint8_t>(R | U)}, events);
+        EXPECT_FALSE(events.Has(WorldEvent::Jumped)) << c.stepsInAir << " steps in the air";
+    }
+}
+
+// Up pressed (and let go at once, or held) the given number of steps before
+// the step that lands: within JumpBufferSteps the jump happens on landing.
+TEST_F(PlayerTest, AJumpPressedJustBeforeLandingHappensOnLanding) {
+    struct Case {
+        int early;
+        bool held;
+        bool jumps;
+    };
+    const Case cases[] = {{1, true, true},   {1, false, true},  {Player::JumpBufferSteps, true, true},
+                          {Player::JumpBufferSteps, false, true}, {Player::JumpBufferSteps + 1, true, false},
+                          {Player::JumpBufferSteps + 1, false, false}, {20, true, false}};
+    // Made 150 px above the ground; how many steps until it stands?
+    Build(map, Flat);
+    auto made = NewPlayerFromSheet(*TinyCharacterSheet(), 100, 320 - 80 - 150);
+    ASSERT_TRUE(made);
+    player = *made;
+    const Player dropped = *player;
+    int landing = 0;
+    while (!player->Body.OnGround) {
+        player->Update(map, {}, events);
+        ++landing;
+    }
+    for (const Case& c : cases) {
+        *player = dropped;
+        int jumpedAt = -1;
+        for (int i = 0; i < landing + 10 && jumpedAt < 0; ++i) {
+            const int press = landing - c.early;
+            const bool up = c.held ? i >= press : i == press;
+            events.Clear();
+            player->Update(map, PlayerInput{up ? U : std::uint8_t{0}}, events);
+            if (events.Has(WorldEvent::Jumped)) jumpedAt = i;
+        }
+        SCOPED_TRACE(testing::Message() << c.early << " steps early, " << (c.held ? "held" : "let go"));
+        EXPECT_EQ(jumpedAt, c.jumps ? landing : -1) << "the step after the landing one starts the jump";
+    }
+}
+
+// Up held for a while, then let go: the jump rises more the longer Up is
+// held, and held to the top it is exactly the full jump.
+TEST_F(PlayerTest, LettingGoOfUpEarlyCutsTheJumpShort) {
+    struct Case {
+        int held;
+        float atLeast;
+        float atMost;
+    };
+    const float full = RiseWithUpHeld(120);
+    const Case cases[] = {{1, 30, 64}, {5, 60, 100}, {15, 120, 155}, {31, full, full}, {120, full, full}};
+    float previous = 0;
+    for (const Case& c : cases) {
+        const float rise = RiseWithUpHeld(c.held);
+        EXPECT_GE(rise, c.atLeast) << c.held << " steps";
+        EXPECT_LE(rise, c.atMost) << c.held << " steps";
+        EXPECT_GE(rise, previous) << c.held << " steps";
+        previous = rise;
+    }
+}
+
+// The jumps, measured as before the forgiveness rules were added: the full
+// jump is as high and as long as it was; letting go of Up can only lower it.
+// A jump may now start CoyoteSteps after running off a ledge, so a gap
+// that wide more can be crossed; the jump itself is unchanged.
+TEST_F(PlayerTest, JumpsAreNoHigherOrLongerThanBefore) {
+    struct Row {
+        const char* what;
+        float before;  // measured with the rules as they were
+        float now;
+        float allowed;  // how much more it may be now
+    };
+    const float coyoteRun = Player::CoyoteSteps * Player::WalkSpeed * StepSeconds;
+    const Row rows[] = {
+        {"full jump from standing: rise, px", 155, RiseWithUpHeld(120), 0},
+        {"running jump: take-off to landing, px", 206.6671f, RunningJumpDistance(), 0},
+        {"running off a ledge: reach past its end, px", 243.3319f, ReachPastALedge(LedgeAndGap, 640), coyoteRun},
+    };
+    for (const Row& r : rows) {
+        std::printf("%-45s before %8.3f  now %8.3f\n", r.what, r.before, r.now);
+        EXPECT_LE(r.now, r.before + r.allowed + 0.001f) << r.what;
+        if (r.allowed == 0) {
+            EXPECT_NEAR(r.now, r.before, 0.001f) << r.what;
+        }
+    }
 }
 
 }  // namespace

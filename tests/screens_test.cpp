@@ -61,6 +61,7 @@ protected:
         return true;
     }
 
+    void ReachTheExit();
     // The level cell under a canvas position in the editor.
     SDL_FPoint CellCentre(std::int64_t gridX, std::int64_t gridY) {
         return SDL_FPoint{static_cast<float>(64 * gridX + 32) - screens.editor()->CameraX(),
@@ -218,12 +219,12 @@ TEST_F(ScreensTest, ClicksInPlayEditNothing) {
     EXPECT_FALSE(screens.editor()->pickerOpen());
 }
 
-TEST_F(ScreensTest, TheVictoryFrameDrawsNothingAndTheNextShowsTheMenu) {
+// Starts play and puts the player at the exit: the next step wins.
+void ScreensTest::ReachTheExit() {
     Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
     Level1& level = *screens.level();
-    const TileMap& map = *screens.tilemap();
     const PlacedTile* exit = nullptr;
-    for (const PlacedTile& t : map.Tiles) {
+    for (const PlacedTile& t : screens.tilemap()->Tiles) {
         if (t.Name == "sign_exit") exit = &t;
     }
     ASSERT_NE(exit, nullptr);
@@ -232,6 +233,11 @@ TEST_F(ScreensTest, TheVictoryFrameDrawsNothingAndTheNextShowsTheMenu) {
     body.X = GridToWorld(exit->GridX) + 10;
     body.Y = GridToWorld(exit->GridY) + 64 - body.H - 1;
     body.VY = 0;
+}
+
+TEST_F(ScreensTest, TheVictoryFrameDrawsNothingAndTheNextShowsTheMenu) {
+    ReachTheExit();
+    Level1& level = *screens.level();
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(level.InVictory());
     int frames = 0;
@@ -241,6 +247,62 @@ TEST_F(ScreensTest, TheVictoryFrameDrawsNothingAndTheNextShowsTheMenu) {
     EXPECT_EQ(screens.menu().buttonLabels()[0], "Start New");
     EXPECT_FALSE(level.InVictory());
     EXPECT_TRUE(Frame());
+}
+
+// During the victory's pause a notice says the level is complete; before
+// it, nothing stands there.
+TEST_F(ScreensTest, TheVictoryPauseSaysLevelComplete) {
+    const RGBA titleBlue{0, 0, 128, 255};
+    const auto noticeShown = [&] {
+        canvas.ReadBack();
+        return canvas.At(620, 184) == titleBlue && canvas.At(836, 204) == titleBlue;
+    };
+    ReachTheExit();
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(screens.level()->InVictory());
+    EXPECT_TRUE(noticeShown());
+    int black = 0;
+    for (int x = 530; x < 750; ++x) {
+        for (int y = 240; y < 270; ++y) black += canvas.At(x, y) == RGBA{0, 0, 0, 255};
+    }
+    EXPECT_GT(black, 300) << "the large letters of the message";
+    Frame(300);
+    EXPECT_TRUE(noticeShown()) << "for the whole pause";
+}
+
+// Key 1 during the victory would take the win back and play on: it waits
+// until the victory has played out.
+TEST_F(ScreensTest, KeyOneIsIgnoredUntilTheVictoryHasPlayedOut) {
+    ReachTheExit();
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(screens.level()->InVictory());
+    Send(KeyDown(SDL_SCANCODE_1));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Play);
+    EXPECT_TRUE(screens.level()->InVictory());
+    while (Frame(30)) {
+    }
+    EXPECT_EQ(screens.mode(), Screens::Mode::Menu) << "the victory ends as ever";
+}
+
+// A death stops the music until the respawn; switching to the editor and
+// back starts the level over before that, and the music with it.
+TEST_F(ScreensTest, MusicComesBackAfterTheEditorIsSwitchedDuringADeath) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    ASSERT_TRUE(MusicPlaying());
+    Frame(30);
+    // Into the first water gap.
+    PhysicsBody& body = screens.level()->world().player().Body;
+    body.X = 14 * 64 + 8;
+    body.Y = 600;
+    Frame();
+    ASSERT_TRUE(screens.level()->player().IsDead());
+    ASSERT_FALSE(MusicPlaying()) << "the death stops the music";
+    Send(KeyDown(SDL_SCANCODE_1));
+    ASSERT_EQ(screens.mode(), Screens::Mode::Edit);
+    Send(KeyDown(SDL_SCANCODE_1));
+    ASSERT_EQ(screens.mode(), Screens::Mode::Play);
+    EXPECT_TRUE(MusicPlaying()) << "the music is back";
+    EXPECT_EQ(musicPath(), "assets/music/level1.wav");
 }
 
 // Alt-tabbing away mid-jump must not get the player killed: while the

@@ -9,6 +9,7 @@
 #include "engine/error.hpp"
 #include "engine/preferences.hpp"
 #include "engine/user_data.hpp"
+#include "command_line.hpp"
 #include "frame_loop.hpp"
 #include "frame_pacer.hpp"
 
@@ -390,6 +391,32 @@ TEST(ErrorFormatting, GoStyleVerbsAndWrapping) {
     ASSERT_NE(wrapped.Cause(), nullptr);
     EXPECT_TRUE(wrapped.Is(ErrorKind::NotFound));
     EXPECT_FALSE(Errorf("play music: %v", cause).Is(ErrorKind::NotFound));
+}
+
+TEST(CommandLine, SoftlockSearchOptionsGoOnlyWithTheSearch) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"--softlock-search"}, true},
+        {{"--softlock-search", "--level", "d", "--steps", "5", "--seed", "9", "--out", "f"}, true},
+        {{"--steps", "5"}, false},
+        {{"--replay", "r", "--seed", "2"}, false},
+        {{"--softlock-search", "--record", "r"}, false},
+        {{"--softlock-search", "--steps"}, false},
+    };
+    for (const Case& c : cases) {
+        auto parsed = ParseCommandLine(c.args);
+        EXPECT_EQ(parsed.has_value(), c.ok) << c.args.size() << " arguments, first " << c.args[0];
+    }
+    auto full = ParseCommandLine(cases[1].args);
+    ASSERT_TRUE(full);
+    EXPECT_TRUE(full->softlockSearch);
+    EXPECT_EQ(full->steps, "5");
+    EXPECT_EQ(full->seed, "9");
+    EXPECT_EQ(full->out, "f");
+    EXPECT_EQ(full->level, "d");
 }
 
 }  // namespace

@@ -25,6 +25,12 @@ public:
     void ChooseKeys() {
         const PhysicsBody& p = level_.player().Body;
         keys_.ReleaseAll();
+        // Bounced off a frog clean over the exit: walk back to it.
+        if (p.OnGround && pastTheExit(p)) {
+            keys_.Press(PlayerInput::Left);
+            upHeldLastFrame_ = false;
+            return;
+        }
         keys_.Press(PlayerInput::Right);
         if (level_.Tiles().OverlapsLadder(p.X, p.Y, p.W, p.H) && level_.player().IsClimbing()) {
             keys_.Press(PlayerInput::Up);
@@ -37,13 +43,25 @@ public:
         }
         const bool atLadder = level_.Tiles().OverlapsLadder(p.X, p.Y, p.W, p.H) && blockedAhead(p, 8);
         const bool wantJump = atLadder || blockedAhead(p, 6) || dangerAhead(p) || frogAhead(p);
-        // A jump needs the key released in between.
-        if (wantJump && !upHeldLastFrame_) keys_.Press(PlayerInput::Up);
-        if (!wantJump && !p.OnGround && upHeldLastFrame_ && p.VY < 0) keys_.Press(PlayerInput::Up);
+        // A jump needs the key released in between, and the key held while
+        // it rises: let go, it would stop short. Pressed in the air, it
+        // would jump on landing, cut short once let go; so only on the ground.
+        const bool rising = !p.OnGround && p.VY < 0 && !level_.player().IsClimbing();
+        if (rising && upHeldLastFrame_) {
+            keys_.Press(PlayerInput::Up);
+        } else if (wantJump && p.OnGround && !upHeldLastFrame_) {
+            keys_.Press(PlayerInput::Up);
+        }
         upHeldLastFrame_ = keys_.IsDown(PlayerInput::Up);
     }
 
 private:
+    bool pastTheExit(const PhysicsBody& p) const {
+        for (const PlacedTile& t : level_.Tiles().Tiles) {
+            if (t.Name == "sign_exit" && p.X > static_cast<float>(t.GridX * TileSize + TileSize)) return true;
+        }
+        return false;
+    }
     bool blockedAhead(const PhysicsBody& p, float distance) const {
         return level_.Tiles().Collides(p.X + distance, p.Y - 13, p.W, p.H, nullptr);
     }

@@ -153,6 +153,45 @@ TEST_F(WorldTest, TwoFrogsSideBySideAreStompedInOneStep) {
     EXPECT_FALSE(world->player().IsDead());
 }
 
+// One stomp is a stomp, never a death: not when the landing went deep into
+// the frog (it used to overlap the player a step into the bounce and kill
+// him), and not when a second frog stands in or hops through the first.
+TEST_F(WorldTest, OneStompOnOneOrTwoOverlappingFrogsNeverKills) {
+    struct Case {
+        const char* what;
+        float depth;          // how far below the frog's top the feet land
+        float secondFrogUp;   // where a second frog stands above the first; < 0: none
+    };
+    const Case cases[] = {
+        {"one frog, shallow", 1, -1},      {"one frog, deep", 12, -1},
+        {"two in one place", 6, 0},        {"two in one place, deep", 14, 0},
+        {"second hopping 20 px up", 4, 20}, {"second hopping 30 px up", 10, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        map = TileMap("unused-level.json");
+        placements.clear();
+        SetUp();
+        std::vector<std::pair<std::int64_t, std::int64_t>> frogs = {{6, 4}};
+        if (c.secondFrogUp >= 0) frogs.push_back({6, 4});
+        Start(Ground, frogs);
+        Run(40);
+        const PhysicsBody first = world->frogs().at(0).Body;
+        ASSERT_TRUE(first.OnGround);
+        if (c.secondFrogUp > 0) world->frogs().at(1).Body.Y -= c.secondFrogUp;
+        Body().X = first.X + 4;
+        Body().Y = first.Y + c.depth - Body().H;
+        Body().VY = 0;
+        int diedAt = -1;
+        for (int i = 0; i < 60 && diedAt < 0; ++i) {
+            world->Step({});
+            if (world->player().IsDead()) diedAt = i;
+        }
+        EXPECT_EQ(diedAt, -1);
+        for (const auto& frog : world->frogs()) EXPECT_EQ(frog.State(), enemies::frogStomped);
+    }
+}
+
 TEST_F(WorldTest, CameraFollowsWithinTheMap) {
     std::vector<std::string> wide(6, std::string(40, '.'));
     wide[5] = std::string(40, '#');
@@ -255,10 +294,10 @@ TEST_F(WorldTest, BumpingABlockChangesPlayNotTheDesign) {
     Run(30);
     Body().X = 3 * 64 + 10;
     const World before = *world;
-    Run(1, PlayerInput{PlayerInput::Up});
+    // Up held: a jump let go at once stops short of the block.
     bool bumped = false;
     for (int i = 0; i < 40 && !bumped; ++i) {
-        world->Step({});
+        world->Step(PlayerInput{PlayerInput::Up});
         bumped = world->Events().Has(WorldEvent::Bumped);
     }
     ASSERT_TRUE(bumped);

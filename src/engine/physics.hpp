@@ -32,10 +32,18 @@ struct PhysicsBody {
         float Y = 0;
     };
 
-    Contact Update(const TileQueries& tiles, float dt, const Shape& shape = {});
-    void slide(const TileQueries& tiles, bool horizontal, float delta, const Shape& shape,
+    // `sole` is the part of the shape the body stands on, its lowest rows;
+    // when empty the whole shape is. Only what is under the sole is ground:
+    // it stops a fall, holds the body up when walking down a step, and can
+    // be stepped up onto. Anything else met on the way down is slid off.
+    Contact Update(const TileQueries& tiles, float dt, const Shape& shape = {}, const Shape& sole = {});
+    void slide(const TileQueries& tiles, bool horizontal, float delta, const Shape& shape, const Shape& sole,
                Contact& contact);
     bool overlapsAny(const TileQueries& tiles, const Shape& shape = {}) const;
+    // Where the body overlaps a tile: whether the overlap is under its sole.
+    bool soleOverlaps(const TileQueries& tiles, const Shape& sole) const;
+    // Moves the body sideways by the fewest pixels that free it, or not at all.
+    bool slideOff(const TileQueries& tiles, const Shape& shape);
 
     bool operator==(const PhysicsBody&) const = default;
 };

@@ -1,5 +1,8 @@
 #include "engine/player.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/commons.hpp"
 #include "engine/spritesheet.hpp"
 
@@ -16,6 +19,30 @@ Result<Player> NewPlayerFromSheet(const Spritesheet& sheet, float x, float y) {
     if (!art) return Fail(art.error());
     return NewPlayerWithArt(*art, x, y);
 }
+
+namespace {
+
+// The sprite with only its lowest `rows` rows that hold a solid pixel.
+SpritePtr SoleOf(const Sprite& sprite, int rows) {
+    auto sole = std::make_shared<Sprite>(sprite);
+    sole->Name += "_sole";
+    std::int64_t lowest = -1;
+    for (std::int64_t r = sprite.Height - 1; r >= 0 && lowest < 0; --r) {
+        for (std::int64_t c = 0; c < sprite.Width; ++c) {
+            const auto alpha = static_cast<size_t>((r * sprite.Width + c) * 4 + 3);
+            if (alpha < sprite.Image.size() && sprite.Image[alpha] > 10) {
+                lowest = r;
+                break;
+            }
+        }
+    }
+    const std::int64_t keepFrom = lowest - rows + 1;
+    const auto cleared = std::min(sole->Image.size(), static_cast<size_t>(std::max<std::int64_t>(0, keepFrom) * sprite.Width * 4));
+    std::fill(sole->Image.begin(), sole->Image.begin() + static_cast<std::ptrdiff_t>(cleared), std::uint8_t{0});
+    return sole;
+}
+
+}  // namespace
 
 Result<std::shared_ptr<const PlayerArt>> LoadPlayerArt(const Spritesheet& sheet) {
     auto art = std::make_shared<PlayerArt>();
@@ -45,7 +72,32 @@ Result<std::shared_ptr<const PlayerArt>> LoadPlayerArt(const Spritesheet& sheet)
     art->climbAL = art->climbA->FlipH();
     art->climbBL = art->climbB->FlipH();
     art->jumpL = art->jump->FlipH();
+    for (size_t pose = 0; pose < art->soles.size(); ++pose) {
+        art->soles[pose] = SoleOf(*art->Of(static_cast<Pose>(pose)), Player::SoleRows);
+    }
     return art;
+}
+
+const SpritePtr& PlayerArt::Of(Pose pose) const {
+    switch (pose) {
+        case Pose::Idle: return idle;
+        case Pose::IdleL: return idleL;
+        case Pose::WalkA: return walkA;
+        case Pose::WalkB: return walkB;
+        case Pose::WalkAL: return walkAL;
+        case Pose::WalkBL: return walkBL;
+        case Pose::Duck: return duck;
+        case Pose::DuckL: return duckL;
+        case Pose::Jump: return jump;
+        case Pose::JumpL: return jumpL;
+        case Pose::ClimbA: return climbA;
+        case Pose::ClimbB: return climbB;
+        case Pose::ClimbAL: return climbAL;
+        case Pose::ClimbBL: return climbBL;
+        case Pose::Dead: return dead;
+        case Pose::DeadL: return deadL;
+    }
+    return idle;
 }
 
 Player NewPlayerWithArt(std::shared_ptr<const PlayerArt> art, float x, float y) {
@@ -72,6 +124,7 @@ PhysicsBody::Contact Player::Update(const TileQueries& tiles, PlayerInput input,
         Body.GravityEnabled = false;
         Body.VX = 0;
         Body.VY = 0;
+        settlePose(tiles);
         return {};
     }
     if (dead) {
@@ -96,6 +149,8 @@ void Player::updateDead(const TileQueries& tiles) {
         deadFallVel = 0;
         deadSteps = 0;
         facingRight = true;
+        pose_ = Pose::Idle;
+        resetJump();
     }
 }
 
@@ -106,8 +161,17 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
     const bool up = input.up();
     const bool down = input.down();
 
-    const bool onLadder = tiles.OverlapsLadder(Body.X, Body.Y, Body.W, Body.H);
-    const bool jumpPressed = up && !jumpWasDown;
+    // A ladder is held where the middle of the body is over its column.
+    const float middle = Body.X + Body.W / 2;
+    const bool onLadder = tiles.OverlapsLadder(middle - LadderReach, Body.Y, 2 * LadderReach, Body.H);
+    const bool ladderBelow = tiles.OverlapsLadder(middle - LadderReach, Body.Y + Body.H, 2 * LadderReach, 1);
+    // A press of Up is kept for a few steps, so that one made just before
+    // landing jumps on landing.
+    if (up && !jumpWasDown) jumpQueued_ = JumpBufferSteps + 1;
+    const bool jumpWanted = jumpQueued_ > 0;
+    if (jumpQueued_ > 0) --jumpQueued_;
+    // Just after walking off a ledge the ground still counts for a jump.
+    const bool mayJump = Body.OnGround || airSteps_ <= CoyoteSteps;
 
     if (left && !right) {
         Body.VX = -WalkSpeed;
@@ -130,16 +194,31 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
     }
     if (!climbing) {
         if (down && Body.OnGround) Body.VX *= DuckFactor;
-        if (onLadder && up && Body.OnGround) {
+        const bool climbUp = onLadder && up;
+        const bool climbDown = ladderBelow && down;  // from the top of a ladder
+        if ((climbUp || climbDown) && Body.OnGround) {
             climbing = true;
             climbSteps = 0;
             climbFrame = 0;
             Body.GravityEnabled = false;
             Body.VX = 0;
-            Body.VY = -ClimbSpeed;
-        } else if (jumpPressed && Body.OnGround) {
+            Body.VY = climbUp ? -ClimbSpeed : ClimbSpeed;
+            jumpQueued_ = 0;
+        } else if (jumpWanted && mayJump) {
             Body.VY = JumpVelocity;
             events.Add(WorldEvent::Jumped);
+            jumpQueued_ = 0;
+            airSteps_ = NoGroundGrace;
+            jumpRising_ = true;
+        }
+    }
+    // Letting go of Up while a jump still rises cuts the rise short; held
+    // throughout, the jump is as high as ever.
+    if (jumpRising_) {
+        if (climbing || Body.VY >= 0) {
+            jumpRising_ = false;
+        } else if (!up) {
+            Body.VY = std::max(Body.VY, JumpVelocity * JumpCutFactor);
         }
     }
 
@@ -180,10 +259,20 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
         return {};
     }
 
-    groundedAtStepStart_ = Body.OnGround;
-    moving_ = true;
-    const auto contact = Body.Update(tiles, StepSeconds, [this] { return currentSprite(); });
-    moving_ = false;
+    // The pose is settled before the move and kept through it.
+    settlePose(tiles);
+    const SpritePtr shape = art_->Of(pose_);
+    const SpritePtr sole = art_->SoleOf(pose_);
+    const float feetBefore = Body.Y + Body.H;
+    const auto contact = Body.Update(tiles, StepSeconds, [&shape] { return shape; }, [&sole] { return sole; });
+    if (!climbing) standOnLadderTop(tiles, feetBefore);
+    if (Body.OnGround) {
+        airSteps_ = 0;
+    } else if (climbing) {
+        airSteps_ = NoGroundGrace;
+    } else if (airSteps_ < NoGroundGrace) {
+        ++airSteps_;
+    }
 
     const auto [leftBound, rightBound] = tiles.WorldBounds();
     if (leftBound < rightBound) {
@@ -196,22 +285,52 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
             Body.VX = 0;
         }
     }
+    settlePose(tiles);
     return contact;
 }
 
-SpritePtr Player::currentSprite() const {
-    const PlayerArt& a = *art_;
-    if (dead) return facingRight ? a.dead : a.deadL;
-    if (climbing) {
-        if (facingRight) return climbFrame == 0 ? a.climbA : a.climbB;
-        return climbFrame == 0 ? a.climbAL : a.climbBL;
+void Player::standOnLadderTop(const TileQueries& tiles, float feetBefore) {
+    if (Body.OnGround || !(Body.VY >= 0)) return;
+    const float feet = Body.Y + Body.H;
+    // A fall this fast (or a position this far out) goes past ladders.
+    if (!(feet - feetBefore < 4 * TileSize)) return;
+    const float middle = Body.X + Body.W / 2;
+    const auto ladderRowAt = [&](float y) { return tiles.OverlapsLadder(middle - LadderReach, y, 2 * LadderReach, 1); };
+    // The top edges of cells the feet came down to or through this step.
+    for (float top = std::ceil(feetBefore / TileSize) * TileSize; top <= feet; top += TileSize) {
+        if (ladderRowAt(top) && !ladderRowAt(top - 1)) {
+            Body.Y = top - Body.H;
+            Body.VY = 0;
+            Body.OnGround = true;
+            return;
+        }
     }
-    const bool grounded = moving_ ? groundedAtStepStart_ : Body.OnGround;
-    if (!grounded) return facingRight ? a.jump : a.jumpL;
-    if (input_.down()) return facingRight ? a.duck : a.duckL;
-    if (Body.VX > 0) return walkFrame == 0 ? a.walkA : a.walkB;
-    if (Body.VX < 0) return walkFrame == 0 ? a.walkAL : a.walkBL;
-    return facingRight ? a.idle : a.idleL;
+}
+
+Pose Player::wantedPose() const {
+    if (dead) return facingRight ? Pose::Dead : Pose::DeadL;
+    if (climbing) {
+        if (facingRight) return climbFrame == 0 ? Pose::ClimbA : Pose::ClimbB;
+        return climbFrame == 0 ? Pose::ClimbAL : Pose::ClimbBL;
+    }
+    if (!Body.OnGround) return facingRight ? Pose::Jump : Pose::JumpL;
+    if (input_.down()) return facingRight ? Pose::Duck : Pose::DuckL;
+    if (Body.VX > 0) return walkFrame == 0 ? Pose::WalkA : Pose::WalkB;
+    if (Body.VX < 0) return walkFrame == 0 ? Pose::WalkAL : Pose::WalkBL;
+    return facingRight ? Pose::Idle : Pose::IdleL;
+}
+
+void Player::settlePose(const TileQueries& tiles) {
+    const Pose wanted = wantedPose();
+    if (wanted == pose_) return;
+    const auto fits = [&](Pose pose) { return !tiles.Collides(Body.X, Body.Y, Body.W, Body.H, art_->Of(pose)); };
+    // Where the old pose does not fit either, nothing is kept by keeping it.
+    if (fits(wanted) || !fits(pose_)) pose_ = wanted;
+}
+
+SpritePtr Player::currentSprite() const {
+    if (dead) return art_->Of(facingRight ? Pose::Dead : Pose::DeadL);
+    return art_->Of(pose_);
 }
 
 void Player::Kill(WorldEvents& events) {
@@ -246,6 +365,14 @@ void Player::Reset() {
     facingRight = true;
     jumpWasDown = false;
     input_ = {};
+    pose_ = Pose::Idle;
+    resetJump();
+}
+
+void Player::resetJump() {
+    airSteps_ = NoGroundGrace;
+    jumpQueued_ = 0;
+    jumpRising_ = false;
 }
 
 void Player::SetStart(float x, float y) {

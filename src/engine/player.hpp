@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 
 #include "engine/error.hpp"
@@ -11,6 +13,12 @@
 
 namespace cloudhop {
 
+// The player's poses, each facing either way.
+enum class Pose : std::uint8_t {
+    Idle, IdleL, WalkA, WalkB, WalkAL, WalkBL, Duck, DuckL, Jump, JumpL,
+    ClimbA, ClimbB, ClimbAL, ClimbBL, Dead, DeadL,
+};
+
 // The player's pictures; each is also the collision shape while shown.
 struct PlayerArt {
     SpritePtr idle, idleL;
@@ -19,6 +27,11 @@ struct PlayerArt {
     SpritePtr jump, jumpL;
     SpritePtr climbA, climbB, climbAL, climbBL;
     SpritePtr dead, deadL;
+    // Each pose's sole: its lowest solid rows, what it stands on.
+    std::array<SpritePtr, 16> soles;
+
+    const SpritePtr& Of(Pose pose) const;
+    const SpritePtr& SoleOf(Pose pose) const { return soles[static_cast<size_t>(pose)]; }
 };
 
 // The character the player steers: walks, ducks, jumps, climbs, dies in
@@ -37,12 +50,27 @@ public:
     static constexpr float WaterDeathFallSpeed = 100;
     static constexpr float DeathGravity = 1200;
     static constexpr int RespawnSteps = 180;
+    // Forgiveness, in steps: a jump still works this long after walking off
+    // a ledge, and a press of Up this long before landing jumps on landing.
+    static constexpr int CoyoteSteps = 6;
+    static constexpr int JumpBufferSteps = 6;
+    // Letting go of Up while rising cuts the upward speed to this part of a
+    // jump's start speed.
+    static constexpr float JumpCutFactor = 0.5f;
+    // How far beside a ladder's column the middle of the body may be to
+    // hold on to it.
+    static constexpr float LadderReach = 4;
+    // The lowest rows of a pose, the feet, are what it stands on: as many
+    // as the height of a step it can walk up.
+    static constexpr int SoleRows = 12;
 
     PhysicsBody Body;
 
     // One step. Head hits of the move are returned for the special blocks.
     PhysicsBody::Contact Update(const TileQueries& tiles, PlayerInput input, WorldEvents& events);
+    // The picture shown, which is also the collision shape.
     SpritePtr currentSprite() const;
+    Pose CurrentPose() const { return pose_; }
     // The picture shown where the player starts, in the editor.
     SpritePtr StaticSprite() const { return facingRight ? art_->idle : art_->idleL; }
     void Kill(WorldEvents& events);
@@ -70,6 +98,12 @@ private:
     void updateDead(const TileQueries& tiles);
     PhysicsBody::Contact updateAlive(const TileQueries& tiles, PlayerInput input, WorldEvents& events);
     void stopClimbSound(WorldEvents& events);
+    void resetJump();
+    // The top of a ladder holds up a player coming down onto it.
+    void standOnLadderTop(const TileQueries& tiles, float feetBefore);
+    // The pose the state asks for, and taking it where it fits.
+    Pose wantedPose() const;
+    void settlePose(const TileQueries& tiles);
 
     std::shared_ptr<const PlayerArt> art_;
     PlayerInput input_;
@@ -86,11 +120,18 @@ private:
     bool climbSoundActive = false;
     bool facingRight = true;
     bool jumpWasDown = false;
-    // While the body moves, OnGround reads false; the shape is chosen from
-    // where the player stood when the step began, so that the duck pose
-    // really is the shape when ducking under something.
-    bool moving_ = false;
-    bool groundedAtStepStart_ = false;
+    // The pose shown and collided with. A new pose is taken only where its
+    // shape fits: a wider frame taken beside a wall would put the body
+    // inside it, where every move collides and he hangs there.
+    Pose pose_ = Pose::Idle;
+    // Steps ended in the air since the player last stood; past CoyoteSteps
+    // (and at once after a jump) the ground no longer counts.
+    static constexpr int NoGroundGrace = CoyoteSteps + 1;
+    int airSteps_ = NoGroundGrace;
+    // Steps in which the last press of Up may still start a jump.
+    int jumpQueued_ = 0;
+    // A jump is rising and may be cut short.
+    bool jumpRising_ = false;
 };
 
 // The player's sprites from the character sheet, with their mirrored copies

@@ -318,6 +318,12 @@ void HoldRepeatingSounds(bool held) {
     }
 }
 
+bool MusicPlaying() {
+    AudioState& state = audio();
+    std::lock_guard guard(state.lock);
+    return state.musicDone != nullptr;
+}
+
 void ResumeMusic() {
     const std::string path = musicPath();
     if (!path.empty()) (void)PlayMusic(path);

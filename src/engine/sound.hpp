@@ -68,6 +68,8 @@ void StopLoop(const std::string& path);
 // off, for ResumeMusic.
 Result<void> PlayMusic(const std::string& path);
 void StopMusic();
+// Whether a track is playing now (with sound off, never).
+bool MusicPlaying();
 void ResumeMusic();
 
 // Holds the music and the looped sounds where they are, for a paused game,

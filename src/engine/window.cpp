@@ -34,6 +34,18 @@ void Text(SDL_Renderer* r, Colour c, std::string_view text, float x, float y) {
     SDL_RenderDebugText(r, x, y, terminated.c_str());
 }
 
+// The debug font is 8 px a letter; `scale` draws it larger.
+float TextWidth(std::string_view text, float scale) { return 8 * scale * static_cast<float>(text.size()); }
+
+void ScaledText(SDL_Renderer* r, Colour c, std::string_view text, float x, float y, float scale) {
+    float sx = 1;
+    float sy = 1;
+    SDL_GetRenderScale(r, &sx, &sy);
+    SDL_SetRenderScale(r, sx * scale, sy * scale);
+    Text(r, c, text, x / scale, y / scale);
+    SDL_SetRenderScale(r, sx, sy);
+}
+
 }  // namespace
 
 void RenderWin98Window(SDLRenderer& renderer, float x, float y, float w, float h) {
@@ -68,6 +80,20 @@ void RenderWin98Button(SDLRenderer& renderer, std::string_view label, bool highl
     // 3 px per byte rather than 4: the label sits n px right of true centre.
     const float n = static_cast<float>(label.size());
     Text(r, Black, label, x + 0.5f * w - 3 * n, y + 0.5f * h - 4);
+}
+
+void RenderWin98Notice(SDLRenderer& renderer, std::string_view title, std::string_view message,
+                       std::string_view detail, float x, float y, float w, float h) {
+    constexpr float TitleHeight = 28;
+    constexpr float Large = 2;
+    SDL_Renderer* r = renderer.Renderer();
+    RenderWin98Window(renderer, x, y, w, h);
+    RenderWin98WindowTitle(renderer, title, x, y, w, TitleHeight);
+    const float middle = x + w / 2;
+    const float body = y + TitleHeight;
+    const float messageY = body + (h - TitleHeight) / 2 - 8 * Large;
+    ScaledText(r, Black, message, middle - TextWidth(message, Large) / 2, messageY, Large);
+    Text(r, Black, detail, middle - TextWidth(detail, 1) / 2, messageY + 8 * Large + 16);
 }
 
 }  // namespace cloudhop

@@ -14,5 +14,10 @@ void RenderWin98WindowTitle(SDLRenderer& renderer, std::string_view title, float
                             float w, float h);
 void RenderWin98Button(SDLRenderer& renderer, std::string_view label, bool highlighted, float x,
                        float y, float w, float h);
+// A notice over the play: a window of the given size with a title bar, a
+// message in letters twice the font's size and a line of small print
+// under it, both centred.
+void RenderWin98Notice(SDLRenderer& renderer, std::string_view title, std::string_view message,
+                       std::string_view detail, float x, float y, float w, float h);
 
 }  // namespace cloudhop

@@ -104,6 +104,10 @@ bool World::playerTouchesExit() const {
     return tiles_->OverlapsTileName(ExitTileName, p.X, p.Y, p.W, p.H);
 }
 
+bool Overlap(const PhysicsBody& a, const PhysicsBody& b) {
+    return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
+}
+
 bool InStompWindow(const PhysicsBody& p, const PhysicsBody& f) {
     if (p.VY < 0) return false;
     const float bottom = p.Y + p.H;
@@ -126,15 +130,23 @@ bool World::stompFrogs() {
             stomped = true;
         }
     }
+    // Frogs on top of each other go down together: one the player overlaps
+    // without having his feet on it would otherwise kill him on the bounce.
+    if (stomped) {
+        for (auto& frog : frogs_) {
+            if (!frog.Dead && frog.State() != enemies::frogStomped && Overlap(landing, frog.Body)) frog.Stomp(events_);
+        }
+    }
     return stomped;
 }
 
 void World::touchFrogs() {
     const PhysicsBody& p = player_.Body;
     for (const auto& frog : frogs_) {
-        if (frog.Dead) continue;
-        const PhysicsBody& f = frog.Body;
-        if (p.X < f.X + f.W && f.X < p.X + p.W && p.Y < f.Y + f.H && f.Y < p.Y + p.H) {
+        // A stomped frog falls away upside down and harms no one: a landing
+        // deep into it still overlaps it a step into the bounce.
+        if (frog.Dead || frog.State() == enemies::frogStomped) continue;
+        if (Overlap(p, frog.Body)) {
             player_.Kill(events_);
             return;
         }
@@ -191,6 +203,10 @@ std::vector<std::uint8_t> World::Fingerprint() const {
     b.Put(p.Input().Bits);
     for (int v : {p.walkSteps, p.walkFrame, p.climbSteps, p.climbFrame}) b.Put(v);
     b.Put(p.jumpWasDown);
+    b.Put(p.pose_);
+    b.Put(p.airSteps_);
+    b.Put(p.jumpQueued_);
+    b.Put(p.jumpRising_);
     b.Put(frogs_.size());
     for (const auto& f : frogs_) {
         b.Put(f.Body);

@@ -17,6 +17,9 @@
 
 namespace cloudhop {
 
+// Whether two boxes overlap, strictly on all four sides.
+bool Overlap(const PhysicsBody& a, const PhysicsBody& b);
+
 // Whether the player's feet are where a landing stomps the frog: overlapping
 // it sideways, from 4 px above its top to 16 px below, and not rising.
 bool InStompWindow(const PhysicsBody& player, const PhysicsBody& frog);
@@ -73,6 +76,7 @@ public:
     const Player& player() const { return player_; }
     Player& player() { return player_; }
     const std::vector<enemies::Frog>& frogs() const { return frogs_; }
+    std::vector<enemies::Frog>& frogs() { return frogs_; }
     const std::vector<blocks::BlockBump>& Bumps() const { return bumps_; }
     // The tile indices of every block used up so far, ascending.
     const std::vector<std::int64_t>& BumpedBlocks() const { return bumped_; }

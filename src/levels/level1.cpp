@@ -6,6 +6,7 @@
 #include "engine/sound.hpp"
 #include "engine/tile.hpp"
 #include "engine/tile_render.hpp"
+#include "engine/window.hpp"
 
 namespace cloudhop {
 namespace {
@@ -16,6 +17,9 @@ constexpr const char* JumpSound = "assets/sfx/player-jump.wav";
 constexpr const char* DeadSound = "assets/sfx/player-dead.wav";
 constexpr const char* StompSound = "assets/sfx/enemy-dead.wav";
 constexpr const char* WinSound = "assets/sfx/player-win.wav";
+
+// Where the victory notice stands: centred, in the upper half of the canvas.
+constexpr SDL_FRect VictoryNotice{440, 180, 400, 140};
 
 const std::vector<PlacedEntity>& NoPlacements() {
     static const std::vector<PlacedEntity> none;
@@ -141,6 +145,12 @@ Result<> Level1::Render(SDLRenderer& renderer) {
         if (auto r = drawActor(renderer, frog.CurrentSprite(), frog.Body.X - camera, frog.Body.Y, true); !r) {
             return r;
         }
+    }
+    // The jingle is short and the pause long: say what happened.
+    if (w.InVictory()) {
+        const int seconds = (w.VictoryStepsLeft() + StepsPerSecond - 1) / StepsPerSecond;
+        RenderWin98Notice(renderer, "Level 1", "Level complete", Sprintf("Back to the menu in %d s", seconds),
+                          VictoryNotice.x, VictoryNotice.y, VictoryNotice.w, VictoryNotice.h);
     }
     return {};
 }
