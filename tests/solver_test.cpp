@@ -55,23 +55,26 @@ struct Level {
     }
 };
 
-// Whether some plain run-up and jump wins: hold right for a number of
-// steps, duck-walk a few more to place the take-off finer than a walking
-// step, then hold right and up until the level is won or the player is lost.
+// Whether some plain run-up and jump wins: duck-walk a few steps once
+// landed, which places the run-up finer than a walking step (ducking and
+// walking steps together reach every point two thirds of a pixel apart),
+// hold right for a number of steps, on past the edge for a late jump, then
+// hold right and up until the level is won or the player is lost.
 bool SomeRunUpWins(const Level& level) {
-    World runUp = level.Make();
-    for (int walk = 0; walk < 80; ++walk) {
-        World ducked = runUp;
-        for (int duck = 0; duck < 3; ++duck) {
-            World world = ducked;
+    World landed = level.Make();
+    while (!landed.player().Body.OnGround && landed.StepCount() < 100) landed.Step(PlayerInput{});
+    for (int duck = 0; duck < 5; ++duck) {
+        World runUp = landed;
+        for (int i = 0; i < duck; ++i) runUp.Step(PlayerInput{static_cast<std::uint8_t>(R | D)});
+        for (int walk = 0; walk < 80; ++walk) {
+            World world = runUp;
             for (int i = 0; i < 150; ++i) {
                 world.Step(PlayerInput{static_cast<std::uint8_t>(R | U)});
                 if (world.WonAtStep() > 0) return true;
                 if (world.player().IsDead() || world.player().Body.Y > world.Tiles().BottomBound()) break;
             }
-            ducked.Step(PlayerInput{static_cast<std::uint8_t>(R | D)});
+            runUp.Step(PlayerInput{R});
         }
-        runUp.Step(PlayerInput{R});
     }
     return false;
 }
@@ -165,15 +168,18 @@ TEST(Solver, ClimbsTheHighestLedgeAndNotAPixelMore) {
 }
 
 // A special block that is clear while unused and solid once bumped, in a
-// low corridor: a jump under it bumps it with the head and leaves the player
-// stuck inside it. A raised floor further on must be jumped onto.
+// corridor whose low ceiling every jump, even the shortest hop, hits: a jump
+// with the body beside the block bumps it and leaves the player stuck inside
+// it. A raised floor further on must be jumped onto.
 Level Gate(int column) {
-    std::string corridor = "..............";
+    std::string corridor = "........llllE.";
     corridor[static_cast<size_t>(column)] = 'G';
-    return Level{{"##############", corridor, "........llllE.", "##############"},
+    auto ceiling = std::make_shared<Sprite>(*SolidSprite("ceiling", 64, 64, 46)->FlipV());
+    ceiling->Name = "ceiling";
+    return Level{{"##############", "cccccccccccccc", corridor, "##############"},
                  {},
-                 {{'G', "gate_active"}},
-                 {SolidSprite("gate_active", 64, 64), SolidSprite("gate", 64, 64)},
+                 {{'G', "gate_active"}, {'c', "ceiling"}},
+                 {SolidSprite("gate_active", 64, 64), SolidSprite("gate", 64, 64), ceiling},
                  [](Settings& s) {
                      s.SpecialBlockTiles.push_back("gate");
                      s.NoCollisionTiles.push_back("gate_active");
@@ -199,7 +205,7 @@ TEST(Solver, AnswersTheTableOfSmallLevels) {
         {"water to jump",
          {{"..........", "..........", "..........", "..........", "........E.", "####~~####"}},
          true},
-        {"a gate that must not be bumped", Gate(5), true},
+        {"a gate to walk under, not jump under", Gate(5), true},
         {"a gate that every jump onto the raised floor bumps", Gate(7), false},
         {"an exit walled in",
          {{"..............", "..............", "......#####...", "......#.E.#...", "......#...#...",
@@ -214,17 +220,6 @@ TEST(Solver, AnswersTheTableOfSmallLevels) {
         } else {
             ExpectNoRoute(result);
         }
-    }
-}
-
-TEST(Solver, TheGateIsLeftAloneOnTheWay) {
-    const Level level = Gate(5);
-    const SolveResult result = Solve(level.Make());
-    ASSERT_EQ(result.outcome, SolveResult::Outcome::Winnable);
-    World world = level.Make();
-    for (const PlayerInput input : result.route.Inputs) {
-        world.Step(input);
-        EXPECT_FALSE(world.Events().Has(WorldEvent::Bumped)) << "at step " << world.StepCount();
     }
 }
 

@@ -22,9 +22,9 @@ constexpr std::uint8_t D = PlayerInput::Down;
 
 // The moves: an input held for one step, and two longer ones that walk or
 // jump toward the exit for four steps, to cover open ground in fewer
-// nodes. Holding up after a jump keeps the key down (no new jump), so a jump
-// of any length is a run of up moves followed by moves without up; climbing
-// is up or down on a ladder; down alone ducks.
+// nodes. Holding up after a jump keeps the key down (no new jump) and the
+// jump at its full height; letting go while it rises cuts it (below);
+// climbing is up or down on a ladder; down alone ducks.
 constexpr std::uint8_t Toward = 0x80;  // stands for left or right, whichever leads to the exit
 struct Move {
     std::uint8_t mask;
@@ -35,15 +35,48 @@ constexpr Move Moves[] = {
     {U, 1},      {0, 1},          {D, 1}, {R | D, 1}, {L | D, 1},
 };
 
+// Letting go of up while a jump rises cuts it, and every step of the rise
+// could be the one: a different height each, too many ways to try. So up
+// stays held through the rise except after these many steps of it, which
+// gives a few hops of different heights besides the full jump. A way that
+// needs the cut at another moment is not found, nor the lowest hop of all:
+// up pressed early in the air and let go on the step of take-off.
+constexpr int CutAfterSteps[] = {1, 2, 4, 8};
+constexpr float CutSpeed = Player::JumpVelocity * Player::JumpCutFactor;
+constexpr float StepGravity = PhysicsBody::Gravity * StepSeconds;
+
+// A jump rises with up held and letting go would still cut it.
+bool Cuttable(const Player& player) {
+    return player.JumpRising() && player.Input().up() && player.Body.VY < CutSpeed;
+}
+
+// In the air, past the late jump and past any cut, up does nothing but
+// queue a jump for landing, and pressing it on the step after landing jumps
+// the same; down does nothing but show the ducking pose on the step of
+// landing. Moves from there leave both alone, so that the search does not
+// carry a queue or a held key through every fall.
+bool InPlainFall(const Player& player) {
+    return !player.Body.OnGround && !player.IsClimbing() && player.LateJumpSteps() == 0 && !Cuttable(player);
+}
+
+// Whether the moves from here must keep up held: a cuttable rise, but not
+// at one of the steps where the cut is tried.
+bool HoldsUp(const Player& player) {
+    if (!Cuttable(player)) return false;
+    const double rise = std::round((double{player.Body.VY} - Player::JumpVelocity) / StepGravity);
+    return std::ranges::find(CutAfterSteps, static_cast<int>(rise)) == std::end(CutAfterSteps);
+}
+
 // States closer than this are taken as the same: the player's box to the
-// pixel and its vertical speed to one step of gravity where it stands or
-// climbs (take-off points decide the widest gap), to a few pixels and two
-// steps of gravity in the air; frogs near it to a quarter of a cell. The
-// sideways speed is left out: every step sets it afresh from the keys.
+// pixel where it stands, climbs or may still jump late (take-off points
+// decide the widest gap), to a few pixels in the air; its vertical speed to
+// one step of gravity (two merged jumps a step apart in their rise, such as
+// a late jump with a plain one from further back); frogs near it to a
+// quarter of a cell. The sideways speed is left out: every step sets it
+// afresh from the keys.
 constexpr float GroundCell = 1;
-constexpr float GroundSpeedCell = 20;
 constexpr float AirCell = 4;
-constexpr float AirSpeedCell = 40;
+constexpr float SpeedCell = StepGravity;
 constexpr float FrogCell = 16;
 // Frogs further away sideways than this do not tell states apart.
 constexpr float FrogRange = 2 * TileSize;
@@ -81,14 +114,18 @@ std::string KeyOf(const World& world) {
     Key key;
     const Player& player = world.player();
     const PhysicsBody& p = player.Body;
-    const bool held = p.OnGround || player.IsClimbing();
+    // Where a late jump may still start, the take-off point counts as on
+    // the ground.
+    const bool held = p.OnGround || player.IsClimbing() || player.LateJumpSteps() > 0;
     key.Put(Cell(p.X, held ? GroundCell : AirCell));
     key.Put(Cell(p.Y, held ? GroundCell : AirCell));
-    key.Put(Nearest(p.VY, held ? GroundSpeedCell : AirSpeedCell));
+    key.Put(Nearest(p.VY, SpeedCell));
     key.Put(static_cast<std::int32_t>(p.OnGround) | static_cast<std::int32_t>(p.GravityEnabled) << 1 |
             static_cast<std::int32_t>(player.IsClimbing()) << 2 |
             static_cast<std::int32_t>(player.FacingRight()) << 3 |
-            static_cast<std::int32_t>(player.Input().up()) << 4);
+            static_cast<std::int32_t>(player.Input().up()) << 4 | static_cast<std::int32_t>(Cuttable(player)) << 5);
+    // A late jump and an early press change what the next steps can do.
+    key.Put(player.LateJumpSteps() | player.QueuedJumpSteps() << 8);
     const float bottom = world.Tiles().BottomBound();
     for (const auto& frog : world.frogs()) {
         const PhysicsBody& f = frog.Body;
@@ -370,9 +407,14 @@ SolveResult Solve(const World& start, const SolveOptions& options) {
         const std::uint8_t toward = from.estimate.toward;
         if (entry.move < 0) {
             ++result.expanded;
+            const Player& player = worlds[static_cast<size_t>(entry.node)]->player();
+            const bool holdUp = HoldsUp(player);
+            const bool plainFall = InPlainFall(player);
             for (int m = 0; m < static_cast<int>(std::size(Moves)); ++m) {
                 const Move move = Moves[m];
                 if ((move.mask & Toward) != 0 && toward == 0) continue;
+                if (holdUp && (move.mask & U) == 0) continue;
+                if (plainFall && (move.mask & (U | D)) != 0) continue;
                 // Walking toward the exit is hoped to gain its steps; the
                 // truth comes when the move is tried.
                 const bool gains = toward != 0 && ((move.mask & Toward) != 0 || (move.mask & (L | R | D)) == toward);
