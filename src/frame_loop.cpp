@@ -164,17 +164,17 @@ Result<bool> Shell::Frame() {
         if (auto handled = game_.Event(event_); !handled) return Fail(handled.error());
     }
     const Uint64 now = SDL_GetTicksNS();
-    // The same picture again would cost a whole frame of drawing for
-    // nothing: sleep until something happens.
-    if (!events && game_.Still() && stillShown_) {
-        previousTick_ = now;
-        SDL_WaitEventTimeout(nullptr, StillWaitMs);
-        return true;
-    }
     const int steps = clock_.Advance(now - previousTick_);
     previousTick_ = now;
     for (int i = 0; i < steps; ++i) {
         if (!game_.Step()) return true;
+    }
+    // The same picture again would cost a whole frame of drawing for
+    // nothing: sleep until something happens. The steps still run, each
+    // time round, for what the game does in the background.
+    if (!events && game_.Still() && stillShown_) {
+        SDL_WaitEventTimeout(nullptr, StillWaitMs);
+        return true;
     }
     if (!SDL_SetRenderTarget(renderer, canvas_.get())) return Fail(SDLError());
     SDL_SetRenderDrawColor(renderer, 100, 150, 200, 255);

@@ -21,7 +21,8 @@ public:
     virtual Result<> Draw() = 0;
     virtual void Release() = 0;
     // True while the picture can only change through an event (an idle
-    // menu): frames without events are then neither drawn nor presented.
+    // menu): frames without events are then neither drawn nor presented,
+    // though their steps run.
     virtual bool Still() const { return false; }
 };
 

@@ -175,6 +175,15 @@ Result<> Screens::Event(const SDL_Event& event) {
     return handled;
 }
 
+Result<> Screens::escape() {
+    if (testPlay_) return endTestPlay();
+    if (mode_ == Mode::Edit && editor_->pickerOpen()) {
+        editor_->ClosePicker();
+        return {};
+    }
+    return leaveForMenu();
+}
+
 Result<> Screens::handleEvent(const SDL_Event& event) {
     trackWindow(event);
     gamepads_.HandleEvent(event);
@@ -186,19 +195,12 @@ Result<> Screens::handleEvent(const SDL_Event& event) {
         }
         return {};
     }
-    if (pad == PadAction::Start) {
-        if (testPlay_) return endTestPlay();
-        return leaveForMenu();
-    }
+    // A gamepad's Start is the Escape key.
+    if (pad == PadAction::Start) return escape();
     if (event.type == SDL_EVENT_KEY_DOWN) {
         switch (event.key.scancode) {
             case SDL_SCANCODE_ESCAPE:
-                if (testPlay_) return endTestPlay();
-                if (mode_ == Mode::Edit && editor_->pickerOpen()) {
-                    editor_->ClosePicker();
-                    return {};
-                }
-                return leaveForMenu();
+                return escape();
             case SDL_SCANCODE_P:
                 ToggleDebugPhysics();
                 break;

@@ -84,6 +84,7 @@ private:
     Result<> startTestPlay();
     Result<> endTestPlay();
     Result<> leaveForMenu();
+    Result<> escape();
     void holdSounds();
     void restartSilencedMusic();
 

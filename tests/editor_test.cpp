@@ -656,6 +656,25 @@ TEST_F(EditorRecovery, EveryWayOutWritesAtOnce) {
     EXPECT_EQ(Recovered("level.json"), *rig->tiles.Encode());
 }
 
+// Undone back to the saved level, the edits are no longer wanted: their
+// recovery files go, or the next run would bring the edits back.
+TEST_F(EditorRecovery, UndoingBackToTheSavedLevelRemovesThem) {
+    At(0);
+    rig->Click(SDL_BUTTON_LEFT, 10, 10);
+    At(3.0);
+    ASSERT_TRUE(Exists("level.json.recovery"));
+    rig->Send(testing_support::KeyDownWith(SDL_SCANCODE_Z, SDL_KMOD_LCTRL));
+    ASSERT_FALSE(rig->editor.Unsaved());
+    rig->editor.SaveRecoveryNow();  // as when the game ends
+    rig->editor.FinishRecovery();
+    EXPECT_FALSE(Exists("level.json.recovery"));
+    EXPECT_FALSE(Exists("entities.json.recovery"));
+
+    rig->Send(testing_support::KeyDownWith(SDL_SCANCODE_Y, SDL_KMOD_LCTRL));
+    At(10.0);
+    EXPECT_EQ(Recovered("level.json"), *rig->tiles.Encode()) << "redone, the edit is unsaved again";
+}
+
 // The next run loads the recovered edits over the saved level as one step:
 // undo gives back the saved level, and Return saves them and removes the
 // recovery files.
@@ -736,6 +755,9 @@ TEST_F(EditorRecovery, AnUnreadableRecoveryFileIsReportedAndLeftAlone) {
     EXPECT_EQ(std::count(rig->out.begin(), rig->out.end(), '\n'), 2) << "one line each";
     EXPECT_TRUE(rig->tiles.Tiles.empty());
     EXPECT_FALSE(rig->editor.Unsaved());
+    const auto notice = rig->editor.Notice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(*notice, std::make_pair(std::string("Autosave off until level.json.recovery is moved away"), true));
 
     rig->Click(SDL_BUTTON_LEFT, 10, 10);
     At(10);

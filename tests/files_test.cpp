@@ -1,14 +1,13 @@
 #include "engine/files.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "support/child_process.hpp"
+#include "support/file_size_limit.hpp"
 #include "world/fixtures.hpp"
 
 namespace cloudhop {
@@ -59,17 +58,11 @@ TEST(SafeWrite, AFailedWriteLeavesTheOldFileWhole) {
     const std::string old(100, 'o');
     WriteText(path, old);
 
-    struct sigaction ignore {}, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &previous);
-    struct rlimit saved {};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto r = WriteFileSafely(path, std::string(200, 'n'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &previous, nullptr);
+    auto r = [&] {
+        testing_support::FileSizeLimit full(64);
+        EXPECT_TRUE(full.active());
+        return WriteFileSafely(path, std::string(200, 'n'));
+    }();
 
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().Message().find(path), std::string::npos) << r.error().Message();

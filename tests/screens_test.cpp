@@ -464,6 +464,19 @@ TEST_F(GamepadScreensTest, TheDPadAndSouthButtonWorkTheMenu) {
     EXPECT_EQ(screens.menu().buttonLabels()[0], "Resume");
 }
 
+// Start is Escape in every way: in the editor it first closes the picker.
+TEST_F(GamepadScreensTest, StartDoesWhatEscapeDoes) {
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
+    Send(KeyDown(SDL_SCANCODE_1));
+    Send(KeyDown(SDL_SCANCODE_I));
+    ASSERT_TRUE(screens.editor()->pickerOpen());
+    Press(SDL_GAMEPAD_BUTTON_START);
+    EXPECT_FALSE(screens.editor()->pickerOpen());
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit);
+    Press(SDL_GAMEPAD_BUTTON_START);
+    EXPECT_EQ(screens.mode(), Screens::Mode::Menu);
+}
+
 TEST_F(GamepadScreensTest, TheStickAndDPadWalkAndTheSouthButtonJumps) {
     Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
     Settle();

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "engine/files.hpp"
-#include "engine/level_json.hpp"
 
 namespace cloudhop {
 

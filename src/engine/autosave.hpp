@@ -23,8 +23,8 @@ bool RecoveryIsNewer(const std::string& levelFile, const std::string& recoveryFi
 
 // Writes and removes recovery files on a thread of its own, so that a slow
 // disk never holds up a frame. Jobs run in the order they were given; each
-// file is replaced in one step, so a failed write (a full disk) leaves the
-// previous recovery file whole.
+// file is written as the level files are saved (WriteFileSafely), so a
+// failed write (a full disk) leaves the previous recovery file whole.
 class RecoveryWriter {
 public:
     struct Document {

@@ -7,7 +7,6 @@
 #include <limits>
 #include <unordered_set>
 
-#include "engine/assets.hpp"
 #include "engine/commons.hpp"
 #include "engine/entity.hpp"
 #include "engine/files.hpp"
@@ -377,10 +376,14 @@ void Editor::save() {
     }
     history_.MarkSaved();
     show(entityMap_ != nullptr ? "Saved level.json and entities.json" : "Saved level.json", false);
-    // The level files hold everything now; the recovery files go, after
-    // any write of them still under way.
-    recoveredRevision_ = history_.Revision();
+    // The level files hold everything now.
     waitingSince_.reset();
+    removeRecovery();
+}
+
+// The recovery files go, after any write of them still under way.
+void Editor::removeRecovery() {
+    recoveredRevision_ = history_.Revision();
     std::vector<std::string> stale;
     const auto [tiles, entities] = RecoveryPaths();
     for (const std::string& path : {tiles, entities}) {
@@ -397,15 +400,25 @@ void Editor::edited(bool changed) {
     dropCheck();
 }
 
+namespace {
+
+// Beside the file a save writes, which is where the game may write.
+std::string RecoveryOf(const std::string& name) {
+    auto target = resolveDataWriteTarget(name);
+    return RecoveryPathFor(target ? target->path : resolveDataReadPath(name));
+}
+
+}  // namespace
+
 std::pair<std::string, std::string> Editor::RecoveryPaths() const {
-    return {RecoveryPathFor(resolveResourcePath(tilemap_.Path())),
-            entityMap_ != nullptr ? RecoveryPathFor(resolveResourcePath(entityMap_->path)) : std::string()};
+    return {RecoveryOf(tilemap_.Path()), entityMap_ != nullptr ? RecoveryOf(entityMap_->path) : std::string()};
 }
 
 void Editor::CheckRecovery() {
     const auto [tilePath, entityPath] = RecoveryPaths();
-    const bool newer = RecoveryIsNewer(resolveResourcePath(tilemap_.Path()), tilePath) ||
-                       (entityMap_ != nullptr && RecoveryIsNewer(resolveResourcePath(entityMap_->path), entityPath));
+    // Newer than the level files the game loaded.
+    const bool newer = RecoveryIsNewer(resolveDataReadPath(tilemap_.Path()), tilePath) ||
+                       (entityMap_ != nullptr && RecoveryIsNewer(resolveDataReadPath(entityMap_->path), entityPath));
     // Parts without a recovery file keep what the level files hold.
     TileMap tiles(tilemap_.Path());
     tiles.ReplaceTiles(tilemap_.Tiles.Items(), tilemap_.TilesCreated());
@@ -455,6 +468,13 @@ void Editor::CheckRecovery() {
 }
 
 void Editor::Enter() {
+    // While an unreadable recovery file is kept nothing is autosaved: the
+    // designer sees it on entering, not only in the line printed at start.
+    if (recoveryHeld()) {
+        show(Sprintf("Autosave off until %s is moved away",
+                     std::filesystem::path(held_.front()).filename().string()),
+             true);
+    }
     if (!restore_) return;
     Restore restore = std::move(*restore_);
     restore_.reset();
@@ -484,7 +504,13 @@ bool Editor::recoveryHeld() {
 void Editor::writeRecovery() {
     waitingSince_.reset();
     const std::uint64_t revision = history_.Revision();
-    if (revision == recoveredRevision_ || !history_.Dirty() || recoveryHeld()) return;
+    if (revision == recoveredRevision_ || recoveryHeld()) return;
+    // Undone back to the saved level: recovery files of the undone edits
+    // would bring them back at the next start.
+    if (!history_.Dirty()) {
+        removeRecovery();
+        return;
+    }
     const auto [tilePath, entityPath] = RecoveryPaths();
     std::vector<RecoveryWriter::Document> documents;
     auto tiles = tilemap_.Encode();

@@ -148,6 +148,7 @@ private:
     void save();
     void edited(bool changed);
     void writeRecovery();
+    void removeRecovery();
     bool recoveryHeld();
     void reportRecovery();
     void show(std::string text, bool failed);

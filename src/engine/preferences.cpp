@@ -5,7 +5,6 @@
 
 #include "engine/assets.hpp"
 #include "engine/files.hpp"
-#include "engine/level_json.hpp"
 #include "engine/user_data.hpp"
 
 namespace cloudhop {
