@@ -5,16 +5,18 @@
 #include <filesystem>
 
 #include "engine/assets.hpp"
+#include "engine/files.hpp"
 #include "engine/level_json.hpp"
 #include "engine/replay.hpp"
 #include "engine/softlock_search.hpp"
+#include "engine/solver.hpp"
 #include "screens.hpp"
 
 namespace cloudhop {
 namespace {
 
 constexpr const char* Usage =
-    "usage: game [--level DIR] [--record FILE | --replay FILE]\n"
+    "usage: game [--level DIR] [--record FILE | --replay FILE | --solve [DIR] [--out FILE]]\n"
     "       game --softlock-search [--level DIR] [--steps N] [--seed S] [--out FILE]";
 
 // A whole decimal number from `min` up, all of the text.
@@ -52,28 +54,48 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine command;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg == "--solve") {
+            command.solve = true;
+            // The level folder may follow directly.
+            if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
+                if (command.level) return Fail(Errorf("the level folder is given twice\n%s", Usage));
+                command.level = args[++i];
+            }
+            continue;
+        }
         std::optional<std::string>* slot = nullptr;
         if (arg == "--record") slot = &command.record;
+        if (arg == "--out") slot = &command.out;
         if (arg == "--replay") slot = &command.replay;
         if (arg == "--level") slot = &command.level;
         if (arg == "--steps") slot = &command.steps;
         if (arg == "--seed") slot = &command.seed;
-        if (arg == "--out") slot = &command.out;
         if (arg == "--softlock-search") {
             command.softlockSearch = true;
             continue;
         }
         if (slot == nullptr) return Fail(Errorf("unknown argument %q\n%s", arg, Usage));
         if (i + 1 >= args.size()) return Fail(Errorf("%s needs a value\n%s", arg, Usage));
+        if (slot == &command.level && command.level && command.solve) {
+            return Fail(Errorf("the level folder is given twice\n%s", Usage));
+        }
         *slot = args[++i];
     }
+    if (command.solve && (command.record || command.replay)) {
+        return Fail(Errorf("--solve excludes --record and --replay\n%s", Usage));
+    }
+    if (command.solve && command.softlockSearch) {
+        return Fail(Errorf("--solve and --softlock-search exclude each other\n%s", Usage));
+    }
+    if (command.out && !command.solve && !command.softlockSearch) {
+        return Fail(Errorf("--out goes with --solve or --softlock-search\n%s", Usage));
+    }
     if (command.record && command.replay) return Fail(Errorf("--record and --replay exclude each other\n%s", Usage));
-    const bool searchOnly = command.steps || command.seed || command.out;
     if (command.softlockSearch && (command.record || command.replay)) {
         return Fail(Errorf("--softlock-search goes without --record and --replay\n%s", Usage));
     }
-    if (searchOnly && !command.softlockSearch) {
-        return Fail(Errorf("--steps, --seed and --out go with --softlock-search\n%s", Usage));
+    if ((command.steps || command.seed) && !command.softlockSearch) {
+        return Fail(Errorf("--steps and --seed go with --softlock-search\n%s", Usage));
     }
     return command;
 }
@@ -96,6 +118,38 @@ int RunReplayCommand(const CommandLine& command) {
         return 2;
     }
     Print(DescribeOutcome("replay", RunReplay(std::move(*world), *replay)));
+    return 0;
+}
+
+int RunSolveCommand(const CommandLine& command) {
+    const LevelFiles files = FilesFor(command);
+    // A level that is not there is an error here, not an empty level that
+    // cannot be won.
+    for (const std::string& file : {files.level, files.entities, files.settings}) {
+        if (auto read = ReadWholeFile(resolveResourcePath(file)); !read) {
+            std::fprintf(stderr, "solve: %s\n", read.error().Message().c_str());
+            return 2;
+        }
+    }
+    auto level = LoadLevel(files.level, files.entities, files.settings);
+    if (!level) {
+        std::fprintf(stderr, "solve: %s\n", level.error().Message().c_str());
+        return 2;
+    }
+    auto world = level->NewWorld();
+    if (!world) {
+        std::fprintf(stderr, "solve: %s\n", world.error().Message().c_str());
+        return 2;
+    }
+    const SolveResult result = Solve(*world);
+    Print(DescribeSolve(result));
+    if (result.outcome != SolveResult::Outcome::Winnable) return 1;
+    if (command.out) {
+        if (auto saved = SaveReplay(*command.out, result.route); !saved) {
+            std::fprintf(stderr, "solve: %s\n", saved.error().Message().c_str());
+            return 2;
+        }
+    }
     return 0;
 }
 

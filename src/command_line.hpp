@@ -13,16 +13,20 @@ struct CommandLine {
     std::optional<std::string> record;  // --record FILE: play, keeping the inputs
     std::optional<std::string> replay;  // --replay FILE: run the inputs headless
     std::optional<std::string> level;   // --level DIR: the level folder to use
+    bool solve = false;                 // --solve [DIR]: look for a winning route headless
     bool softlockSearch = false;        // --softlock-search: look for places the player cannot leave
     std::optional<std::string> steps;   // --steps N: how long the search plays
     std::optional<std::string> seed;    // --seed S: which random inputs it plays
-    std::optional<std::string> out;     // --out FILE: where a soft-lock's replay goes
+    std::optional<std::string> out;     // --out FILE: where the route or a soft-lock's replay goes
 };
 
 Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
 
 // Runs a replay without a window and prints its lines; the exit code.
 int RunReplayCommand(const CommandLine& command);
+// Searches the level for a winning route without a window, prints the
+// answer and writes the route; the exit code.
+int RunSolveCommand(const CommandLine& command);
 // Searches the level for soft-locks without a window; 0 when none is found,
 // 1 when one is (its replay written), 2 on bad input.
 int RunSoftlockSearchCommand(const CommandLine& command);

@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
     }
     if (command->softlockSearch) return cloudhop::RunSoftlockSearchCommand(*command);
     if (command->replay) return cloudhop::RunReplayCommand(*command);
+    if (command->solve) return cloudhop::RunSolveCommand(*command);
     return cloudhop::RunGameCommand(*command);
 }

@@ -73,6 +73,7 @@ Result<> Screens::Startup(SDL_Renderer* renderer) {
     auto level = NewLevel1(*tilemap_, entityMap_.get(), sheets);
     if (!level) return Fail(level.error());
     level_ = std::move(*level);
+    editor_->SetWorldMaker([this] { return level_->NewWorld(); });
     menu_ = NewMainMenu();
     mode_ = Mode::Menu;
     // The game's own data folder follows the data rule; a folder given on

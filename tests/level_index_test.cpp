@@ -9,6 +9,7 @@
 
 #include "engine/progress.hpp"
 #include "engine/replay.hpp"
+#include "engine/solver.hpp"
 #include "world/fixtures.hpp"
 
 // The levels folder and its index, and the progress file.
@@ -215,8 +216,9 @@ TEST(NewLevel, ABrokenIndexIsLeftForTheUserToMend) {
     EXPECT_EQ(List(dir).titles, (std::vector<std::string>{"Level 1", "level-2"}));
 }
 
-// The starting level is won by holding right: a floor, the start, an exit.
-TEST(NewLevel, IsPlayableAndWonByWalkingRight) {
+// The starting level is won by holding right: a floor, the start, an exit;
+// the solver says so too.
+TEST(NewLevel, IsPlayableAndWinnable) {
     TempDir dir;
     auto made = CreateLevel(dir.Path().string(), 4);
     ASSERT_TRUE(made);
@@ -227,6 +229,8 @@ TEST(NewLevel, IsPlayableAndWonByWalkingRight) {
     ASSERT_TRUE(world);
     auto route = ParseReplay("cloudhop-replay 1\nsteps 600\n60 2\n", "walk right");
     ASSERT_TRUE(route);
+    const SolveResult solved = Solve(*world);
+    EXPECT_EQ(SolveHeadline(solved).rfind("solve: winnable in ", 0), 0u) << SolveHeadline(solved);
     const ReplayOutcome outcome = RunReplay(std::move(*world), *route);
     EXPECT_GT(outcome.wonAtStep, 0);
 }

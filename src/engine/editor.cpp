@@ -23,6 +23,8 @@ constexpr float CellPitch = Pitch;
 constexpr float CellMargin = 19;
 constexpr float TabStripHeight = 24;
 constexpr float ScrollbarWidth = 16;
+// What the HUD says while a check runs.
+constexpr const char* CheckingLine = "checking...";
 
 std::int64_t Trunc(float v) { return TruncToInt64(v); }
 
@@ -159,6 +161,11 @@ bool Editor::keyDown(const SDL_KeyboardEvent& key) {
             return true;
         case SDL_SCANCODE_RETURN:
             save();
+            // Saved or not, the designer hears whether the level can be won.
+            startCheck();
+            return true;
+        case SDL_SCANCODE_K:
+            startCheck();
             return true;
         case SDL_SCANCODE_Z:
             if (!ctrl) return false;
@@ -227,6 +234,35 @@ void Editor::worldClick(Uint8 button, float x, float y) {
     } else if (button == SDL_BUTTON_RIGHT) {
         edited(history_.ClearCell(gridX, gridY, selectedTab_ == 0));
     }
+}
+
+void Editor::startCheck() {
+    dropCheck();
+    if (!makeWorld_) return;
+    auto world = makeWorld_();
+    if (!world) {
+        checkLine_ = Sprintf("solve: %v", world.error());
+        print(checkLine_ + "\n");
+        return;
+    }
+    SolveOptions options;
+    options.secondsLimit = CheckSeconds;
+    check_.Start(std::move(*world), options);
+    checkLine_ = CheckingLine;
+}
+
+void Editor::dropCheck() {
+    check_.Cancel();
+    checkLine_.clear();
+    route_.clear();
+}
+
+void Editor::takeCheck() {
+    auto result = check_.Take();
+    if (!result) return;
+    checkLine_ = SolveHeadline(*result);
+    route_ = std::move(result->trail);
+    print(DescribeSolve(*result));
 }
 
 void Editor::pickerClick(Uint8 button, float x, float y) {
@@ -358,7 +394,10 @@ void Editor::removeRecovery() {
 }
 
 void Editor::edited(bool changed) {
-    if (changed && !waitingSince_) waitingSince_ = now();
+    if (!changed) return;
+    if (!waitingSince_) waitingSince_ = now();
+    // The last check answered for a level that is no more.
+    dropCheck();
 }
 
 namespace {
@@ -523,6 +562,7 @@ void Editor::reportRecovery() {
 }
 
 void Editor::Poll() {
+    takeCheck();
     reportRecovery();
     if (waitingSince_ && now() - *waitingSince_ >= AutosaveDelayNs) writeRecovery();
 }
@@ -555,6 +595,7 @@ Result<> Editor::Render(SDLRenderer& renderer) {
         SDL_RenderFillRect(r, &line);
     }
     if (pickerOpen_) return renderPicker(renderer);
+    renderRoute(r);
     // A pointer over the bars around the canvas points at no cell.
     if (!PointerCell()) {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
@@ -617,7 +658,26 @@ Result<> Editor::renderHud(SDLRenderer& renderer) {
         if (text.size() > room) text = text.substr(0, room - 3) + "...";
         Panel(r, x, 26, text, notice->second ? 128 : 0);
     }
+    if (!checkLine_.empty()) {
+        // A level that cannot be won is said in red, like a failed save.
+        const bool won = checkLine_ == CheckingLine || checkLine_.starts_with("solve: winnable");
+        Panel(r, x, 48, checkLine_, won ? 0 : 128);
+    }
     return {};
+}
+
+void Editor::renderRoute(SDL_Renderer* r) const {
+    // A mark every few steps: dense enough to follow, sparse enough to see
+    // the level through.
+    constexpr size_t Every = 6;
+    constexpr float Size = 4;
+    SDL_SetRenderDrawColor(r, 255, 40, 160, 220);
+    for (size_t i = Every - 1; i < route_.size(); i += Every) {
+        const float x = route_[i].first - cameraX_;
+        if (x < -Size || x > LogicalWidth + Size) continue;
+        const SDL_FRect mark{x - Size / 2, route_[i].second - Size / 2, Size, Size};
+        SDL_RenderFillRect(r, &mark);
+    }
 }
 
 Result<> Editor::renderPicker(SDLRenderer& renderer) {

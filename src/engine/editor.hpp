@@ -15,7 +15,9 @@
 #include "engine/error.hpp"
 #include "engine/sdl_renderer.hpp"
 #include "engine/sheet_cache.hpp"
+#include "engine/solver.hpp"
 #include "engine/spritesheet.hpp"
+#include "engine/world.hpp"
 
 namespace cloudhop {
 
@@ -33,7 +35,8 @@ struct pickerTab {
 // from a tabbed picker (key I), places and removes with the mouse on the
 // designed level, scrolls its own view, undoes and redoes, saves with
 // Return, and keeps unsaved edits in recovery files beside the level files
-// until they are saved.
+// until they are saved. K, and every save, checks in the background that
+// the level can be won, and shows the route found.
 class Editor {
 public:
     struct Bounds {
@@ -48,6 +51,10 @@ public:
     static constexpr std::uint64_t AutosaveDelayNs = 3'000'000'000;
     // How long a save's outcome stays on screen.
     static constexpr std::uint64_t NoticeNs = 4'000'000'000;
+    // A fresh world of the level as designed at this moment.
+    using WorldMaker = std::function<Result<World>()>;
+    // The longest a check may run before it gives up.
+    static constexpr double CheckSeconds = 120;
 
     Editor(TileMap& tilemap, EntityMap* entityMap, SpritePtr hudSprite, std::vector<pickerTab> tabs);
 
@@ -57,6 +64,7 @@ public:
     void ClosePicker() { pickerOpen_ = false; }
     Result<> Render(SDLRenderer& renderer);
     Result<> renderPicker(SDLRenderer& renderer);
+    void renderRoute(SDL_Renderer* sdlRenderer) const;
     void renderPickerScrollbar(SDL_Renderer* sdlRenderer, float left, float top, float width,
                                float height) const;
     static Bounds popupBounds() { return Bounds{608, 546, 336, 87}; }
@@ -71,8 +79,9 @@ public:
     // empty, the view at its left end, and its own unsaved edits (if its
     // recovery files hold any) are offered when edit mode begins.
     void LevelChanged();
-    // Once a frame in every mode: writes the recovery files when due and
-    // reports how earlier writes went.
+    // Once a frame in every mode: writes the recovery files when due,
+    // reports how earlier writes went, and takes up the answer of a check
+    // that has ended.
     void Poll();
     // The game is about to stop or leave the level: unsaved edits go to the
     // recovery files now.
@@ -86,6 +95,13 @@ public:
     // Where the "editor: " lines go; standard output unless a test says otherwise.
     void SetOutput(Output output) { output_ = std::move(output); }
     void SetClock(Clock clock) { clock_ = std::move(clock); }
+    // Without a world maker, K and saving check nothing.
+    void SetWorldMaker(WorldMaker maker) { makeWorld_ = std::move(maker); }
+    bool Checking() const { return check_.Running(); }
+    // What the HUD says about the last check: "checking..." or its answer.
+    const std::string& CheckLine() const { return checkLine_; }
+    // The centre of the player along the route found, one point per step.
+    const std::vector<std::pair<float, float>>& Route() const { return route_; }
 
     const std::vector<pickerTab>& tabs() const { return tabs_; }
     std::vector<pickerTab>& tabs() { return tabs_; }
@@ -141,6 +157,11 @@ private:
     void reportRecovery();
     void show(std::string text, bool failed);
     Result<> renderHud(SDLRenderer& renderer);
+    void startCheck();
+    // Stops a check under way and forgets the last answer.
+    void dropCheck();
+    // Takes up the answer of a check that has ended.
+    void takeCheck();
     void print(const std::string& line) const;
     std::uint64_t now() const;
     const std::string* selectedName() const;
@@ -173,6 +194,11 @@ private:
     std::optional<Restore> restore_;
     // Recovery files that could not be read: never written over or removed.
     std::vector<std::string> held_;
+    // The check that the level can be won, and its last answer.
+    WorldMaker makeWorld_;
+    BackgroundSolve check_;
+    std::string checkLine_;
+    std::vector<std::pair<float, float>> route_;
 };
 
 // One name per sprite group, in the order the groups first appear.

@@ -7,7 +7,6 @@
 namespace cloudhop {
 namespace {
 
-constexpr float Gravity = 1200.0f;
 constexpr int StepUpPixels = 12;
 constexpr int GroundSnapPixels = 12;
 // How far a body falling onto something beside its sole is pushed aside.

@@ -11,6 +11,9 @@ namespace cloudhop {
 // of at most one pixel, colliding pixel-exactly with them. A plain value:
 // copying it copies the whole state.
 struct PhysicsBody {
+    // Pixels per second gained each second falling.
+    static constexpr float Gravity = 1200.0f;
+
     float X = 0;
     float Y = 0;
     float VX = 0;

@@ -89,6 +89,13 @@ public:
     int DeadSteps() const { return deadSteps; }
     bool ClimbSoundActive() const { return climbSoundActive; }
     PlayerInput Input() const { return input_; }
+    // Steps left in which a jump still works after walking off a ledge
+    // (0 once past them, or after a jump).
+    int LateJumpSteps() const { return NoGroundGrace - airSteps_; }
+    // Steps left in which an early press of Up still jumps on landing.
+    int QueuedJumpSteps() const { return jumpQueued_; }
+    // A jump is rising; letting go of Up may still cut it.
+    bool JumpRising() const { return jumpRising_; }
 
 private:
     friend class World;  // reads the whole state for fingerprints

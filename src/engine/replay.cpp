@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/assets.hpp"
 #include "engine/commons.hpp"
 #include "engine/files.hpp"
 #include "engine/level_json.hpp"
@@ -117,7 +118,8 @@ Result<World> LoadedLevel::NewWorld() const {
 }
 
 Result<LoadedLevel> LoadLevel(const std::string& levelFile, const std::string& entitiesFile,
-                              const std::string& settingsFile) {
+                              const std::string& settingsFile, const std::string& assetsFolder) {
+    const auto sheet = [&](const char* name) { return JoinPath({assetsFolder, name}); };
     LoadedLevel level;
     level.tiles = std::make_unique<TileMap>(levelFile);
     if (auto loaded = level.tiles->Load(); !loaded) return Fail(loaded.error());
@@ -127,15 +129,15 @@ Result<LoadedLevel> LoadLevel(const std::string& levelFile, const std::string& e
     level.tiles->SetSettings(*level.settings);
     level.entities = std::make_unique<EntityMap>(entitiesFile);
     if (auto loaded = level.entities->Load(); !loaded) return Fail(loaded.error());
-    auto tiles = LoadSpritesheet("assets/spritesheet-tiles-default.xml");
+    auto tiles = LoadSpritesheet(sheet("spritesheet-tiles-default.xml"));
     if (!tiles) return Fail(Errorf("load tile spritesheet: %w", tiles.error()));
     level.tiles->SetPhysicsSheet(*tiles);
-    auto characters = LoadSpritesheet("assets/spritesheet-characters-default.xml");
+    auto characters = LoadSpritesheet(sheet("spritesheet-characters-default.xml"));
     if (!characters) return Fail(Errorf("load player: player: load spritesheet: %w", characters.error()));
     auto player = LoadPlayerArt(**characters);
     if (!player) return Fail(Errorf("load player: %w", player.error()));
     level.art.player = *player;
-    auto enemies = LoadSpritesheet("assets/spritesheet-enemies-default.xml");
+    auto enemies = LoadSpritesheet(sheet("spritesheet-enemies-default.xml"));
     if (!enemies) return Fail(Errorf("frog: load spritesheet: %w", enemies.error()));
     level.frogArt = std::make_shared<enemies::FrogArtCache>(*enemies);
     return level;

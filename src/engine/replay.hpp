@@ -52,9 +52,10 @@ struct LoadedLevel {
 };
 
 // Reads the three level files (paths as the resource rule resolves them)
-// and the tile, character and enemy sheets from the assets.
+// and the tile, character and enemy sheets from the assets (or from another
+// folder of generated sheets, as the asset checker does).
 Result<LoadedLevel> LoadLevel(const std::string& levelFile, const std::string& entitiesFile,
-                              const std::string& settingsFile);
+                              const std::string& settingsFile, const std::string& assetsFolder = "assets");
 
 // How a replayed run ended.
 struct ReplayOutcome {

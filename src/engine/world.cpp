@@ -161,7 +161,7 @@ void World::advanceTiles() {
 
 bool World::playerTouchesExit() const {
     const PhysicsBody& p = player_.Body;
-    return tiles_->OverlapsTileName("sign_exit", p.X, p.Y, p.W, p.H);
+    return tiles_->OverlapsTileName(ExitTileName, p.X, p.Y, p.W, p.H);
 }
 
 bool Overlap(const PhysicsBody& a, const PhysicsBody& b) {

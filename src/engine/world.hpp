@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/blocks/special.hpp"
@@ -62,6 +63,8 @@ public:
     static constexpr float PlayerStartY = 100;
     static constexpr int PopSteps = 30;
     static constexpr float PopRise = 72;
+    // Touching a tile of this name wins the level.
+    static constexpr std::string_view ExitTileName = "sign_exit";
 
     // Copies the designed tiles; the frogs, snails and bees come from the
     // placements.
@@ -102,6 +105,8 @@ public:
     // The flag the player respawns at, if one was reached.
     const std::optional<TouchTile>& Checkpoint() const { return checkpoint_; }
     const std::vector<blocks::BlockBump>& Bumps() const { return bumps_; }
+    // The tile indices of every block used up so far, ascending.
+    const std::vector<std::int64_t>& BumpedBlocks() const { return bumped_; }
     float CameraX() const { return cameraX_; }
     float WaterScrollX() const { return waterScrollX_; }
     float CloudScrollX() const { return cloudScrollX_; }

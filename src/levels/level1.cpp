@@ -116,9 +116,13 @@ Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap*
     return level;
 }
 
-Result<> Level1::Reset() {
+Result<World> Level1::NewWorld() {
     const auto& placements = entityMap_ != nullptr ? entityMap_->Entities : NoPlacements();
-    auto world = World::New(tilemap_, placements, art_, frogArt_);
+    return World::New(tilemap_, placements, art_, frogArt_);
+}
+
+Result<> Level1::Reset() {
+    auto world = NewWorld();
     if (!world) return Fail(world.error());
     if (world_ && world_->player().ClimbSoundActive()) StopLoop(ClimbingSound);
     world_ = std::move(*world);

@@ -41,6 +41,8 @@ class Level1 {
 public:
     // A fresh world from the designed level as it is now.
     Result<> Reset();
+    // The same world, for someone else to run (the editor's check).
+    Result<World> NewWorld();
     // One world step and the sounds of what happened in it.
     void Step(PlayerInput input);
     bool VictoryComplete() const { return world_->VictoryComplete(); }

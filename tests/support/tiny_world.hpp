@@ -4,6 +4,7 @@
 // sizes, so that positions in the tests can be worked out by hand.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,19 @@ inline SpritePtr SolidSprite(const std::string& name, std::int64_t w, std::int64
         }
     }
     return NewSpriteFromSubTexture(image, name, 0, 0, w, h);
+}
+
+// A 64x64 tile whose columns left of `firstSolidColumn` are clear: a ground
+// edge that starts a few pixels into its cell.
+inline SpritePtr SolidFromColumn(const std::string& name, std::int64_t firstSolidColumn) {
+    RGBAImage image;
+    image.Width = 64;
+    image.Height = 64;
+    image.Pixels.assign(static_cast<size_t>(64 * 64 * 4), 0);
+    for (std::int64_t y = 0; y < 64; ++y) {
+        for (std::int64_t x = firstSolidColumn; x < 64; ++x) image.Pixels[static_cast<size_t>((y * 64 + x) * 4 + 3)] = 255;
+    }
+    return NewSpriteFromSubTexture(image, name, 0, 0, 64, 64);
 }
 
 inline std::shared_ptr<Spritesheet> SheetOf(const std::vector<SpritePtr>& sprites) {
@@ -95,8 +109,9 @@ inline std::shared_ptr<Spritesheet> TinyBackgroundSheet() {
 
 // A map from rows of text: '#' ground, 's' step, 'l' ledge, '~' water,
 // 'H' ladder, 'E' exit, 'B' active block, 'o' coin, 'g' gem, '^' spikes,
-// 'F' flag, '.' nothing. Row 0 is the top.
-inline void Build(TileMap& map, const std::vector<std::string>& rows) {
+// 'F' flag, '.' nothing, and whatever else `more` names. Row 0 is the top.
+inline void Build(TileMap& map, const std::vector<std::string>& rows,
+                  const std::map<char, std::string>& more = {}) {
     for (size_t y = 0; y < rows.size(); ++y) {
         for (size_t x = 0; x < rows[y].size(); ++x) {
             const char* name = nullptr;
@@ -114,6 +129,7 @@ inline void Build(TileMap& map, const std::vector<std::string>& rows) {
                 case 'F': name = "flag_green"; break;
                 default: break;
             }
+            if (const auto other = more.find(rows[y][x]); other != more.end()) name = other->second.c_str();
             if (name) map.Place(name, static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), false);
         }
     }

@@ -1,6 +1,6 @@
 // Checks generated art and sound together with the shipped level files:
 // names the game looks up, sprite sizes and margins, sound formats, and that
-// the level can be played from the spawn point to the exit.
+// the level can be won: the game's solver plays it under the game's rules.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -326,15 +326,11 @@ void check_level(Report& r, const LoadedSheet& tiles, const LoadedSheet& enemies
         r.fail("nothing to land on below the spawn point");
         return;
     }
+    // Whether the exit can be reached is the playthrough's to say, under the
+    // game's own rules; the grid serves the rough design checks below.
     const auto seen = reachable(g, spawn->first, spawn->second);
-    bool exit_found = false, exit_reached = false;
-    for (const auto& t : placed) {
-        if (t.name != "sign_exit") continue;
-        exit_found = true;
-        exit_reached = exit_reached || seen.contains({t.gx, t.gy}) || seen.contains({t.gx, t.gy + 1});
-    }
-    r.check(exit_found, "the level has no sign_exit");
-    r.check(exit_reached, "the exit cannot be reached from the spawn point");
+    r.check(std::any_of(placed.begin(), placed.end(), [](const PlacedTile& t) { return t.name == "sign_exit"; }),
+            "the level has no sign_exit");
     if (!first) return;
 
     // Active blocks count when a standing player's head is at most ~150 px below them.
@@ -373,10 +369,10 @@ std::optional<std::string> read_text(const fs::path& p) {
 }
 
 // The levels in data/levels/<folder>/: the same names and layout rules as
-// the first level, and an exit that can be reached. Their kept routes are
-// replayed by the tests.
+// the first level, and won by the solver with the shared settings. Their
+// kept routes are replayed by the tests.
 void check_further_levels(Report& r, std::map<std::string, LoadedSheet>& sheets, const Settings& settings,
-                          const fs::path& data) {
+                          const fs::path& assets, const fs::path& data) {
     std::vector<fs::path> folders;
     std::error_code ec;
     for (fs::directory_iterator it(data / "levels", ec), end; !ec && it != end; it.increment(ec)) {
@@ -398,7 +394,9 @@ void check_further_levels(Report& r, std::map<std::string, LoadedSheet>& sheets,
         Report local;
         check_level(local, sheets["tiles"], sheets["enemies"], settings, *placed, *entities, false);
         if (local.failures > 0) r.fail(name + " has the failures above");
-        else std::printf("%s: every check passed\n", name.c_str());
+        const auto run = play_level(assets, folder, data / "settings.json");
+        std::printf("%s: playthrough: %s\n", name.c_str(), run.story.c_str());
+        r.check(run.won, name + ": the exit cannot be reached: " + run.story);
     }
 }
 
@@ -443,12 +441,16 @@ int main(int argc, char** argv) {
         check_backgrounds(r, sheets["backgrounds"]);
         check_level(r, sheets["tiles"], sheets["enemies"], *settings, *placed, *entities);
         if (!placed->empty()) {
-            const auto run = play_level(sheets["tiles"], sheets["characters"], *settings, *placed);
-            std::printf("playthrough: %s\n", run.story.c_str());
-            r.check(run.won, "a player running right and jumping does not win: " + run.story);
+            const auto run = play_level(assets, data);
+            for (size_t at = 0; at < run.report.size();) {
+                const size_t end = run.report.find('\n', at);
+                std::printf("playthrough: %s\n", run.report.substr(at, end - at).c_str());
+                at = end == std::string::npos ? run.report.size() : end + 1;
+            }
+            r.check(run.won, "the exit cannot be reached: " + run.story);
         }
     }
-    if (sheets.size() == 4 && settings) check_further_levels(r, sheets, *settings, data);
+    if (sheets.size() == 4 && settings) check_further_levels(r, sheets, *settings, assets, data);
     check_sounds(r, assets);
     if (r.failures == 0) std::printf("assetcheck: every check passed\n");
     return r.failures == 0 ? 0 : 1;

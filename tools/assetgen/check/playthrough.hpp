@@ -1,21 +1,21 @@
 #pragma once
+#include <filesystem>
 #include <string>
-#include <vector>
-
-#include "level.hpp"
-#include "preview.hpp"
 
 namespace cloudhop::assetgen {
 
 struct PlaythroughResult {
     bool won = false;
-    std::string story;  // how it ended, for the report
+    std::string story;   // the solver's answer in one line, or what kept it from playing
+    std::string report;  // every line the solver has to say
 };
 
-// Plays the level with the game's movement rules, pixel-exact against the
-// tile sprites: hold right, jump at walls and gaps, climb ladders found on the
-// way. Frogs are left out; a player can stomp or jump them.
-PlaythroughResult play_level(const LoadedSheet& tiles, const LoadedSheet& characters, const Settings& settings,
-                             const std::vector<PlacedTile>& placed);
+// Plays the level in `data` (level.json, entities.json, settings.json) with
+// the game's own world library, on the sheets in `assets`: the real player,
+// frogs and blocks, searched for a winning route by the game's solver.
+PlaythroughResult play_level(const std::filesystem::path& assets, const std::filesystem::path& data);
+// The same for a level folder whose settings lie elsewhere.
+PlaythroughResult play_level(const std::filesystem::path& assets, const std::filesystem::path& folder,
+                             const std::filesystem::path& settings);
 
 }  // namespace cloudhop::assetgen

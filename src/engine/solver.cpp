@@ -1,0 +1,550 @@
+#include "engine/solver.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <queue>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/commons.hpp"
+#include "engine/level_json.hpp"
+
+namespace cloudhop {
+namespace {
+
+constexpr std::uint8_t L = PlayerInput::Left;
+constexpr std::uint8_t R = PlayerInput::Right;
+constexpr std::uint8_t U = PlayerInput::Up;
+constexpr std::uint8_t D = PlayerInput::Down;
+
+// The moves: an input held for one step, and two longer ones that walk or
+// jump toward the exit for four steps, to cover open ground in fewer
+// nodes. Holding up after a jump keeps the key down (no new jump) and the
+// jump at its full height; letting go while it rises cuts it (below);
+// climbing is up or down on a ladder; down alone ducks.
+constexpr std::uint8_t Toward = 0x80;  // stands for left or right, whichever leads to the exit
+struct Move {
+    std::uint8_t mask;
+    std::uint8_t steps;
+};
+constexpr Move Moves[] = {
+    {Toward, 4}, {Toward | U, 4}, {R, 1}, {R | U, 1}, {L, 1}, {L | U, 1},
+    {U, 1},      {0, 1},          {D, 1}, {R | D, 1}, {L | D, 1},
+};
+
+// Letting go of up while a jump rises cuts it, and every step of the rise
+// could be the one: a different height each, too many ways to try. So up
+// stays held through the rise except after these many steps of it, which
+// gives a few hops of different heights besides the full jump. A way that
+// needs the cut at another moment is not found, nor the lowest hop of all:
+// up pressed early in the air and let go on the step of take-off.
+constexpr int CutAfterSteps[] = {1, 2, 4, 8};
+constexpr float CutSpeed = Player::JumpVelocity * Player::JumpCutFactor;
+constexpr float StepGravity = PhysicsBody::Gravity * StepSeconds;
+
+// A jump rises with up held and letting go would still cut it.
+bool Cuttable(const Player& player) {
+    return player.JumpRising() && player.Input().up() && player.Body.VY < CutSpeed;
+}
+
+// In the air, past the late jump and past any cut, up does nothing but
+// queue a jump for landing, and pressing it on the step after landing jumps
+// the same; down does nothing but show the ducking pose on the step of
+// landing. Moves from there leave both alone, so that the search does not
+// carry a queue or a held key through every fall.
+bool InPlainFall(const Player& player) {
+    return !player.Body.OnGround && !player.IsClimbing() && player.LateJumpSteps() == 0 && !Cuttable(player);
+}
+
+// Whether the moves from here must keep up held: a cuttable rise, but not
+// at one of the steps where the cut is tried.
+bool HoldsUp(const Player& player) {
+    if (!Cuttable(player)) return false;
+    const double rise = std::round((double{player.Body.VY} - Player::JumpVelocity) / StepGravity);
+    return std::ranges::find(CutAfterSteps, static_cast<int>(rise)) == std::end(CutAfterSteps);
+}
+
+// States closer than this are taken as the same: the player's box to the
+// pixel where it stands, climbs or may still jump late (take-off points
+// decide the widest gap), to a few pixels in the air; its vertical speed to
+// one step of gravity (two merged jumps a step apart in their rise, such as
+// a late jump with a plain one from further back); frogs, snails and bees
+// near it to a quarter of a cell. The sideways speed is left out: every
+// step sets it afresh from the keys.
+constexpr float GroundCell = 1;
+constexpr float AirCell = 4;
+constexpr float SpeedCell = StepGravity;
+constexpr float FrogCell = 16;
+// Frogs further away sideways than this do not tell states apart.
+constexpr float FrogRange = 2 * TileSize;
+// Every earlier state in the same place (a square of this size) makes the
+// next one look this many steps further from the exit, so that waiting
+// through frog phases or jumping on the spot cannot hold up the rest of the
+// search. Such states are put off, never dropped.
+constexpr float PlaceCell = 16;
+constexpr double Crowding = 2;
+
+std::int32_t Cell(float v, float size) {
+    const double q = std::floor(static_cast<double>(v) / size);
+    return static_cast<std::int32_t>(std::clamp(q, -2.0e9, 2.0e9));
+}
+
+std::int32_t Nearest(float v, float size) {
+    const double q = std::round(static_cast<double>(v) / size);
+    return static_cast<std::int32_t>(std::clamp(q, -2.0e9, 2.0e9));
+}
+
+class Key {
+public:
+    void Put(std::int32_t v) {
+        char raw[sizeof v];
+        std::memcpy(raw, &v, sizeof v);
+        bytes_.append(raw, sizeof v);
+    }
+    std::string Take() { return std::move(bytes_); }
+
+private:
+    std::string bytes_;
+};
+
+std::string KeyOf(const World& world) {
+    Key key;
+    const Player& player = world.player();
+    const PhysicsBody& p = player.Body;
+    // Where a late jump may still start, the take-off point counts as on
+    // the ground.
+    const bool held = p.OnGround || player.IsClimbing() || player.LateJumpSteps() > 0;
+    key.Put(Cell(p.X, held ? GroundCell : AirCell));
+    key.Put(Cell(p.Y, held ? GroundCell : AirCell));
+    key.Put(Nearest(p.VY, SpeedCell));
+    key.Put(static_cast<std::int32_t>(p.OnGround) | static_cast<std::int32_t>(p.GravityEnabled) << 1 |
+            static_cast<std::int32_t>(player.IsClimbing()) << 2 |
+            static_cast<std::int32_t>(player.FacingRight()) << 3 |
+            static_cast<std::int32_t>(player.Input().up()) << 4 | static_cast<std::int32_t>(Cuttable(player)) << 5);
+    // A late jump and an early press change what the next steps can do.
+    key.Put(player.LateJumpSteps() | player.QueuedJumpSteps() << 8);
+    const float bottom = world.Tiles().BottomBound();
+    for (const auto& frog : world.frogs()) {
+        const PhysicsBody& f = frog.Body;
+        if (frog.Dead || std::abs(f.X - p.X) > FrogRange || f.Y > bottom) continue;
+        key.Put(Cell(frog.StartX(), 1));
+        key.Put(Cell(frog.StartY(), 1));
+        key.Put(Cell(f.X, FrogCell));
+        key.Put(Cell(f.Y, FrogCell));
+        key.Put(static_cast<std::int32_t>(frog.State()) | static_cast<std::int32_t>(frog.FacingRight()) << 2);
+    }
+    // Snails and bees count as frogs do, each known by where it started.
+    const auto putFoe = [&](const auto& foe, std::int32_t kind) {
+        const PhysicsBody& f = foe.Body;
+        if (foe.Dead || std::abs(f.X - p.X) > FrogRange || f.Y > bottom) return;
+        key.Put(Cell(foe.StartX(), 1));
+        key.Put(Cell(f.X, FrogCell));
+        key.Put(Cell(f.Y, FrogCell));
+        key.Put(kind | static_cast<std::int32_t>(foe.Stomped()) << 4 |
+                static_cast<std::int32_t>(foe.FacingRight()) << 5);
+    };
+    for (const auto& snail : world.snails()) putFoe(snail, 1);
+    for (const auto& bee : world.bees()) putFoe(bee, 2);
+    // A used block can change the way for good.
+    key.Put(-1);
+    for (const std::int64_t index : world.BumpedBlocks()) key.Put(static_cast<std::int32_t>(index));
+    return key.Take();
+}
+
+// The estimate of steps still needed. Across open space it is the distance
+// to the nearest exit cell, sideways at walking speed and up or down at the
+// speed of a jump. Around walls it follows a distance map over the grid's
+// open cells (not wholly solid, not water), so that a way up a ladder or
+// over a tower counts as getting nearer.
+class Goal {
+public:
+    struct Estimate {
+        double steps = std::numeric_limits<double>::infinity();
+        std::uint8_t toward = 0;  // the key that walks toward the way out, if any
+    };
+
+    Goal(const TileMap& tiles, const PhysicsBody& start) {
+        std::int64_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+        bool first = true;
+        for (const PlacedTile& tile : tiles.Tiles) {
+            if (first) {
+                minX = maxX = tile.GridX;
+                minY = maxY = tile.GridY;
+                first = false;
+            }
+            minX = std::min(minX, tile.GridX);
+            maxX = std::max(maxX, tile.GridX);
+            minY = std::min(minY, tile.GridY);
+            maxY = std::max(maxY, tile.GridY);
+            if (tile.Name == World::ExitTileName) {
+                exits_.push_back({GridToWorld(tile.GridX), GridToWorld(tile.GridY), GridEndToWorld(tile.GridX),
+                                  GridEndToWorld(tile.GridY)});
+            }
+        }
+        if (exits_.empty()) return;
+        minY = std::min<std::int64_t>(minY, TruncToInt64(std::floor(start.Y / TileSize))) - Headroom;
+        const std::int64_t columns = maxX - minX + 1;
+        const std::int64_t rows = maxY - minY + 1;
+        // Levels spread over absurd coordinates get the plain distance.
+        if (columns <= 0 || rows <= 0 || columns > MaxCells || rows > MaxCells || columns * rows > MaxCells) return;
+        left_ = minX;
+        top_ = minY;
+        columns_ = columns;
+        rows_ = rows;
+        mapDistances(tiles);
+    }
+
+    bool Exists() const { return !exits_.empty(); }
+
+    Estimate From(const PhysicsBody& p) const {
+        const double cx = double{p.X} + p.W / 2;
+        const double cy = double{p.Y} + p.H / 2;
+        Estimate best;
+        if (!distance_.empty()) {
+            const std::int64_t column = TruncToInt64(std::floor(cx / TileSize)) - left_;
+            const std::int64_t row = TruncToInt64(std::floor(cy / TileSize)) - top_;
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                for (std::int64_t dx = -1; dx <= 1; ++dx) {
+                    const double d = at(column + dx, row + dy);
+                    if (!std::isfinite(d)) continue;
+                    const double centreX = (static_cast<double>(column + dx + left_) + 0.5) * TileSize;
+                    const double centreY = (static_cast<double>(row + dy + top_) + 0.5) * TileSize;
+                    const double steps = d + Travel(centreX - cx, centreY - cy);
+                    if (steps < best.steps) best = {steps, Toward(centreX - cx)};
+                }
+            }
+        }
+        if (std::isfinite(best.steps)) return best;
+        for (const Box& e : exits_) {
+            const double right = double{e.x0} - (double{p.X} + p.W);
+            const double left = double{p.X} - e.x1;
+            const double up = std::max(0.0, double{p.Y} - e.y1);
+            const double steps = Travel(std::max({0.0, right, left}), up);
+            if (steps < best.steps) best = {steps, right > 0 ? R : (left > 0 ? L : std::uint8_t{0})};
+        }
+        return best;
+    }
+
+private:
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    // Rows of open sky kept above the level, where jumps go.
+    static constexpr std::int64_t Headroom = 3;
+    static constexpr std::int64_t MaxCells = std::int64_t{1} << 22;
+
+    static double Travel(double dx, double dy) {
+        constexpr double walk = Player::WalkSpeed * StepSeconds;
+        constexpr double rise = -Player::JumpVelocity * StepSeconds;
+        return std::max(std::abs(dx) / walk, std::abs(dy) / rise);
+    }
+    static std::uint8_t Toward(double dx) {
+        if (dx > TileSize / 4.0) return R;
+        if (dx < -TileSize / 4.0) return L;
+        return 0;
+    }
+
+    double at(std::int64_t column, std::int64_t row) const {
+        if (column < 0 || row < 0 || column >= columns_ || row >= rows_) {
+            return std::numeric_limits<double>::infinity();
+        }
+        return distance_[static_cast<size_t>(row * columns_ + column)];
+    }
+
+    void mapDistances(const TileMap& tiles) {
+        const auto cells = static_cast<size_t>(columns_ * rows_);
+        std::vector<bool> open(cells);
+        distance_.assign(cells, std::numeric_limits<double>::infinity());
+        using Item = std::pair<double, size_t>;
+        std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+        for (std::int64_t row = 0; row < rows_; ++row) {
+            for (std::int64_t column = 0; column < columns_; ++column) {
+                const float x = GridToWorld(column + left_);
+                const float y = GridToWorld(row + top_);
+                const auto i = static_cast<size_t>(row * columns_ + column);
+                bool clear = false;
+                for (const float qy : {4.0f, 36.0f}) {
+                    for (const float qx : {4.0f, 36.0f}) clear = clear || !tiles.Collides(x + qx, y + qy, 24, 24, nullptr);
+                }
+                open[i] = clear && !tiles.OverlapsWaterX(x + 1, y + 1, TileSize - 2, TileSize - 2).first;
+            }
+        }
+        for (const Box& e : exits_) {
+            const std::int64_t column = TruncToInt64(std::floor(e.x0 / TileSize)) - left_;
+            const std::int64_t row = TruncToInt64(std::floor(e.y0 / TileSize)) - top_;
+            const auto i = static_cast<size_t>(row * columns_ + column);
+            open[i] = true;
+            distance_[i] = 0;
+            queue.push({0, i});
+        }
+        const double across = Travel(TileSize, 0);
+        const double upDown = Travel(0, TileSize);
+        while (!queue.empty()) {
+            const auto [d, i] = queue.top();
+            queue.pop();
+            if (d > distance_[i]) continue;
+            const auto column = static_cast<std::int64_t>(i) % columns_;
+            const auto row = static_cast<std::int64_t>(i) / columns_;
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                for (std::int64_t dx = -1; dx <= 1; ++dx) {
+                    if (dx == 0 && dy == 0) continue;
+                    const std::int64_t c = column + dx;
+                    const std::int64_t r = row + dy;
+                    if (c < 0 || r < 0 || c >= columns_ || r >= rows_) continue;
+                    const auto j = static_cast<size_t>(r * columns_ + c);
+                    if (!open[j]) continue;
+                    // No cutting corners between two closed cells.
+                    if (dx != 0 && dy != 0 &&
+                        (!open[static_cast<size_t>(row * columns_ + c)] || !open[static_cast<size_t>(r * columns_ + column)])) {
+                        continue;
+                    }
+                    const double next = d + (dx != 0 ? across : upDown);
+                    if (next < distance_[j]) {
+                        distance_[j] = next;
+                        queue.push({next, j});
+                    }
+                }
+            }
+        }
+    }
+
+    std::vector<Box> exits_;
+    std::int64_t left_ = 0, top_ = 0, columns_ = 0, rows_ = 0;
+    std::vector<double> distance_;  // by cell, row by row
+};
+
+// A distinct state the search reached, and how.
+struct Node {
+    std::int64_t parent;
+    std::int64_t steps;  // from the start
+    Goal::Estimate estimate;
+    double crowding;
+    Move move;
+};
+
+std::int64_t PlaceOf(const Player& player) {
+    const PhysicsBody& p = player.Body;
+    const std::int64_t x = Cell(p.X, PlaceCell);
+    const std::int64_t y = Cell(p.Y, PlaceCell);
+    return (x * 4 + (player.IsClimbing() ? 1 : 0)) * (std::int64_t{1} << 32) + y;
+}
+
+// A move not yet tried from a state (move >= 0), or a state whose moves
+// are still to be queued (move < 0). Moves are queued with a hopeful guess
+// of what they gain and only tried, on a copy of the world, when their
+// turn comes; most are never tried.
+struct Open {
+    double f;
+    double h;
+    std::int64_t order;
+    std::int64_t node;
+    int move;
+};
+
+// The smallest f first; among equals the one nearer the exit, then the
+// older: the order depends on nothing but the search itself.
+struct Later {
+    bool operator()(const Open& a, const Open& b) const {
+        if (a.f != b.f) return a.f > b.f;
+        if (a.h != b.h) return a.h > b.h;
+        return a.order > b.order;
+    }
+};
+
+Replay RouteTo(const std::vector<Node>& nodes, std::int64_t node, Move last) {
+    std::vector<Move> chain{last};
+    for (; node > 0; node = nodes[static_cast<size_t>(node)].parent) chain.push_back(nodes[static_cast<size_t>(node)].move);
+    Replay route;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        route.Inputs.insert(route.Inputs.end(), it->steps, PlayerInput{it->mask});
+    }
+    return route;
+}
+
+std::vector<std::pair<float, float>> TrailOf(World world, const Replay& route) {
+    std::vector<std::pair<float, float>> trail;
+    trail.reserve(route.Inputs.size());
+    for (const PlayerInput input : route.Inputs) {
+        world.Step(input);
+        const PhysicsBody& p = world.player().Body;
+        trail.emplace_back(p.X + p.W / 2, p.Y + p.H / 2);
+    }
+    return trail;
+}
+
+}  // namespace
+
+SolveResult Solve(const World& start, const SolveOptions& options) {
+    using Clock = std::chrono::steady_clock;
+    const auto began = Clock::now();
+    SolveResult result;
+    result.furthestX = start.player().Body.X;
+    result.furthestY = start.player().Body.Y;
+    if (start.WonAtStep() > 0) {
+        result.outcome = SolveResult::Outcome::Winnable;
+        return result;
+    }
+    const Goal goal(start.Tiles(), start.player().Body);
+    if (!goal.Exists()) {
+        result.exhausted = true;
+        return result;
+    }
+    const float bottom = start.Tiles().BottomBound();
+
+    std::vector<Node> nodes{{-1, 0, goal.From(start.player().Body), 0, {0, 0}}};
+    // A node's world is kept as long as moves from it may still be tried.
+    std::vector<std::unique_ptr<World>> worlds;
+    worlds.push_back(std::make_unique<World>(start));
+    std::unordered_set<std::string> seen{KeyOf(start)};
+    std::unordered_map<std::int64_t, int> visits{{PlaceOf(start.player()), 1}};
+    std::priority_queue<Open, std::vector<Open>, Later> open;
+    std::int64_t order = 0;
+    double nearest = nodes[0].estimate.steps;
+    open.push({options.greed * nearest, nearest, order++, 0, -1});
+    result.states = 1;
+
+    while (!open.empty()) {
+        if (options.stop.stop_requested() ||
+            (options.secondsLimit > 0 && result.nodes % 256 == 0 &&
+             std::chrono::duration<double>(Clock::now() - began).count() > options.secondsLimit)) {
+            result.outcome = SolveResult::Outcome::GaveUp;
+            return result;
+        }
+        const Open entry = open.top();
+        open.pop();
+        const Node from = nodes[static_cast<size_t>(entry.node)];
+        const std::uint8_t toward = from.estimate.toward;
+        if (entry.move < 0) {
+            ++result.expanded;
+            const Player& player = worlds[static_cast<size_t>(entry.node)]->player();
+            const bool holdUp = HoldsUp(player);
+            const bool plainFall = InPlainFall(player);
+            for (int m = 0; m < static_cast<int>(std::size(Moves)); ++m) {
+                const Move move = Moves[m];
+                if ((move.mask & Toward) != 0 && toward == 0) continue;
+                if (holdUp && (move.mask & U) == 0) continue;
+                if (plainFall && (move.mask & (U | D)) != 0) continue;
+                // Walking toward the exit is hoped to gain its steps; the
+                // truth comes when the move is tried.
+                const bool gains = toward != 0 && ((move.mask & Toward) != 0 || (move.mask & (L | R | D)) == toward);
+                const double hoped = gains ? std::max(0.0, from.estimate.steps - move.steps) : from.estimate.steps;
+                const double g = static_cast<double>(from.steps + move.steps);
+                open.push({g + options.greed * hoped + from.crowding, hoped, order++, entry.node, m});
+            }
+            continue;
+        }
+        if (result.nodes >= options.nodeBudget) return result;
+        ++result.nodes;
+        Move move = Moves[entry.move];
+        if ((move.mask & Toward) != 0) move.mask = static_cast<std::uint8_t>((move.mask & ~Toward) | toward);
+        World next = *worlds[static_cast<size_t>(entry.node)];
+        std::uint8_t taken = 0;
+        bool died = false;
+        while (taken < move.steps) {
+            next.Step(PlayerInput{move.mask});
+            ++taken;
+            if (next.WonAtStep() > 0) break;
+            if (next.player().IsDead()) {
+                died = true;
+                break;
+            }
+        }
+        // A death starts the level over: nothing gained.
+        if (died) continue;
+        if (next.WonAtStep() > 0) {
+            result.outcome = SolveResult::Outcome::Winnable;
+            result.route = RouteTo(nodes, entry.node, {move.mask, taken});
+            result.trail = TrailOf(start, result.route);
+            return result;
+        }
+        const Player& player = next.player();
+        // Below every tile nothing can catch the fall.
+        if (!player.IsClimbing() && player.Body.Y > bottom) continue;
+        if (!seen.insert(KeyOf(next)).second) continue;
+        ++result.states;
+        const Goal::Estimate estimate = goal.From(player.Body);
+        if (estimate.steps < nearest) {
+            nearest = estimate.steps;
+            result.furthestX = player.Body.X;
+            result.furthestY = player.Body.Y;
+        }
+        const std::int64_t steps = from.steps + taken;
+        const double crowding = Crowding * visits[PlaceOf(player)]++;
+        const auto id = static_cast<std::int64_t>(nodes.size());
+        nodes.push_back({entry.node, steps, estimate, crowding, move});
+        worlds.push_back(std::make_unique<World>(std::move(next)));
+        open.push({static_cast<double>(steps) + options.greed * estimate.steps + crowding, estimate.steps, order++,
+                   id, -1});
+    }
+    result.exhausted = true;
+    return result;
+}
+
+std::string SolveHeadline(const SolveResult& result) {
+    switch (result.outcome) {
+        case SolveResult::Outcome::Winnable:
+            return Sprintf("solve: winnable in %d steps", static_cast<std::int64_t>(result.route.Inputs.size()));
+        case SolveResult::Outcome::GaveUp:
+            return Sprintf("solve: gave up after %d nodes", result.nodes);
+        case SolveResult::Outcome::NoRoute:
+            break;
+    }
+    const auto x = leveljson::FormatFloat32(result.furthestX, "x");
+    const auto y = leveljson::FormatFloat32(result.furthestY, "y");
+    return Sprintf("solve: no route found; furthest point (%s, %s)", x ? *x : std::string("NaN"),
+                   y ? *y : std::string("NaN"));
+}
+
+std::string DescribeSolve(const SolveResult& result) {
+    std::string out = SolveHeadline(result) + "\n";
+    if (result.outcome == SolveResult::Outcome::NoRoute && !result.exhausted) {
+        out += Sprintf("solve: the search stopped at its budget of %d nodes; a longer search may find a route\n",
+                       result.nodes);
+    }
+    return out;
+}
+
+void BackgroundSolve::Start(World start, SolveOptions options) {
+    Cancel();
+    auto slot = std::make_shared<Slot>();
+    slot_ = slot;
+    thread_ = std::jthread([slot, start = std::move(start), options](std::stop_token stop) mutable {
+        options.stop = stop;
+        SolveResult result = Solve(start, options);
+        const std::lock_guard lock(slot->mutex);
+        slot->result = std::move(result);
+        slot->finished = true;
+    });
+}
+
+void BackgroundSolve::Cancel() {
+    if (thread_.joinable()) {
+        thread_.request_stop();
+        thread_.join();
+    }
+    slot_.reset();
+}
+
+bool BackgroundSolve::Finished() const {
+    if (!slot_) return true;
+    const std::lock_guard lock(slot_->mutex);
+    return slot_->finished;
+}
+
+std::optional<SolveResult> BackgroundSolve::Take() {
+    if (!slot_) return std::nullopt;
+    std::optional<SolveResult> result;
+    {
+        const std::lock_guard lock(slot_->mutex);
+        if (!slot_->finished) return std::nullopt;
+        result = std::move(slot_->result);
+    }
+    if (thread_.joinable()) thread_.join();
+    slot_.reset();
+    return result;
+}
+
+}  // namespace cloudhop

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command_line.hpp"
+
+namespace cloudhop {
+namespace {
+
+TEST(CommandLine, SolveTakesAnOptionalFolderAndAnOutFile) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::string> level;
+        std::optional<std::string> out;
+    };
+    const Case cases[] = {
+        {{"--solve"}, std::nullopt, std::nullopt},
+        {{"--solve", "levels/mine"}, "levels/mine", std::nullopt},
+        {{"--solve", "--out", "route.replay"}, std::nullopt, "route.replay"},
+        {{"--solve", "levels/mine", "--out", "route.replay"}, "levels/mine", "route.replay"},
+        {{"--out", "route.replay", "--solve", "levels/mine"}, "levels/mine", "route.replay"},
+        {{"--level", "levels/mine", "--solve"}, "levels/mine", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto parsed = ParseCommandLine(c.args);
+        ASSERT_TRUE(parsed) << c.args.size() << " " << parsed.error().Message();
+        EXPECT_TRUE(parsed->solve);
+        EXPECT_EQ(parsed->level, c.level);
+        EXPECT_EQ(parsed->out, c.out);
+    }
+}
+
+TEST(CommandLine, RefusesSolveCombinationsThatMakeNoSense) {
+    const std::vector<std::vector<std::string>> refused = {
+        {"--solve", "a", "--level", "b"},
+        {"--level", "b", "--solve", "a"},
+        {"--solve", "--replay", "r.replay"},
+        {"--record", "r.replay", "--solve"},
+        {"--out", "route.replay"},
+        {"--solve", "--out"},
+    };
+    for (const auto& args : refused) {
+        auto parsed = ParseCommandLine(args);
+        ASSERT_FALSE(parsed) << args.front() << " " << args.back();
+        EXPECT_NE(parsed.error().Message().find("usage: game"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace cloudhop
