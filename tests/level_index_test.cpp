@@ -269,6 +269,15 @@ TEST(Progress, ABrokenFileCountsAsNothingWonAndIsKept) {
         Progress after = Progress::Load(path, [&](const std::string& line) { warnings.push_back(line); });
         EXPECT_TRUE(after.Won("level.json"));
         EXPECT_EQ(warnings.size(), 1u);
+
+        // Broken again: the first broken copy stays as it was.
+        WriteText(path, "{ broken again");
+        Progress again = Progress::Load(path, [&](const std::string& line) { warnings.push_back(line); });
+        ASSERT_EQ(warnings.size(), 2u);
+        EXPECT_NE(warnings[1].find("kept as " + path + ".broken-2 "), std::string::npos) << warnings[1];
+        ASSERT_TRUE(again.MarkWon("level.json"));
+        EXPECT_EQ(ReadText(path + ".broken"), broken);
+        EXPECT_EQ(ReadText(path + ".broken-2"), "{ broken again");
     }
 }
 

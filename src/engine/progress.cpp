@@ -61,9 +61,16 @@ Progress Progress::Load(const std::string& path, const std::function<void(const 
     }
     auto won = ParseProgress(*bytes);
     if (!won) {
-        warn(Sprintf("%s: %s; no level counts as won, and the file is kept as %s.broken at the next win", path,
-                     won.error().Message(), path));
-        progress.brokenOnDisk_ = true;
+        // A name no earlier broken copy holds, so none is written over.
+        std::string aside = path + ".broken";
+        std::error_code ec;
+        for (int n = 2; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found;
+             ++n) {
+            aside = Sprintf("%s.broken-%d", path, n);
+        }
+        warn(Sprintf("%s: %s; no level counts as won, and the file is kept as %s at the next win", path,
+                     won.error().Message(), aside));
+        progress.brokenAside_ = std::move(aside);
         return progress;
     }
     progress.won_ = std::move(*won);
@@ -71,14 +78,14 @@ Progress Progress::Load(const std::string& path, const std::function<void(const 
 }
 
 Result<> Progress::MarkWon(const std::string& key) {
-    if (!won_.insert(key).second && !brokenOnDisk_) return {};
+    if (!won_.insert(key).second && brokenAside_.empty()) return {};
     if (path_.empty()) return {};
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
-    if (brokenOnDisk_) {
-        std::filesystem::rename(path_, path_ + ".broken", ec);
+    if (!brokenAside_.empty()) {
+        std::filesystem::rename(path_, brokenAside_, ec);
         if (ec) return Fail(Errorf("%s: keep the broken file: %s", path_, ec.message()));
-        brokenOnDisk_ = false;
+        brokenAside_.clear();
     }
     if (auto written = WriteFileSafely(path_, EncodeProgress(won_)); !written) {
         return Fail(written.error());

@@ -25,8 +25,8 @@ public:
 
     // Reads the file. A missing file is no progress; a broken one is
     // reported once through `warn`, counts as no progress and is kept: the
-    // next save moves it aside to progress.json.broken instead of
-    // overwriting it.
+    // next save moves it aside to progress.json.broken (or .broken-2 and on,
+    // when that is taken) instead of overwriting it.
     static Progress Load(const std::string& path, const std::function<void(const std::string&)>& warn);
 
     bool Won(std::string_view key) const { return won_.contains(std::string(key)); }
@@ -38,7 +38,8 @@ public:
 private:
     std::string path_;
     std::set<std::string> won_;
-    bool brokenOnDisk_ = false;
+    // Where a broken file goes at the next save; empty when none waits.
+    std::string brokenAside_;
 };
 
 Result<std::set<std::string>> ParseProgress(std::string_view json);
