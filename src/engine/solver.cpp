@@ -9,6 +9,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "engine/commons.hpp"
 #include "engine/level_json.hpp"
 
@@ -514,6 +518,12 @@ void BackgroundSolve::Start(World start, SolveOptions options) {
     thread_ = std::jthread([slot, start = std::move(start), options](std::stop_token stop) mutable {
         options.stop = stop;
         SolveResult result = Solve(start, options);
+#ifdef __GLIBC__
+        // The search's many small states were freed into this thread's
+        // arena, which would otherwise keep them resident for the rest of
+        // the run: a check of a large level holds up to about 100 MiB.
+        malloc_trim(0);
+#endif
         const std::lock_guard lock(slot->mutex);
         slot->result = std::move(result);
         slot->finished = true;

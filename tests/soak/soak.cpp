@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/assets.hpp"
@@ -346,6 +347,12 @@ int Soak(const Options& options) {
             std::fprintf(stderr, "soak: round %zu did not end in the menu\n", n);
             status = 1;
         }
+        // A save starts the editor's winnability check, whose search holds
+        // memory while it runs: measure between checks, not inside one.
+        for (int waited = 0; screens.editor()->Checking() && waited < 60000; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        screens.editor()->Poll();
         const SDLRenderer& renderer = *screens.renderer();
         samples.push_back({n, elapsed(), ResidentBytes(), renderer.TextureCount() + renderer.DebugTextureCount()});
         if (n == static_cast<size_t>(options.warmupRounds)) PrintSample("warm", samples.back());
