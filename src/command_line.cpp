@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "engine/assets.hpp"
 #include "engine/files.hpp"
@@ -46,6 +47,22 @@ LevelFiles FilesFor(const CommandLine& command) {
 void Print(const std::string& text) {
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
+}
+
+// The level the command names, started; on failure one line on standard
+// error under `what`.
+std::optional<World> StartLevel(const LevelFiles& files, const char* what) {
+    auto level = LoadLevel(files.level, files.entities, files.settings);
+    if (!level) {
+        std::fprintf(stderr, "%s: %s\n", what, level.error().Message().c_str());
+        return std::nullopt;
+    }
+    auto world = level->NewWorld();
+    if (!world) {
+        std::fprintf(stderr, "%s: %s\n", what, world.error().Message().c_str());
+        return std::nullopt;
+    }
+    return std::move(*world);
 }
 
 }  // namespace
@@ -106,17 +123,8 @@ int RunReplayCommand(const CommandLine& command) {
         std::fprintf(stderr, "replay: %s\n", replay.error().Message().c_str());
         return 2;
     }
-    const LevelFiles files = FilesFor(command);
-    auto level = LoadLevel(files.level, files.entities, files.settings);
-    if (!level) {
-        std::fprintf(stderr, "replay: %s\n", level.error().Message().c_str());
-        return 2;
-    }
-    auto world = level->NewWorld();
-    if (!world) {
-        std::fprintf(stderr, "replay: %s\n", world.error().Message().c_str());
-        return 2;
-    }
+    auto world = StartLevel(FilesFor(command), "replay");
+    if (!world) return 2;
     Print(DescribeOutcome("replay", RunReplay(std::move(*world), *replay)));
     return 0;
 }
@@ -131,16 +139,8 @@ int RunSolveCommand(const CommandLine& command) {
             return 2;
         }
     }
-    auto level = LoadLevel(files.level, files.entities, files.settings);
-    if (!level) {
-        std::fprintf(stderr, "solve: %s\n", level.error().Message().c_str());
-        return 2;
-    }
-    auto world = level->NewWorld();
-    if (!world) {
-        std::fprintf(stderr, "solve: %s\n", world.error().Message().c_str());
-        return 2;
-    }
+    auto world = StartLevel(files, "solve");
+    if (!world) return 2;
     const SolveResult result = Solve(*world);
     Print(DescribeSolve(result));
     if (result.outcome != SolveResult::Outcome::Winnable) return 1;
@@ -171,17 +171,8 @@ int RunSoftlockSearchCommand(const CommandLine& command) {
         }
         options.seed = *seed;
     }
-    const LevelFiles files = FilesFor(command);
-    auto level = LoadLevel(files.level, files.entities, files.settings);
-    if (!level) {
-        std::fprintf(stderr, "softlock: %s\n", level.error().Message().c_str());
-        return 2;
-    }
-    auto world = level->NewWorld();
-    if (!world) {
-        std::fprintf(stderr, "softlock: %s\n", world.error().Message().c_str());
-        return 2;
-    }
+    auto world = StartLevel(FilesFor(command), "softlock");
+    if (!world) return 2;
     const SoftlockSearchResult result = SearchSoftlocks(*world, options);
     Print(Sprintf("softlock: searched %d places, as far as x %d\n", result.places,
                   static_cast<std::int64_t>(result.farthestX)));

@@ -7,6 +7,7 @@
 #include "engine/commons.hpp"
 #include "engine/replay.hpp"
 #include "engine/world.hpp"
+#include "support/snapshots.hpp"
 #include "support/tiny_world.hpp"
 
 // Coins, the coins of bumped blocks, spikes, flags, snails and bees, each
@@ -293,16 +294,7 @@ TEST_F(TouchTest, NewStateIsInTheFingerprintAndSnapshotsKeepIt) {
     Start({"................", "......B.........", "................", "..o.g.....F.....", "...........^....",
            "################"},
           {{"snail_idle", 12, 3, false}, {"bee_a", 9, 1, true}});
-    std::vector<PlayerInput> inputs;
-    for (int i = 0; i < 900; ++i) inputs.push_back(PlayerInput{static_cast<std::uint8_t>((i * 5 / 17) % 16)});
-    for (int i = 0; i < 300; ++i) world->Step(inputs[static_cast<size_t>(i)]);
-    World snapshot = *world;
-    ASSERT_EQ(snapshot.Fingerprint(), world->Fingerprint());
-    for (size_t i = 300; i < inputs.size(); ++i) {
-        world->Step(inputs[i]);
-        snapshot.Step(inputs[i]);
-        ASSERT_EQ(snapshot.Fingerprint(), world->Fingerprint()) << "step " << i;
-    }
+    testing_support::ExpectSnapshotStepsAsOriginal(*world, testing_support::ChurningInputs(900, 5, 17), 300);
     World other = *world;
     other.Step({});
     World same = *world;

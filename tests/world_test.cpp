@@ -4,6 +4,7 @@
 
 #include "engine/commons.hpp"
 #include "engine/world.hpp"
+#include "support/snapshots.hpp"
 #include "support/tiny_world.hpp"
 
 // The rules of the level in play, on small hand-built levels.
@@ -314,16 +315,8 @@ TEST_F(WorldTest, BumpingABlockChangesPlayNotTheDesign) {
 TEST_F(WorldTest, SnapshotsStepExactlyAsTheOriginal) {
     Start({"..........", "..........", "...B..H...", "......H...", "..~...H...", "##.#######"},
           {{5, 3}, {8, 4}});
-    std::vector<PlayerInput> inputs;
-    for (int i = 0; i < 900; ++i) inputs.push_back(PlayerInput{static_cast<std::uint8_t>((i * 7 / 13) % 16)});
-    for (int i = 0; i < 300; ++i) world->Step(inputs[static_cast<size_t>(i)]);
-    World snapshot = *world;
-    ASSERT_EQ(snapshot.Fingerprint(), world->Fingerprint());
-    for (size_t i = 300; i < inputs.size(); ++i) {
-        world->Step(inputs[i]);
-        snapshot.Step(inputs[i]);
-        ASSERT_EQ(snapshot.Fingerprint(), world->Fingerprint()) << "step " << i;
-    }
+    const World snapshot =
+        testing_support::ExpectSnapshotStepsAsOriginal(*world, testing_support::ChurningInputs(900, 7, 13), 300);
     // And a restored snapshot repeats the run.
     World again = snapshot;
     EXPECT_EQ(again.Fingerprint(), world->Fingerprint());
