@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/file_size_limit.hpp"
-#include "world/fixtures.hpp"
+#include "support/fixtures.hpp"
 
 namespace cloudhop {
 namespace {

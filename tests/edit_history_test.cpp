@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "world/fixtures.hpp"
+#include "support/fixtures.hpp"
 
 namespace cloudhop {
 namespace {

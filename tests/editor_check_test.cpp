@@ -11,7 +11,7 @@
 #include "support/editor_rig.hpp"
 #include "support/offscreen_canvas.hpp"
 #include "support/tiny_world.hpp"
-#include "world/fixtures.hpp"
+#include "support/fixtures.hpp"
 
 // The editor's check that the level as designed can be won: K and Return
 // start it in the background, its answer is printed and shown, and its

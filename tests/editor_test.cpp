@@ -10,7 +10,7 @@
 #include "engine/editor.hpp"
 #include "support/captured_output.hpp"
 #include "support/editor_rig.hpp"
-#include "world/fixtures.hpp"
+#include "support/fixtures.hpp"
 
 namespace cloudhop {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "support/file_size_limit.hpp"
-#include "world/fixtures.hpp"
+#include "support/fixtures.hpp"
 
 namespace cloudhop {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "support/child_process.hpp"
 #include "support/file_size_limit.hpp"
-#include "world/fixtures.hpp"
+#include "support/fixtures.hpp"
 
 namespace cloudhop {
 namespace {

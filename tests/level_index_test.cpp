@@ -10,7 +10,7 @@
 #include "engine/progress.hpp"
 #include "engine/replay.hpp"
 #include "engine/solver.hpp"
-#include "world/fixtures.hpp"
+#include "support/fixtures.hpp"
 
 // The levels folder and its index, and the progress file.
 namespace cloudhop {

@@ -7,7 +7,7 @@
 
 #include "engine/entity.hpp"
 #include "engine/tile.hpp"
-#include "world/fixtures.hpp"
+#include "support/fixtures.hpp"
 
 namespace cloudhop {
 namespace {

@@ -12,7 +12,7 @@
 #include "screens.hpp"
 #include "support/offscreen_canvas.hpp"
 #include "support/sdl_events.hpp"
-#include "world/fixtures.hpp"
+#include "support/fixtures.hpp"
 
 // The real screens over a folder of levels: choosing levels, winning them,
 // and making new ones from the menu.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/tile.hpp"
-#include "world/fixtures.hpp"
+#include "support/fixtures.hpp"
 
 namespace cloudhop {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/player.hpp"
 #include "support/reference_tiles.hpp"
 #include "support/tiny_world.hpp"
-#include "world/fixtures.hpp"
+#include "support/fixtures.hpp"
 
 // The indexed queries and mask collisions against the reference written from
 // the rules alone, on random worlds, some read through the level reader with

@@ -5,7 +5,7 @@
 #include "engine/tile.hpp"
 #include "engine/tile_render.hpp"
 #include "support/offscreen_canvas.hpp"
-#include "world/fixtures.hpp"
+#include "support/fixtures.hpp"
 
 namespace cloudhop {
 namespace {

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "support/child_process.hpp"
-#include "world/fixtures.hpp"
+#include "support/fixtures.hpp"
 
 namespace cloudhop {
 namespace {
