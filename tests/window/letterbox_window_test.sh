@@ -14,9 +14,8 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [[ $(window_size "$win") == 1920x1080 ]] || fail "window did not resize"
-sleep 0.5
 shot="$TMP/letterbox.png"
-screenshot "$win" "$shot"
+screenshot_when "$win" "$shot" 0 540 0,0,0
 
 # Bars: 320 px left and right, 180 px top and bottom.
 expect_pixel "$shot" 0 540 0,0,0
@@ -36,7 +35,7 @@ expect_pixel "$shot" 330 190 100,150,200
 # centred between black bars, and a click on the shrunk "Start New" starts.
 resize_window "$win" 1000 300
 shot="$TMP/small.png"
-screenshot "$win" "$shot"
+screenshot_when "$win" "$shot" 100 150 0,0,0
 expect_pixel "$shot" 100 150 0,0,0
 expect_pixel "$shot" 900 150 0,0,0
 expect_pixel "$shot" 240 5 100,150,200

@@ -115,6 +115,17 @@ pixel() {
     | sed -n '2s/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
 }
 
+# Screenshots the window into FILE until pixel (X, Y) is COLOUR or about
+# five seconds have passed: the frame after a resize can come late on a
+# loaded machine. The last screenshot stays in FILE for the checks.
+screenshot_when() {
+  for _ in $(seq 50); do
+    screenshot "$1" "$2"
+    [[ $(pixel "$2" "$3" "$4") == "$5" ]] && return 0
+    sleep 0.1
+  done
+}
+
 expect_pixel() {
   local got
   got=$(pixel "$1" "$2" "$3")
