@@ -1,11 +1,17 @@
 # Helpers for window tests that drive the editor: pointer positions are
 # given in canvas pixels and turned into window positions by the window's
 # scale (SCALE) and the offset of the canvas in it (OX, OY).
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+declare -F make_sandbox >/dev/null || source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-ATLAS="$BUILD_DIR/Resources/assets/spritesheet-tiles-default.xml"
-ATLAS_PNG="$BUILD_DIR/Resources/assets/spritesheet-tiles-default.png"
-[[ -f $ATLAS ]] || fail "no tile atlas at $ATLAS"
+# The tile atlas of the game under test: the build's, unless a test runs
+# another copy (an installed one) and names its assets folder.
+use_atlas() {
+  ATLAS="$1/spritesheet-tiles-default.xml"
+  ATLAS_PNG="$1/spritesheet-tiles-default.png"
+  [[ -f $ATLAS ]] || fail "no tile atlas at $ATLAS"
+}
+use_atlas "$BUILD_DIR/Resources/assets"
+# The level file the game saves (the sandbox's unless a test says otherwise).
 LEVEL="$TMP/game/Resources/level.json"
 ENTITIES="$TMP/game/Resources/entities.json"
 
@@ -54,6 +60,15 @@ pick_tile() {
   ((index < 56)) || fail "$1 is not on the picker's first page"
   press i
   click_at $((355 + 70 * (index % 8) + 32)) $((130 + 70 * (index / 8) + 32))
+}
+
+# Places tile $1 in grid cell ($2, $3) through the picker and saves.
+place_and_save() {
+  press 1
+  pick_tile "$1"
+  click_cell "$2" "$3"
+  press Return
+  sleep 0.3
 }
 
 # Clicks in the canvas cell ($1, $2) of the view, not at its centre: the

@@ -4,7 +4,7 @@
 # folder read-only and a fresh HOME, the editor saves into the user's data
 # folder, says so, and the next start shows the edit.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/install_editor_lib.sh"
+source "$(dirname "$0")/editor_lib.sh"
 
 APP_ID=io.github.cloudhop.Cloudhop
 DEST="$TMP/dest"
@@ -45,7 +45,8 @@ start_and_play
 place_and_save "$TILE" 5 2
 expect_output_line "editor: tilemap saved to $USER_DATA/level.json"
 expect_output_line "editor: entities saved to $USER_DATA/entities.json"
-expect_saved_last "$TILE" 5 2 "$USER_DATA/level.json"
+LEVEL="$USER_DATA/level.json"
+expect_saved_last "$TILE" 5 2
 grep -q '"entities": \[' "$USER_DATA/entities.json" || fail "entities.json not written in the user folder"
 [[ $(sha256sum "$SHARE/level.json" "$SHARE/entities.json") == "$shipped" ]] || fail "the installed level changed"
 [[ -z $(ls -A "$TMP/elsewhere") ]] || fail "the game wrote into its working directory: $(ls -A "$TMP/elsewhere")"
