@@ -3,15 +3,6 @@
 # the same in a 2560x1440 window, where the tile must land under the pointer.
 source "$(dirname "$0")/editor_lib.sh"
 
-# Places tile $1 in grid cell ($2, $3) through the picker and saves.
-place_and_save() {
-  press 1
-  pick_tile "$1"
-  click_cell "$2" "$3"
-  press Return
-  sleep 0.3
-}
-
 start_xvfb
 make_sandbox
 

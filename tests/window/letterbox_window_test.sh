@@ -15,7 +15,7 @@ for _ in $(seq 50); do
 done
 [[ $(window_size "$win") == 1920x1080 ]] || fail "window did not resize"
 shot="$TMP/letterbox.png"
-screenshot_when "$win" "$shot" 0 540 0,0,0
+screenshot_until "$win" "$shot" pixels_are "$shot" 0 540 0,0,0 1919 540 0,0,0 320 180 100,150,200 1599 899 100,150,200
 
 # Bars: 320 px left and right, 180 px top and bottom.
 expect_pixel "$shot" 0 540 0,0,0
@@ -35,7 +35,7 @@ expect_pixel "$shot" 330 190 100,150,200
 # centred between black bars, and a click on the shrunk "Start New" starts.
 resize_window "$win" 1000 300
 shot="$TMP/small.png"
-screenshot_when "$win" "$shot" 100 150 0,0,0
+screenshot_until "$win" "$shot" pixels_are "$shot" 100 150 0,0,0 900 150 0,0,0 240 5 100,150,200 760 295 100,150,200
 expect_pixel "$shot" 100 150 0,0,0
 expect_pixel "$shot" 900 150 0,0,0
 expect_pixel "$shot" 240 5 100,150,200

@@ -36,6 +36,13 @@ start_xvfb() {
   done
   [[ -s $TMP/display ]] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$TMP/display")"
+  # The display is named before it always answers: on a loaded machine the
+  # game's first connection was once refused ("x11 not available").
+  for _ in $(seq 50); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "Xvfb on $DISPLAY does not answer: $(cat "$TMP/xvfb.log")"
 }
 
 # A window manager in the Xvfb: without one, X windows cannot be made
@@ -115,14 +122,29 @@ pixel() {
     | sed -n '2s/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
 }
 
-# Screenshots the window into FILE until pixel (X, Y) is COLOUR or about
-# five seconds have passed: the frame after a resize can come late on a
-# loaded machine. The last screenshot stays in FILE for the checks.
-screenshot_when() {
+# Screenshots window $1 into file $2 until the command after them succeeds
+# or about five seconds have passed: the frame after a resize can come late
+# on a loaded machine, and a shot taken meanwhile may show the old frame, a
+# cleared window or a frame drawn before the renderer saw the new size. The
+# last screenshot stays in the file for the checks.
+screenshot_until() {
+  local win=$1 file=$2
+  shift 2
   for _ in $(seq 50); do
-    screenshot "$1" "$2"
-    [[ $(pixel "$2" "$3" "$4") == "$5" ]] && return 0
+    screenshot "$win" "$file"
+    "$@" && return 0
     sleep 0.1
+  done
+}
+
+# True when every "X Y COLOUR" given holds in the PNG $1.
+pixels_are() {
+  local file=$1 x y colour
+  shift
+  while (($#)); do
+    x=$1 y=$2 colour=$3
+    shift 3
+    [[ $(pixel "$file" "$x" "$y") == "$colour" ]] || return 1
   done
 }
 
