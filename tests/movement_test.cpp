@@ -22,9 +22,9 @@ constexpr PlayerInput Left{PlayerInput::Left};
 constexpr PlayerInput Right{PlayerInput::Right};
 constexpr PlayerInput Up{PlayerInput::Up};
 
-// The grass tiles' top corners are rounded off over this many rows: a sole
-// on such a corner stands that much below the top.
-constexpr float CornerRounding = 7;
+// The grass tiles' top corners are rounded off: a sole on such a corner,
+// its toe out over the edge, stands up to this far below the top.
+constexpr float CornerSink = 9;
 
 float Feet(const World& world) { return world.player().Body.Y + world.player().Body.H; }
 
@@ -84,7 +84,7 @@ TEST(MovementReplays, TapsOffALedgeNeverHangThePlayerBelowItsTop) {
         for (int i = 0; i < 9; ++i) {
             world.Step(i < 3 ? Left : Nothing);
             if (!world.player().Body.OnGround) continue;
-            EXPECT_LE(Feet(world), 576 + CornerRounding) << "tap " << tap << " at x " << world.player().Body.X;
+            EXPECT_LE(Feet(world), 576 + CornerSink) << "tap " << tap << " at x " << world.player().Body.X;
             if (i == 8) {
                 EXPECT_TRUE(Jumps(world)) << "tap " << tap << " at x " << world.player().Body.X;
             }
@@ -166,6 +166,34 @@ TEST(MovementReplays, ClimbingOutAtTheTopOfTheLadderEndsStandingOnIt) {
     EXPECT_GT(Feet(down), LadderTop + 50);
 
     EXPECT_TRUE(Jumps(world));
+}
+
+// Jumps from the sand ledge at column 73 toward the cloud at columns 76 and
+// 77, every run-up and every hold of Up. Coming down beside the cloud's left
+// end once left the player standing on the toe of his jumping picture,
+// the rest of him in the air over the water, for as long as no key was
+// pressed: his standing picture reaches lower than that toe and did not fit
+// there, so the jumping one was kept. Now he stands up on the corner.
+TEST(MovementReplays, LandingAtTheCloudsEndLeavesHimOnHisFeet) {
+    const World start = TilesOnlyWorld(DataLevel(), 73 * 64 + 8, 480);
+    int landings = 0;
+    for (int run = 5; run <= 60; ++run) {
+        for (int hold = 1; hold <= 40; ++hold) {
+            World world = start;
+            for (int i = 0; i < 30; ++i) world.Step(Nothing);
+            for (int i = 0; i < 120; ++i) {
+                world.Step(PlayerInput{static_cast<std::uint8_t>((i < run ? PlayerInput::Right : 0) |
+                                                                 (i < hold ? PlayerInput::Up : 0))});
+            }
+            for (int i = 0; i < 30; ++i) world.Step(Nothing);
+            const Player& p = world.player();
+            if (p.IsDead() || !p.Body.OnGround) continue;
+            ++landings;
+            ASSERT_EQ(p.CurrentPose(), Pose::Idle)
+                << "run " << run << ", hold " << hold << ": at (" << p.Body.X << ", " << p.Body.Y << ")";
+        }
+    }
+    EXPECT_GT(landings, 100);
 }
 
 // Every soft-lock the search has found is kept as a replay of the shipped

@@ -323,9 +323,23 @@ Pose Player::wantedPose() const {
 void Player::settlePose(const TileQueries& tiles) {
     const Pose wanted = wantedPose();
     if (wanted == pose_) return;
-    const auto fits = [&](Pose pose) { return !tiles.Collides(Body.X, Body.Y, Body.W, Body.H, art_->Of(pose)); };
+    const auto fits = [&](Pose pose, float lift = 0) {
+        return !tiles.Collides(Body.X, Body.Y - lift, Body.W, Body.H, art_->Of(pose));
+    };
     // Where the old pose does not fit either, nothing is kept by keeping it.
-    if (fits(wanted) || !fits(pose_)) pose_ = wanted;
+    if (fits(wanted) || !fits(pose_)) {
+        pose_ = wanted;
+        return;
+    }
+    // Landed on the toe of a wider pose at a ledge's corner: he stands up on
+    // the corner, by no more than a step, rather than stay there in the air.
+    if (!Body.OnGround || climbing) return;
+    for (int lift = 1; lift <= SoleRows; ++lift) {
+        if (!fits(wanted, static_cast<float>(lift))) continue;
+        Body.Y -= static_cast<float>(lift);
+        pose_ = wanted;
+        return;
+    }
 }
 
 SpritePtr Player::currentSprite() const {

@@ -109,7 +109,20 @@ wait_window() {
     sleep 0.1
   done
   [[ -n $id ]] || fail "no window titled Game"
-  echo "$id"
+  # The window shows before the game has loaded and drawn; a resize sent
+  # meanwhile was once undone by SDL when the game got round to its events.
+  # Whatever the game shows first, the middle of the window is not black.
+  local size shot="$TMP/first-frame.png"
+  for _ in $(seq 100); do
+    size=$(window_size "$id")
+    if screenshot "$id" "$shot" 2>/dev/null \
+      && [[ $(pixel "$shot" $((${size%x*} / 2)) $((${size#*x} / 2))) != 0,0,0 ]]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the game drew nothing in its window"
 }
 
 window_size() { xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}'; }
