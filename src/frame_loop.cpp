@@ -7,6 +7,7 @@
 #include "engine/preferences.hpp"
 #include "engine/sdl_handles.hpp"
 #include "frame_pacer.hpp"
+#include "x11_errors.hpp"
 
 namespace cloudhop {
 
@@ -122,6 +123,7 @@ Result<> Shell::Start() {
     SDL_SetAppMetadata("Cloudhop", nullptr, "io.github.cloudhop.Cloudhop");
     sdlUp_ = true;
     if (!SDL_Init(SDL_INIT_VIDEO)) return Fail(SDLError());
+    ForgiveX11WindowRaces();
     // The game is whole without gamepads.
     (void)SDL_InitSubSystem(SDL_INIT_GAMEPAD);
     SDL_Window* window = nullptr;
