@@ -114,8 +114,8 @@ wait_window() {
   # Whatever the game shows first, the middle of the window is not black.
   local size shot="$TMP/first-frame.png"
   for _ in $(seq 100); do
-    size=$(window_size "$id")
-    if screenshot "$id" "$shot" 2>/dev/null \
+    size=$(window_size "$id" 2>/dev/null || true)
+    if [[ $size == *x* ]] && screenshot "$id" "$shot" 2>/dev/null \
       && [[ $(pixel "$shot" $((${size%x*} / 2)) $((${size#*x} / 2))) != 0,0,0 ]]; then
       echo "$id"
       return 0
