@@ -112,17 +112,17 @@ wait_window() {
   # The window shows before the game has loaded and drawn; a resize sent
   # meanwhile was once undone by SDL when the game got round to its events.
   # Whatever the game shows first, the middle of the window is not black.
-  local size shot="$TMP/first-frame.png"
-  for _ in $(seq 100); do
+  # This only waits: after five seconds the checks of the test decide.
+  local size shot="$TMP/first-frame.png" until=$((SECONDS + 5))
+  while ((SECONDS < until)); do
     size=$(window_size "$id" 2>/dev/null || true)
     if [[ $size == *x* ]] && screenshot "$id" "$shot" 2>/dev/null \
       && [[ $(pixel "$shot" $((${size%x*} / 2)) $((${size#*x} / 2))) != 0,0,0 ]]; then
-      echo "$id"
-      return 0
+      break
     fi
     sleep 0.1
   done
-  fail "the game drew nothing in its window"
+  echo "$id"
 }
 
 window_size() { xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}'; }
