@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/autosave.hpp"
-#include "engine/editor.hpp"
-#include "engine/entity.hpp"
-#include "engine/tile.hpp"
+#include "world/edit/autosave.hpp"
+#include "game/editor/editor.hpp"
+#include "world/level/entity.hpp"
+#include "world/level/tile.hpp"
 
 namespace cloudhop {
 namespace {

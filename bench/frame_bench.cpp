@@ -9,14 +9,14 @@
 #include <memory>
 #include <vector>
 
-#include "engine/commons.hpp"
-#include "engine/entity.hpp"
-#include "engine/input.hpp"
-#include "engine/sdl_handles.hpp"
-#include "engine/sdl_renderer.hpp"
-#include "engine/settings.hpp"
-#include "engine/tile.hpp"
-#include "levels/level1.hpp"
+#include "world/base/commons.hpp"
+#include "world/level/entity.hpp"
+#include "game/platform/input.hpp"
+#include "game/platform/sdl_handles.hpp"
+#include "game/platform/sdl_renderer.hpp"
+#include "world/level/settings.hpp"
+#include "world/level/tile.hpp"
+#include "game/screens/level1.hpp"
 
 namespace cloudhop {
 namespace {

@@ -15,8 +15,8 @@
 #include <sstream>
 #include <string>
 
-#include "frame_loop.hpp"
-#include "screens.hpp"
+#include "game/platform/frame_loop.hpp"
+#include "game/screens/screens.hpp"
 
 namespace cloudhop {
 namespace {

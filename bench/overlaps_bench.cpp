@@ -11,13 +11,13 @@
 #include <optional>
 #include <random>
 
-#include "engine/assets.hpp"
-#include "engine/files.hpp"
-#include "engine/level_json.hpp"
-#include "engine/physics.hpp"
-#include "engine/settings.hpp"
-#include "engine/spritesheet.hpp"
-#include "engine/tile.hpp"
+#include "world/base/assets.hpp"
+#include "world/base/files.hpp"
+#include "world/base/level_json.hpp"
+#include "world/play/physics.hpp"
+#include "world/level/settings.hpp"
+#include "world/art/spritesheet.hpp"
+#include "world/level/tile.hpp"
 #include "support/reference_tiles.hpp"
 
 namespace cloudhop {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "engine/replay.hpp"
-#include "engine/solver.hpp"
+#include "world/search/replay.hpp"
+#include "world/search/solver.hpp"
 #include "wide_level.hpp"
 
 namespace cloudhop {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/entity.hpp"
-#include "engine/tile.hpp"
+#include "world/level/entity.hpp"
+#include "world/level/tile.hpp"
 
 namespace cloudhop::bench {
 

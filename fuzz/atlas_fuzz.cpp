@@ -1,7 +1,7 @@
 // The atlas XML reader over arbitrary text.
 #include <cstdint>
 
-#include "engine/spritesheet.hpp"
+#include "world/art/spritesheet.hpp"
 #include "scratch.hpp"
 
 using namespace cloudhop;

@@ -2,7 +2,7 @@
 // to the same placements, and writing those again must give the same bytes.
 #include <cstdint>
 
-#include "engine/entity.hpp"
+#include "world/level/entity.hpp"
 #include "scratch.hpp"
 
 using namespace cloudhop;

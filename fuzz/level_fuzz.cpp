@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "engine/tile.hpp"
+#include "world/level/tile.hpp"
 #include "scratch.hpp"
 
 using namespace cloudhop;

@@ -1,7 +1,7 @@
 // The settings reader over arbitrary text.
 #include <cstdint>
 
-#include "engine/settings.hpp"
+#include "world/level/settings.hpp"
 #include "scratch.hpp"
 
 using namespace cloudhop;

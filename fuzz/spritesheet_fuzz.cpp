@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/spritesheet.hpp"
+#include "world/art/spritesheet.hpp"
 #include "scratch.hpp"
 
 using namespace cloudhop;

@@ -2,7 +2,7 @@
 // reader as they do in the game.
 #include <cstdint>
 
-#include "engine/wav.hpp"
+#include "game/platform/wav.hpp"
 #include "scratch.hpp"
 
 using namespace cloudhop;

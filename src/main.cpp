@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line.hpp"
+#include "game/command_line.hpp"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);

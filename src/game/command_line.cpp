@@ -1,17 +1,17 @@
-#include "command_line.hpp"
+#include "game/command_line.hpp"
 
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 
-#include "engine/assets.hpp"
-#include "engine/files.hpp"
-#include "engine/level_json.hpp"
-#include "engine/replay.hpp"
-#include "engine/softlock_search.hpp"
-#include "engine/solver.hpp"
-#include "screens.hpp"
+#include "world/base/assets.hpp"
+#include "world/base/files.hpp"
+#include "world/base/level_json.hpp"
+#include "world/search/replay.hpp"
+#include "world/search/softlock_search.hpp"
+#include "world/search/solver.hpp"
+#include "game/screens/screens.hpp"
 
 namespace cloudhop {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line.hpp"
+#include "game/command_line.hpp"
 
 namespace cloudhop {
 namespace {

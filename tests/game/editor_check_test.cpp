@@ -4,10 +4,10 @@
 #include <string>
 #include <thread>
 
-#include "engine/commons.hpp"
-#include "engine/editor.hpp"
-#include "engine/sdl_renderer.hpp"
-#include "engine/world.hpp"
+#include "world/base/commons.hpp"
+#include "game/editor/editor.hpp"
+#include "game/platform/sdl_renderer.hpp"
+#include "world/play/world.hpp"
 #include "support/editor_rig.hpp"
 #include "support/offscreen_canvas.hpp"
 #include "support/tiny_world.hpp"

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/commons.hpp"
-#include "engine/editor.hpp"
-#include "engine/sdl_renderer.hpp"
+#include "world/base/commons.hpp"
+#include "game/editor/editor.hpp"
+#include "game/platform/sdl_renderer.hpp"
 #include "support/editor_rig.hpp"
 #include "support/offscreen_canvas.hpp"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/commons.hpp"
-#include "engine/editor.hpp"
+#include "world/base/commons.hpp"
+#include "game/editor/editor.hpp"
 #include "support/captured_output.hpp"
 #include "support/editor_rig.hpp"
 #include "support/fixtures.hpp"

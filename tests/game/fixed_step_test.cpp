@@ -3,8 +3,8 @@
 #include <map>
 #include <optional>
 
-#include "engine/world.hpp"
-#include "frame_loop.hpp"
+#include "world/play/world.hpp"
+#include "game/platform/frame_loop.hpp"
 #include "support/tiny_world.hpp"
 
 // The same play gives the same positions at the same simulated times, at

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/gamepad.hpp"
+#include "game/platform/gamepad.hpp"
 
 namespace cloudhop {
 namespace {

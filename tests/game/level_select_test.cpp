@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/editor.hpp"
-#include "engine/entity.hpp"
-#include "engine/input.hpp"
-#include "engine/level_index.hpp"
-#include "engine/tile.hpp"
-#include "levels/level1.hpp"
-#include "screens.hpp"
+#include "game/editor/editor.hpp"
+#include "world/level/entity.hpp"
+#include "game/platform/input.hpp"
+#include "world/level/level_index.hpp"
+#include "world/level/tile.hpp"
+#include "game/screens/level1.hpp"
+#include "game/screens/screens.hpp"
 #include "support/offscreen_canvas.hpp"
 #include "support/sdl_events.hpp"
 #include "support/fixtures.hpp"

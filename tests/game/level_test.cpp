@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets.hpp"
-#include "engine/commons.hpp"
-#include "engine/entity.hpp"
-#include "engine/sound.hpp"
-#include "levels/level1.hpp"
+#include "world/base/assets.hpp"
+#include "world/base/commons.hpp"
+#include "world/level/entity.hpp"
+#include "game/platform/sound.hpp"
+#include "game/screens/level1.hpp"
 #include "support/captured_output.hpp"
 #include "support/offscreen_canvas.hpp"
 #include "support/recording_audio.hpp"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.hpp"
-#include "engine/sound.hpp"
-#include "levels/mainmenu.hpp"
+#include "world/level/settings.hpp"
+#include "game/platform/sound.hpp"
+#include "game/screens/mainmenu.hpp"
 #include "support/offscreen_canvas.hpp"
 #include "support/sdl_events.hpp"
 

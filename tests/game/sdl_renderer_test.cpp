@@ -5,9 +5,9 @@
 #include <array>
 #include <functional>
 
-#include "engine/sdl_handles.hpp"
-#include "engine/sdl_renderer.hpp"
-#include "engine/sprite.hpp"
+#include "game/platform/sdl_handles.hpp"
+#include "game/platform/sdl_renderer.hpp"
+#include "world/art/sprite.hpp"
 
 namespace cloudhop {
 namespace {

@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/assets.hpp"
-#include "engine/commons.hpp"
-#include "engine/error.hpp"
-#include "engine/preferences.hpp"
-#include "engine/user_data.hpp"
-#include "command_line.hpp"
-#include "frame_loop.hpp"
-#include "frame_pacer.hpp"
+#include "world/base/assets.hpp"
+#include "world/base/commons.hpp"
+#include "world/base/error.hpp"
+#include "game/platform/preferences.hpp"
+#include "world/base/user_data.hpp"
+#include "game/command_line.hpp"
+#include "game/platform/frame_loop.hpp"
+#include "game/platform/frame_pacer.hpp"
 
 namespace cloudhop {
 namespace {

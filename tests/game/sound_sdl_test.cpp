@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/sdl_audio.hpp"
-#include "engine/settings.hpp"
-#include "engine/sound.hpp"
+#include "game/platform/sdl_audio.hpp"
+#include "world/level/settings.hpp"
+#include "game/platform/sound.hpp"
 #include "support/captured_output.hpp"
-#include "wav_bytes.hpp"
+#include "support/wav_bytes.hpp"
 
 // SDL's own output on the "dummy" driver, which consumes samples in real time.
 namespace cloudhop {

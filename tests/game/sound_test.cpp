@@ -8,11 +8,11 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/assets.hpp"
-#include "engine/settings.hpp"
-#include "engine/sound.hpp"
+#include "world/base/assets.hpp"
+#include "world/level/settings.hpp"
+#include "game/platform/sound.hpp"
 #include "support/captured_output.hpp"
-#include "wav_bytes.hpp"
+#include "support/wav_bytes.hpp"
 
 namespace cloudhop {
 namespace {

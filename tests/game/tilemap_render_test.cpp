@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/commons.hpp"
-#include "engine/sdl_renderer.hpp"
-#include "engine/tile.hpp"
-#include "engine/tile_render.hpp"
+#include "world/base/commons.hpp"
+#include "game/platform/sdl_renderer.hpp"
+#include "world/level/tile.hpp"
+#include "game/screens/tile_render.hpp"
 #include "support/offscreen_canvas.hpp"
 #include "support/fixtures.hpp"
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/assets.hpp"
-#include "engine/preferences.hpp"
-#include "engine/user_data.hpp"
+#include "world/base/assets.hpp"
+#include "game/platform/preferences.hpp"
+#include "world/base/user_data.hpp"
 
 namespace cloudhop {
 namespace {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/wav.hpp"
-#include "wav_bytes.hpp"
+#include "game/platform/wav.hpp"
+#include "support/wav_bytes.hpp"
 
 namespace cloudhop {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/window.hpp"
+#include "game/ui/window.hpp"
 #include "support/offscreen_canvas.hpp"
 
 namespace cloudhop {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "x11_errors.hpp"
+#include "game/platform/x11_errors.hpp"
 
 // After gtest: Xlib's macros (None, Bool) clash with its names.
 #include <SDL3/SDL.h>

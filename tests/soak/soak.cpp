@@ -24,14 +24,14 @@
 #include <thread>
 #include <vector>
 
-#include "engine/assets.hpp"
-#include "engine/commons.hpp"
-#include "engine/editor.hpp"
-#include "engine/input.hpp"
-#include "engine/sdl_handles.hpp"
-#include "engine/sdl_renderer.hpp"
-#include "engine/sound.hpp"
-#include "screens.hpp"
+#include "world/base/assets.hpp"
+#include "world/base/commons.hpp"
+#include "game/editor/editor.hpp"
+#include "game/platform/input.hpp"
+#include "game/platform/sdl_handles.hpp"
+#include "game/platform/sdl_renderer.hpp"
+#include "game/platform/sound.hpp"
+#include "game/screens/screens.hpp"
 #include "support/sdl_events.hpp"
 
 namespace cloudhop {

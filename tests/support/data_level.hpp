@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "engine/replay.hpp"
-#include "engine/world.hpp"
+#include "world/search/replay.hpp"
+#include "world/play/world.hpp"
 
 namespace cloudhop::testing_support {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/commons.hpp"
-#include "engine/editor.hpp"
-#include "engine/entity.hpp"
-#include "engine/sprite.hpp"
-#include "engine/spritesheet.hpp"
-#include "engine/tile.hpp"
+#include "world/base/commons.hpp"
+#include "game/editor/editor.hpp"
+#include "world/level/entity.hpp"
+#include "world/art/sprite.hpp"
+#include "world/art/spritesheet.hpp"
+#include "world/level/tile.hpp"
 
 namespace cloudhop::testing_support {
 

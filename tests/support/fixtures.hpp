@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "engine/settings.hpp"
-#include "engine/sprite.hpp"
-#include "engine/spritesheet.hpp"
+#include "world/level/settings.hpp"
+#include "world/art/sprite.hpp"
+#include "world/art/spritesheet.hpp"
 
 namespace cloudhop::testing {
 

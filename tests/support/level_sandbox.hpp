@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/assets.hpp"
+#include "world/base/assets.hpp"
 
 namespace cloudhop::testing_support {
 

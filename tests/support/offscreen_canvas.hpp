@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/sdl_handles.hpp"
-#include "engine/sprite.hpp"
+#include "game/platform/sdl_handles.hpp"
+#include "world/art/sprite.hpp"
 
 namespace cloudhop::testing_support {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sound.hpp"
+#include "game/platform/sound.hpp"
 
 namespace cloudhop::testing_support {
 

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/settings.hpp"
-#include "engine/spritesheet.hpp"
-#include "engine/tile.hpp"
-#include "engine/tile_queries.hpp"
+#include "world/level/settings.hpp"
+#include "world/art/spritesheet.hpp"
+#include "world/level/tile.hpp"
+#include "world/level/tile_queries.hpp"
 
 namespace cloudhop::testing_support {
 

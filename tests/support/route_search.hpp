@@ -17,10 +17,10 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/commons.hpp"
-#include "engine/replay.hpp"
-#include "engine/tile.hpp"
-#include "engine/world.hpp"
+#include "world/base/commons.hpp"
+#include "world/search/replay.hpp"
+#include "world/level/tile.hpp"
+#include "world/play/world.hpp"
 
 namespace cloudhop::testing_support {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/world.hpp"
+#include "world/play/world.hpp"
 
 namespace cloudhop::testing_support {
 

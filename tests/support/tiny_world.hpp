@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.hpp"
-#include "engine/spritesheet.hpp"
-#include "engine/tile.hpp"
+#include "world/level/settings.hpp"
+#include "world/art/spritesheet.hpp"
+#include "world/level/tile.hpp"
 
 namespace cloudhop::testing_support {
 

@@ -1,4 +1,4 @@
-#include "engine/autosave.hpp"
+#include "world/edit/autosave.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/level_index.hpp"
-#include "engine/replay.hpp"
-#include "engine/tile.hpp"
+#include "world/level/level_index.hpp"
+#include "world/search/replay.hpp"
+#include "world/level/tile.hpp"
 #include "support/route_search.hpp"
 
 // The levels shipped in data/levels: listed by the index, in the game's

@@ -1,4 +1,4 @@
-#include "engine/edit_history.hpp"
+#include "world/edit/edit_history.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/entity.hpp"
+#include "world/level/entity.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "engine/enemies/frog.hpp"
+#include "world/play/enemies/frog.hpp"
 #include "support/tiny_world.hpp"
 
 namespace cloudhop {

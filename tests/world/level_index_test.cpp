@@ -1,4 +1,4 @@
-#include "engine/level_index.hpp"
+#include "world/level/level_index.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/progress.hpp"
-#include "engine/replay.hpp"
-#include "engine/solver.hpp"
+#include "world/level/progress.hpp"
+#include "world/search/replay.hpp"
+#include "world/search/solver.hpp"
 #include "support/fixtures.hpp"
 
 // The levels folder and its index, and the progress file.

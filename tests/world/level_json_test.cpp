@@ -1,12 +1,12 @@
-#include "engine/level_json.hpp"
+#include "world/base/level_json.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "engine/entity.hpp"
-#include "engine/tile.hpp"
+#include "world/level/entity.hpp"
+#include "world/level/tile.hpp"
 #include "support/fixtures.hpp"
 
 namespace cloudhop {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/replay.hpp"
-#include "engine/softlock_search.hpp"
-#include "engine/world.hpp"
+#include "world/search/replay.hpp"
+#include "world/search/softlock_search.hpp"
+#include "world/play/world.hpp"
 #include "support/data_level.hpp"
 
 // Movement faults once met in play, each played again on the shipped level

@@ -1,8 +1,8 @@
-#include "engine/physics.hpp"
+#include "world/play/physics.hpp"
 
 #include <gtest/gtest.h>
 
-#include "engine/tile.hpp"
+#include "world/level/tile.hpp"
 #include "support/fixtures.hpp"
 
 namespace cloudhop {

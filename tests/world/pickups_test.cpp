@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/commons.hpp"
-#include "engine/replay.hpp"
-#include "engine/world.hpp"
+#include "world/base/commons.hpp"
+#include "world/search/replay.hpp"
+#include "world/play/world.hpp"
 #include "support/snapshots.hpp"
 #include "support/tiny_world.hpp"
 

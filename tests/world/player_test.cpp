@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "engine/commons.hpp"
-#include "engine/player.hpp"
+#include "world/base/commons.hpp"
+#include "world/play/player.hpp"
 #include "support/tiny_world.hpp"
 
 namespace cloudhop {

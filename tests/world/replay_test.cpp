@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/replay.hpp"
+#include "world/search/replay.hpp"
 
 namespace cloudhop {
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/settings.hpp"
+#include "world/level/settings.hpp"
 
 namespace cloudhop {
 namespace {

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/assets.hpp"
-#include "engine/commons.hpp"
-#include "engine/entity.hpp"
-#include "engine/settings.hpp"
-#include "engine/replay.hpp"
-#include "engine/tile.hpp"
-#include "engine/world.hpp"
+#include "world/base/assets.hpp"
+#include "world/base/commons.hpp"
+#include "world/level/entity.hpp"
+#include "world/level/settings.hpp"
+#include "world/search/replay.hpp"
+#include "world/level/tile.hpp"
+#include "world/play/world.hpp"
 
 namespace cloudhop {
 namespace {

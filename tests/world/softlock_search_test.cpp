@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "engine/softlock_search.hpp"
-#include "engine/world.hpp"
+#include "world/search/softlock_search.hpp"
+#include "world/play/world.hpp"
 #include "support/data_level.hpp"
 #include "support/tiny_world.hpp"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/replay.hpp"
-#include "engine/solver.hpp"
-#include "engine/world.hpp"
+#include "world/search/replay.hpp"
+#include "world/search/solver.hpp"
+#include "world/play/world.hpp"
 #include "support/tiny_world.hpp"
 
 // The solver on small hand-built levels whose answers are known, and on the

@@ -13,11 +13,11 @@
 #include <limits>
 #include <sstream>
 
-#include "engine/assets.hpp"
-#include "engine/error.hpp"
-#include "engine/sheet_cache.hpp"
-#include "engine/sprite.hpp"
-#include "engine/spritesheet.hpp"
+#include "world/base/assets.hpp"
+#include "world/base/error.hpp"
+#include "world/art/sheet_cache.hpp"
+#include "world/art/sprite.hpp"
+#include "world/art/spritesheet.hpp"
 #include "support/child_process.hpp"
 
 namespace cloudhop {

@@ -4,10 +4,10 @@
 #include <limits>
 #include <random>
 
-#include "engine/physics.hpp"
-#include "engine/tile.hpp"
-#include "engine/enemies/frog.hpp"
-#include "engine/player.hpp"
+#include "world/play/physics.hpp"
+#include "world/level/tile.hpp"
+#include "world/play/enemies/frog.hpp"
+#include "world/play/player.hpp"
 #include "support/reference_tiles.hpp"
 #include "support/tiny_world.hpp"
 #include "support/fixtures.hpp"

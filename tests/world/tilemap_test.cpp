@@ -1,4 +1,4 @@
-#include "engine/tile.hpp"
+#include "world/level/tile.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "engine/commons.hpp"
-#include "engine/world.hpp"
+#include "world/base/commons.hpp"
+#include "world/play/world.hpp"
 #include "support/snapshots.hpp"
 #include "support/tiny_world.hpp"
 

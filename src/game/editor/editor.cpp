@@ -1,4 +1,4 @@
-#include "engine/editor.hpp"
+#include "game/editor/editor.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +7,12 @@
 #include <limits>
 #include <unordered_set>
 
-#include "engine/commons.hpp"
-#include "engine/entity.hpp"
-#include "engine/files.hpp"
-#include "engine/tile.hpp"
-#include "engine/user_data.hpp"
-#include "engine/window.hpp"
+#include "world/base/commons.hpp"
+#include "world/level/entity.hpp"
+#include "world/base/files.hpp"
+#include "world/level/tile.hpp"
+#include "world/base/user_data.hpp"
+#include "game/ui/window.hpp"
 
 namespace cloudhop {
 namespace {

@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/autosave.hpp"
-#include "engine/edit_history.hpp"
-#include "engine/error.hpp"
-#include "engine/sdl_renderer.hpp"
-#include "engine/sheet_cache.hpp"
-#include "engine/solver.hpp"
-#include "engine/spritesheet.hpp"
-#include "engine/world.hpp"
+#include "world/edit/autosave.hpp"
+#include "world/edit/edit_history.hpp"
+#include "world/base/error.hpp"
+#include "game/platform/sdl_renderer.hpp"
+#include "world/art/sheet_cache.hpp"
+#include "world/search/solver.hpp"
+#include "world/art/spritesheet.hpp"
+#include "world/play/world.hpp"
 
 namespace cloudhop {
 

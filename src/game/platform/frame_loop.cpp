@@ -1,13 +1,13 @@
-#include "frame_loop.hpp"
+#include "game/platform/frame_loop.hpp"
 
 #include <cstdio>
 #include <optional>
 
-#include "engine/commons.hpp"
-#include "engine/preferences.hpp"
-#include "engine/sdl_handles.hpp"
-#include "frame_pacer.hpp"
-#include "x11_errors.hpp"
+#include "world/base/commons.hpp"
+#include "game/platform/preferences.hpp"
+#include "game/platform/sdl_handles.hpp"
+#include "game/platform/frame_pacer.hpp"
+#include "game/platform/x11_errors.hpp"
 
 namespace cloudhop {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/error.hpp"
+#include "world/base/error.hpp"
 
 namespace cloudhop {
 

@@ -1,4 +1,4 @@
-#include "frame_pacer.hpp"
+#include "game/platform/frame_pacer.hpp"
 
 namespace cloudhop {
 

@@ -1,4 +1,4 @@
-#include "engine/gamepad.hpp"
+#include "game/platform/gamepad.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/player_input.hpp"
+#include "world/play/player_input.hpp"
 
 namespace cloudhop {
 

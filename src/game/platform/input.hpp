@@ -2,7 +2,7 @@
 
 #include <SDL3/SDL.h>
 
-#include "engine/player_input.hpp"
+#include "world/play/player_input.hpp"
 
 namespace cloudhop {
 

@@ -1,11 +1,11 @@
-#include "engine/preferences.hpp"
+#include "game/platform/preferences.hpp"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "engine/assets.hpp"
-#include "engine/files.hpp"
-#include "engine/user_data.hpp"
+#include "world/base/assets.hpp"
+#include "world/base/files.hpp"
+#include "world/base/user_data.hpp"
 
 namespace cloudhop {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/sdl_audio.hpp"
+#include "game/platform/sdl_audio.hpp"
 
 #include <SDL3/SDL.h>
 

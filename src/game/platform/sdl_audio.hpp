@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "engine/sound.hpp"
+#include "game/platform/sound.hpp"
 
 namespace cloudhop {
 

@@ -1,10 +1,10 @@
-#include "engine/sdl_renderer.hpp"
+#include "game/platform/sdl_renderer.hpp"
 
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "engine/commons.hpp"
+#include "world/base/commons.hpp"
 
 namespace cloudhop {
 namespace {

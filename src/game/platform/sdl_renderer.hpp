@@ -5,9 +5,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/error.hpp"
-#include "engine/sdl_handles.hpp"
-#include "engine/sprite.hpp"
+#include "world/base/error.hpp"
+#include "game/platform/sdl_handles.hpp"
+#include "world/art/sprite.hpp"
 
 namespace cloudhop {
 

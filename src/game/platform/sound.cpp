@@ -1,4 +1,4 @@
-#include "engine/sound.hpp"
+#include "game/platform/sound.hpp"
 
 #include <SDL3/SDL.h>
 
@@ -12,10 +12,10 @@
 #include <thread>
 #include <unordered_map>
 
-#include "engine/assets.hpp"
-#include "engine/sdl_audio.hpp"
-#include "engine/settings.hpp"
-#include "engine/wav.hpp"
+#include "world/base/assets.hpp"
+#include "game/platform/sdl_audio.hpp"
+#include "world/level/settings.hpp"
+#include "game/platform/wav.hpp"
 
 namespace cloudhop {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/error.hpp"
+#include "world/base/error.hpp"
 
 namespace cloudhop {
 

@@ -1,4 +1,4 @@
-#include "engine/wav.hpp"
+#include "game/platform/wav.hpp"
 
 #include <SDL3/SDL.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include <optional>
 #include <span>
 
-#include "engine/assets.hpp"
-#include "engine/files.hpp"
+#include "world/base/assets.hpp"
+#include "world/base/files.hpp"
 
 namespace cloudhop {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/error.hpp"
+#include "world/base/error.hpp"
 
 namespace cloudhop {
 

@@ -1,4 +1,4 @@
-#include "x11_errors.hpp"
+#include "game/platform/x11_errors.hpp"
 
 #include <SDL3/SDL.h>
 #include <X11/Xlib.h>

@@ -1,14 +1,14 @@
-#include "levels/level1.hpp"
+#include "game/screens/level1.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "engine/commons.hpp"
-#include "engine/sound.hpp"
-#include "engine/tile.hpp"
-#include "engine/tile_render.hpp"
-#include "engine/window.hpp"
+#include "world/base/commons.hpp"
+#include "game/platform/sound.hpp"
+#include "world/level/tile.hpp"
+#include "game/screens/tile_render.hpp"
+#include "game/ui/window.hpp"
 
 namespace cloudhop {
 namespace {

@@ -5,14 +5,14 @@
 #include <optional>
 #include <vector>
 
-#include "engine/enemies/frog.hpp"
-#include "engine/entity.hpp"
-#include "engine/error.hpp"
-#include "engine/player_input.hpp"
-#include "engine/sdl_renderer.hpp"
-#include "engine/sheet_cache.hpp"
-#include "engine/spritesheet.hpp"
-#include "engine/world.hpp"
+#include "world/play/enemies/frog.hpp"
+#include "world/level/entity.hpp"
+#include "world/base/error.hpp"
+#include "world/play/player_input.hpp"
+#include "game/platform/sdl_renderer.hpp"
+#include "world/art/sheet_cache.hpp"
+#include "world/art/spritesheet.hpp"
+#include "world/play/world.hpp"
 
 namespace cloudhop {
 

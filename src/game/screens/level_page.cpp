@@ -1,10 +1,10 @@
-#include "levels/level_page.hpp"
+#include "game/screens/level_page.hpp"
 
 #include <algorithm>
 #include <limits>
 
-#include "engine/error.hpp"
-#include "engine/window.hpp"
+#include "world/base/error.hpp"
+#include "game/ui/window.hpp"
 
 namespace cloudhop {
 namespace {

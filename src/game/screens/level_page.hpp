@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/error.hpp"
-#include "engine/sdl_renderer.hpp"
+#include "world/base/error.hpp"
+#include "game/platform/sdl_renderer.hpp"
 
 namespace cloudhop {
 

@@ -1,9 +1,9 @@
-#include "levels/mainmenu.hpp"
+#include "game/screens/mainmenu.hpp"
 
-#include "engine/commons.hpp"
-#include "engine/settings.hpp"
-#include "engine/sound.hpp"
-#include "engine/window.hpp"
+#include "world/base/commons.hpp"
+#include "world/level/settings.hpp"
+#include "game/platform/sound.hpp"
+#include "game/ui/window.hpp"
 
 namespace cloudhop {
 namespace {

@@ -5,9 +5,9 @@
 #include <array>
 #include <string_view>
 
-#include "engine/error.hpp"
-#include "engine/sdl_renderer.hpp"
-#include "levels/level_page.hpp"
+#include "world/base/error.hpp"
+#include "game/platform/sdl_renderer.hpp"
+#include "game/screens/level_page.hpp"
 
 namespace cloudhop {
 

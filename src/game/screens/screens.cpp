@@ -1,18 +1,18 @@
-#include "screens.hpp"
+#include "game/screens/screens.hpp"
 
 #include <cstdio>
 
-#include "engine/assets.hpp"
-#include "engine/commons.hpp"
-#include "engine/editor.hpp"
-#include "engine/entity.hpp"
-#include "engine/preferences.hpp"
-#include "engine/sdl_renderer.hpp"
-#include "engine/sheet_cache.hpp"
-#include "engine/sound.hpp"
-#include "engine/tile.hpp"
-#include "engine/user_data.hpp"
-#include "levels/level1.hpp"
+#include "world/base/assets.hpp"
+#include "world/base/commons.hpp"
+#include "game/editor/editor.hpp"
+#include "world/level/entity.hpp"
+#include "game/platform/preferences.hpp"
+#include "game/platform/sdl_renderer.hpp"
+#include "world/art/sheet_cache.hpp"
+#include "game/platform/sound.hpp"
+#include "world/level/tile.hpp"
+#include "world/base/user_data.hpp"
+#include "game/screens/level1.hpp"
 
 namespace cloudhop {
 

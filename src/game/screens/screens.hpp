@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/gamepad.hpp"
-#include "engine/input.hpp"
-#include "engine/level_index.hpp"
-#include "engine/progress.hpp"
-#include "engine/replay.hpp"
-#include "engine/settings.hpp"
-#include "frame_loop.hpp"
-#include "levels/mainmenu.hpp"
-#include "menu_pad.hpp"
+#include "game/platform/gamepad.hpp"
+#include "game/platform/input.hpp"
+#include "world/level/level_index.hpp"
+#include "world/level/progress.hpp"
+#include "world/search/replay.hpp"
+#include "world/level/settings.hpp"
+#include "game/platform/frame_loop.hpp"
+#include "game/screens/mainmenu.hpp"
+#include "game/ui/menu_pad.hpp"
 
 namespace cloudhop {
 

@@ -1,12 +1,12 @@
-#include "engine/tile_render.hpp"
+#include "game/screens/tile_render.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "engine/commons.hpp"
-#include "engine/sdl_renderer.hpp"
+#include "world/base/commons.hpp"
+#include "game/platform/sdl_renderer.hpp"
 
 namespace cloudhop {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <span>
 
-#include "engine/blocks/special.hpp"
-#include "engine/error.hpp"
-#include "engine/sprite.hpp"
-#include "engine/spritesheet.hpp"
-#include "engine/tile.hpp"
+#include "world/play/blocks/special.hpp"
+#include "world/base/error.hpp"
+#include "world/art/sprite.hpp"
+#include "world/art/spritesheet.hpp"
+#include "world/level/tile.hpp"
 
 namespace cloudhop {
 

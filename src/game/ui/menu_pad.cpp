@@ -1,4 +1,4 @@
-#include "menu_pad.hpp"
+#include "game/ui/menu_pad.hpp"
 
 namespace cloudhop {
 namespace {

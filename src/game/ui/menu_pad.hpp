@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/gamepad.hpp"
-#include "levels/mainmenu.hpp"
+#include "game/platform/gamepad.hpp"
+#include "game/screens/mainmenu.hpp"
 
 namespace cloudhop {
 

@@ -1,4 +1,4 @@
-#include "engine/window.hpp"
+#include "game/ui/window.hpp"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "engine/sdl_renderer.hpp"
+#include "game/platform/sdl_renderer.hpp"
 
 namespace cloudhop {
 

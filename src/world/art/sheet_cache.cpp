@@ -1,4 +1,4 @@
-#include "engine/sheet_cache.hpp"
+#include "world/art/sheet_cache.hpp"
 
 namespace cloudhop {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/error.hpp"
-#include "engine/spritesheet.hpp"
+#include "world/base/error.hpp"
+#include "world/art/spritesheet.hpp"
 
 namespace cloudhop {
 

@@ -1,4 +1,4 @@
-#include "engine/sprite.hpp"
+#include "world/art/sprite.hpp"
 
 #include <algorithm>
 

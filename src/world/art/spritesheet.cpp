@@ -1,4 +1,4 @@
-#include "engine/spritesheet.hpp"
+#include "world/art/spritesheet.hpp"
 
 #include <png.h>
 #include <pugixml.hpp>
@@ -10,8 +10,8 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "engine/assets.hpp"
-#include "engine/files.hpp"
+#include "world/base/assets.hpp"
+#include "world/base/files.hpp"
 
 namespace cloudhop {
 namespace {

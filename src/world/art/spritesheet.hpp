@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/error.hpp"
-#include "engine/sprite.hpp"
+#include "world/base/error.hpp"
+#include "world/art/sprite.hpp"
 
 namespace cloudhop {
 

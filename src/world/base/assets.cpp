@@ -1,4 +1,4 @@
-#include "engine/assets.hpp"
+#include "world/base/assets.hpp"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "engine/commons.hpp"
+#include "world/base/commons.hpp"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
-#include "engine/error.hpp"
+#include "world/base/error.hpp"
 
 #include <fmt/format.h>
 
-#include "engine/utf8.hpp"
+#include "world/base/utf8.hpp"
 
 namespace cloudhop {
 

@@ -1,4 +1,4 @@
-#include "engine/files.hpp"
+#include "world/base/files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

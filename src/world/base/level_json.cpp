@@ -1,4 +1,4 @@
-#include "engine/level_json.hpp"
+#include "world/base/level_json.hpp"
 
 
 #include <cerrno>
@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/utf8.hpp"
+#include "world/base/utf8.hpp"
 
 namespace cloudhop::leveljson {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/error.hpp"
+#include "world/base/error.hpp"
 
 // Reading and writing of the level files: a JSON reader with the lenient key
 // rules the files have always had, an exact writer, and file access that

@@ -1,4 +1,4 @@
-#include "engine/user_data.hpp"
+#include "world/base/user_data.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/assets.hpp"
+#include "world/base/assets.hpp"
 
 namespace cloudhop {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/error.hpp"
+#include "world/base/error.hpp"
 
 namespace cloudhop {
 

@@ -1,4 +1,4 @@
-#include "engine/utf8.hpp"
+#include "world/base/utf8.hpp"
 
 namespace cloudhop {
 

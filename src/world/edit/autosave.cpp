@@ -1,4 +1,4 @@
-#include "engine/autosave.hpp"
+#include "world/edit/autosave.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "engine/files.hpp"
+#include "world/base/files.hpp"
 
 namespace cloudhop {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/error.hpp"
+#include "world/base/error.hpp"
 
 namespace cloudhop {
 

@@ -1,4 +1,4 @@
-#include "engine/cell_index.hpp"
+#include "world/level/cell_index.hpp"
 
 namespace cloudhop {
 namespace {

@@ -1,11 +1,11 @@
-#include "engine/entity.hpp"
+#include "world/level/entity.hpp"
 
 #include <algorithm>
 
-#include "engine/assets.hpp"
-#include "engine/files.hpp"
-#include "engine/level_json.hpp"
-#include "engine/user_data.hpp"
+#include "world/base/assets.hpp"
+#include "world/base/files.hpp"
+#include "world/base/level_json.hpp"
+#include "world/base/user_data.hpp"
 
 namespace cloudhop {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/error.hpp"
+#include "world/base/error.hpp"
 
 namespace cloudhop {
 

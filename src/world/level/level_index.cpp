@@ -1,15 +1,15 @@
-#include "engine/level_index.hpp"
+#include "world/level/level_index.hpp"
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
-#include "engine/assets.hpp"
-#include "engine/entity.hpp"
-#include "engine/files.hpp"
-#include "engine/level_json.hpp"
-#include "engine/tile.hpp"
-#include "engine/user_data.hpp"
+#include "world/base/assets.hpp"
+#include "world/level/entity.hpp"
+#include "world/base/files.hpp"
+#include "world/base/level_json.hpp"
+#include "world/level/tile.hpp"
+#include "world/base/user_data.hpp"
 
 namespace cloudhop {
 namespace {

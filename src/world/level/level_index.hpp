@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/error.hpp"
-#include "engine/user_data.hpp"
+#include "world/base/error.hpp"
+#include "world/base/user_data.hpp"
 
 namespace cloudhop {
 

@@ -1,10 +1,10 @@
-#include "engine/progress.hpp"
+#include "world/level/progress.hpp"
 
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/files.hpp"
-#include "engine/level_json.hpp"
+#include "world/base/files.hpp"
+#include "world/base/level_json.hpp"
 
 namespace cloudhop {
 

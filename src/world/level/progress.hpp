@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/error.hpp"
+#include "world/base/error.hpp"
 
 namespace cloudhop {
 

@@ -1,13 +1,13 @@
-#include "engine/settings.hpp"
+#include "world/level/settings.hpp"
 
 #include <atomic>
 #include <cctype>
 #include <mutex>
 
-#include "engine/assets.hpp"
-#include "engine/files.hpp"
-#include "engine/level_json.hpp"
-#include "engine/user_data.hpp"
+#include "world/base/assets.hpp"
+#include "world/base/files.hpp"
+#include "world/base/level_json.hpp"
+#include "world/base/user_data.hpp"
 
 namespace cloudhop {
 namespace {

@@ -1,12 +1,12 @@
-#include "engine/tile.hpp"
+#include "world/level/tile.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include <numeric>
 
-#include "engine/blocks/special.hpp"
-#include "engine/commons.hpp"
+#include "world/play/blocks/special.hpp"
+#include "world/base/commons.hpp"
 
 namespace cloudhop {
 namespace {

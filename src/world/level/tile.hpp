@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/cell_index.hpp"
-#include "engine/error.hpp"
-#include "engine/pickups.hpp"
-#include "engine/settings.hpp"
-#include "engine/sprite.hpp"
-#include "engine/spritesheet.hpp"
-#include "engine/tile_queries.hpp"
+#include "world/level/cell_index.hpp"
+#include "world/base/error.hpp"
+#include "world/play/pickups.hpp"
+#include "world/level/settings.hpp"
+#include "world/art/sprite.hpp"
+#include "world/art/spritesheet.hpp"
+#include "world/level/tile_queries.hpp"
 
 namespace cloudhop {
 

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <optional>
 
-#include "engine/blocks/special.hpp"
-#include "engine/commons.hpp"
-#include "engine/tile.hpp"
+#include "world/play/blocks/special.hpp"
+#include "world/base/commons.hpp"
+#include "world/level/tile.hpp"
 
 namespace cloudhop {
 namespace {

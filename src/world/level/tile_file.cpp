@@ -1,11 +1,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets.hpp"
-#include "engine/files.hpp"
-#include "engine/level_json.hpp"
-#include "engine/tile.hpp"
-#include "engine/user_data.hpp"
+#include "world/base/assets.hpp"
+#include "world/base/files.hpp"
+#include "world/base/level_json.hpp"
+#include "world/level/tile.hpp"
+#include "world/base/user_data.hpp"
 
 // The tile map's file, level.json.
 namespace cloudhop {

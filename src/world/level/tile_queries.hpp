@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/sprite.hpp"
+#include "world/art/sprite.hpp"
 
 namespace cloudhop {
 

@@ -1,8 +1,8 @@
-#include "engine/physics.hpp"
+#include "world/play/physics.hpp"
 
 #include <cmath>
 
-#include "engine/commons.hpp"
+#include "world/base/commons.hpp"
 
 namespace cloudhop {
 namespace {

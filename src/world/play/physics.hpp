@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "engine/sprite.hpp"
-#include "engine/tile_queries.hpp"
+#include "world/art/sprite.hpp"
+#include "world/level/tile_queries.hpp"
 
 namespace cloudhop {
 

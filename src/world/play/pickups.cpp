@@ -1,10 +1,10 @@
-#include "engine/pickups.hpp"
+#include "world/play/pickups.hpp"
 
 #include <algorithm>
 #include <tuple>
 
-#include "engine/commons.hpp"
-#include "engine/tile.hpp"
+#include "world/base/commons.hpp"
+#include "world/level/tile.hpp"
 
 namespace cloudhop {
 namespace {

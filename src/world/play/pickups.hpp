@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/settings.hpp"
+#include "world/level/settings.hpp"
 
 namespace cloudhop {
 

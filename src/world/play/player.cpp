@@ -1,10 +1,10 @@
-#include "engine/player.hpp"
+#include "world/play/player.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/commons.hpp"
-#include "engine/spritesheet.hpp"
+#include "world/base/commons.hpp"
+#include "world/art/spritesheet.hpp"
 
 namespace cloudhop {
 

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/error.hpp"
-#include "engine/physics.hpp"
-#include "engine/player_input.hpp"
-#include "engine/sprite.hpp"
-#include "engine/spritesheet.hpp"
-#include "engine/world_events.hpp"
+#include "world/base/error.hpp"
+#include "world/play/physics.hpp"
+#include "world/play/player_input.hpp"
+#include "world/art/sprite.hpp"
+#include "world/art/spritesheet.hpp"
+#include "world/play/world_events.hpp"
 
 namespace cloudhop {
 

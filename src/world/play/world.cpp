@@ -1,11 +1,11 @@
-#include "engine/world.hpp"
+#include "world/play/world.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <array>
 #include <cstring>
 
-#include "engine/commons.hpp"
+#include "world/base/commons.hpp"
 
 namespace cloudhop {
 

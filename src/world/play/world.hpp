@@ -6,18 +6,18 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/blocks/special.hpp"
-#include "engine/enemies/bee.hpp"
-#include "engine/enemies/frog.hpp"
-#include "engine/enemies/snail.hpp"
-#include "engine/entity.hpp"
-#include "engine/error.hpp"
-#include "engine/pickups.hpp"
-#include "engine/player.hpp"
-#include "engine/player_input.hpp"
-#include "engine/spritesheet.hpp"
-#include "engine/tile.hpp"
-#include "engine/world_events.hpp"
+#include "world/play/blocks/special.hpp"
+#include "world/play/enemies/bee.hpp"
+#include "world/play/enemies/frog.hpp"
+#include "world/play/enemies/snail.hpp"
+#include "world/level/entity.hpp"
+#include "world/base/error.hpp"
+#include "world/play/pickups.hpp"
+#include "world/play/player.hpp"
+#include "world/play/player_input.hpp"
+#include "world/art/spritesheet.hpp"
+#include "world/level/tile.hpp"
+#include "world/play/world_events.hpp"
 
 namespace cloudhop {
 

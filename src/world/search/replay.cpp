@@ -1,11 +1,11 @@
-#include "engine/replay.hpp"
+#include "world/search/replay.hpp"
 
 #include <charconv>
 
-#include "engine/assets.hpp"
-#include "engine/commons.hpp"
-#include "engine/files.hpp"
-#include "engine/level_json.hpp"
+#include "world/base/assets.hpp"
+#include "world/base/commons.hpp"
+#include "world/base/files.hpp"
+#include "world/base/level_json.hpp"
 
 namespace cloudhop {
 namespace {

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/entity.hpp"
-#include "engine/error.hpp"
-#include "engine/player_input.hpp"
-#include "engine/settings.hpp"
-#include "engine/tile.hpp"
-#include "engine/world.hpp"
+#include "world/level/entity.hpp"
+#include "world/base/error.hpp"
+#include "world/play/player_input.hpp"
+#include "world/level/settings.hpp"
+#include "world/level/tile.hpp"
+#include "world/play/world.hpp"
 
 namespace cloudhop {
 

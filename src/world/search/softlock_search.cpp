@@ -1,4 +1,4 @@
-#include "engine/softlock_search.hpp"
+#include "world/search/softlock_search.hpp"
 
 #include <algorithm>
 #include <cmath>

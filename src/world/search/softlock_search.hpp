@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/player_input.hpp"
-#include "engine/replay.hpp"
-#include "engine/world.hpp"
+#include "world/play/player_input.hpp"
+#include "world/search/replay.hpp"
+#include "world/play/world.hpp"
 
 namespace cloudhop {
 

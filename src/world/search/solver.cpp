@@ -1,4 +1,4 @@
-#include "engine/solver.hpp"
+#include "world/search/solver.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -13,8 +13,8 @@
 #include <malloc.h>
 #endif
 
-#include "engine/commons.hpp"
-#include "engine/level_json.hpp"
+#include "world/base/commons.hpp"
+#include "world/base/level_json.hpp"
 
 namespace cloudhop {
 namespace {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/replay.hpp"
-#include "engine/world.hpp"
+#include "world/search/replay.hpp"
+#include "world/play/world.hpp"
 
 namespace cloudhop {
 

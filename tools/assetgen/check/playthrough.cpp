@@ -1,7 +1,7 @@
 #include "playthrough.hpp"
 
-#include "engine/replay.hpp"
-#include "engine/solver.hpp"
+#include "world/search/replay.hpp"
+#include "world/search/solver.hpp"
 
 namespace cloudhop::assetgen {
 

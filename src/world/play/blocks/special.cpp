@@ -1,4 +1,4 @@
-#include "engine/blocks/special.hpp"
+#include "world/play/blocks/special.hpp"
 
 namespace cloudhop::blocks {
 

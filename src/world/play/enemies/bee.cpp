@@ -1,6 +1,6 @@
-#include "engine/enemies/bee.hpp"
+#include "world/play/enemies/bee.hpp"
 
-#include "engine/commons.hpp"
+#include "world/base/commons.hpp"
 
 namespace cloudhop::enemies {
 

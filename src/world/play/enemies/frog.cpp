@@ -1,6 +1,6 @@
-#include "engine/enemies/frog.hpp"
+#include "world/play/enemies/frog.hpp"
 
-#include "engine/commons.hpp"
+#include "world/base/commons.hpp"
 
 namespace cloudhop::enemies {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/error.hpp"
-#include "engine/physics.hpp"
-#include "engine/spritesheet.hpp"
-#include "engine/world_events.hpp"
+#include "world/base/error.hpp"
+#include "world/play/physics.hpp"
+#include "world/art/spritesheet.hpp"
+#include "world/play/world_events.hpp"
 
 namespace cloudhop::enemies {
 

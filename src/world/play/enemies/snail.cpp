@@ -1,6 +1,6 @@
-#include "engine/enemies/snail.hpp"
+#include "world/play/enemies/snail.hpp"
 
-#include "engine/commons.hpp"
+#include "world/base/commons.hpp"
 
 namespace cloudhop::enemies {
 

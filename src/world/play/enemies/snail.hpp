@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/enemies/frog.hpp"
-#include "engine/error.hpp"
-#include "engine/physics.hpp"
-#include "engine/world_events.hpp"
+#include "world/play/enemies/frog.hpp"
+#include "world/base/error.hpp"
+#include "world/play/physics.hpp"
+#include "world/play/world_events.hpp"
 
 namespace cloudhop::enemies {
 
