@@ -190,8 +190,11 @@ TEST(LevelJsonFiles, ErrorsNameTheFileTheLineAndTheColumn) {
          ":1:51: json: cannot unmarshal string into \"flipped_h\" of type bool"},
         {"not an object", true, "\n\n  [1]", ":3:3: json: cannot unmarshal a non-object into the entity map"},
         {"malformed", false, "{\n  \"tiles\": [,]\n}",
-         ":2:13: [json.exception.parse_error.101] parse error at line 2, column 13: syntax error while parsing "
-         "value - unexpected ','; expected '[', '{', or a literal"},
+         ":2:13: json: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal"},
+        {"an empty file", false, "", ":1:1: json: syntax error while parsing value - unexpected end of input; "
+                                      "expected '[', '{', or a literal"},
+        {"a literal cut short, one position", false, "{\"tiles\": nul}",
+         ":1:15: json: syntax error while parsing value - invalid literal; last read: 'nul}'"},
     };
     TempDir dir;
     for (const Case& c : cases) {

@@ -36,6 +36,9 @@ TEST(ParseSettings, AcceptedFiles) {
         {R"({"Sounds_enabled": true, "SOUNDS_ENABLED": false})", false, {}},
         {R"({"water_tiles": ["a"], "water_tiles": ["b", "b"]})", std::nullopt, {"b", "b"}},
         {R"({"water_tiles": null, "lava_tiles": 3, "sounds": "x"})", std::nullopt, {}},
+        // The one key rule of every file: simple case folding, so the long s
+        // folds to an s as it does in the level files.
+        {"{\"\u017fOUNDS_ENABLED\": false}", false, {}},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.json);
@@ -129,8 +132,8 @@ TEST_F(LoadSettingsFile, UnusedKeysMayHoldAnyNumberAndErrorsSayWhere) {
         {"{\n \"sounds_enabled\": 1e999\n}", ":2:20: settings: sounds_enabled: cannot use JSON number as a boolean"},
         {"{\"water_tiles\": [\"a\",\n  7]}", ":2:3: settings: water_tiles: cannot use JSON number as a name"},
         {"\n\"x\"", ":2:1: settings: cannot use JSON string as the settings object"},
-        {"{\"water_tiles\": [}", ":1:18: settings: [json.exception.parse_error.101] parse error at line 1, column 18: "
-                                 "syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal"},
+        {"{\"water_tiles\": [}", ":1:18: settings: json: syntax error while parsing value - unexpected '}'; "
+                                 "expected '[', '{', or a literal"},
     };
     for (const auto& [json, want] : cases) {
         SCOPED_TRACE(json);

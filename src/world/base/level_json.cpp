@@ -1,11 +1,14 @@
 #include "world/base/level_json.hpp"
 
 
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <nlohmann/json.hpp>
 
@@ -125,6 +128,35 @@ std::string WithoutHugeNumbers(std::string_view text, std::unordered_map<size_t,
     return out;
 }
 
+// The reader says "[json.exception.parse_error.101] parse error at line 2,
+// column 13: syntax error ..."; our messages give the position first, once.
+struct ReaderMessage {
+    int line = 0;
+    int column = 0;
+    std::string text;
+};
+
+std::optional<ReaderMessage> SplitReaderMessage(std::string_view what) {
+    constexpr std::string_view At = " at line ";
+    const size_t at = what.find(At);
+    if (at == std::string_view::npos) return std::nullopt;
+    ReaderMessage said;
+    const char* p = what.data() + at + At.size();
+    const char* end = what.data() + what.size();
+    auto [afterLine, lineError] = std::from_chars(p, end, said.line);
+    if (lineError != std::errc{}) return std::nullopt;
+    std::string_view rest(afterLine, static_cast<size_t>(end - afterLine));
+    constexpr std::string_view Column = ", column ";
+    if (!rest.starts_with(Column)) return std::nullopt;
+    rest.remove_prefix(Column.size());
+    auto [afterColumn, columnError] = std::from_chars(rest.data(), rest.data() + rest.size(), said.column);
+    if (columnError != std::errc{}) return std::nullopt;
+    rest = std::string_view(afterColumn, static_cast<size_t>(rest.data() + rest.size() - afterColumn));
+    if (!rest.starts_with(": ")) return std::nullopt;
+    said.text = std::string(rest.substr(2));
+    return said;
+}
+
 // Builds a Value tree from the reader's events.
 class TreeBuilder {
 public:
@@ -176,6 +208,14 @@ public:
     bool start_array(std::size_t) { return Open(Value::Kind::Array); }
     bool end_array() { return Close(); }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        // The reader's own position is the one to give, and only once.
+        if (!error_.empty()) return false;
+        if (auto said = SplitReaderMessage(e.what())) {
+            error_ = "json: " + said->text;
+            errorLine_ = said->line;
+            errorColumn_ = said->column;
+            return false;
+        }
         return Refuse(e.what());
     }
 
@@ -356,6 +396,112 @@ Result<> ForEachField(const Value& object, std::initializer_list<std::string_vie
         if (auto r = visit(match, value); !r) return r;
     }
     return {};
+}
+
+const Value* FindMember(const Value& object, std::string_view field) {
+    const Value* exact = nullptr;
+    const Value* folded = nullptr;
+    const std::string want = FoldKey(field);
+    for (const Member& member : object.members) {
+        if (member.key == field) exact = &member.value;
+        if (FoldKey(member.key) == want) folded = &member.value;
+    }
+    return exact != nullptr ? exact : folded;
+}
+
+Value* FindMember(Value& object, std::string_view field) {
+    return const_cast<Value*>(FindMember(std::as_const(object), field));
+}
+
+void SetMember(Value& object, std::string_view field, Value value) {
+    if (object.kind != Value::Kind::Object) object = ObjectValue();
+    if (Value* found = FindMember(object, field)) {
+        *found = std::move(value);
+        return;
+    }
+    object.members.push_back(Member{std::string(field), std::move(value)});
+}
+
+Value ObjectValue() {
+    Value v;
+    v.kind = Value::Kind::Object;
+    return v;
+}
+
+Value BoolValue(bool b) {
+    Value v;
+    v.kind = Value::Kind::Bool;
+    v.boolean = b;
+    return v;
+}
+
+Value IntegerValue(std::int64_t n) {
+    Value v;
+    v.kind = Value::Kind::Integer;
+    v.integer = n;
+    return v;
+}
+
+Value StringValue(std::string s) {
+    Value v;
+    v.kind = Value::Kind::String;
+    v.text = std::move(s);
+    return v;
+}
+
+Value ArrayValue(std::vector<Value> items) {
+    Value v;
+    v.kind = Value::Kind::Array;
+    v.items = std::move(items);
+    return v;
+}
+
+namespace {
+
+void EncodeInto(std::string& out, const Value& value, int indent) {
+    const std::string pad(static_cast<size_t>(indent) + 2, ' ');
+    switch (value.kind) {
+        case Value::Kind::Null: out += "null"; return;
+        case Value::Kind::Bool: out += value.boolean ? "true" : "false"; return;
+        case Value::Kind::Integer: out += fmt::format("{}", value.integer); return;
+        case Value::Kind::Unsigned: out += fmt::format("{}", value.unsignedInteger); return;
+        case Value::Kind::Float: out += value.text; return;
+        case Value::Kind::String: out += Quote(value.text); return;
+        case Value::Kind::Array:
+            if (value.items.empty()) {
+                out += "[]";
+                return;
+            }
+            out += "[";
+            for (size_t i = 0; i < value.items.size(); ++i) {
+                out += i == 0 ? "\n" : ",\n";
+                out += pad;
+                EncodeInto(out, value.items[i], indent + 2);
+            }
+            out += "\n" + std::string(static_cast<size_t>(indent), ' ') + "]";
+            return;
+        case Value::Kind::Object:
+            if (value.members.empty()) {
+                out += "{}";
+                return;
+            }
+            out += "{";
+            for (size_t i = 0; i < value.members.size(); ++i) {
+                out += i == 0 ? "\n" : ",\n";
+                out += pad + Quote(value.members[i].key) + ": ";
+                EncodeInto(out, value.members[i].value, indent + 2);
+            }
+            out += "\n" + std::string(static_cast<size_t>(indent), ' ') + "}";
+            return;
+    }
+}
+
+}  // namespace
+
+std::string Encode(const Value& value) {
+    std::string out;
+    EncodeInto(out, value, 0);
+    return out;
 }
 
 Result<std::int64_t> ReadInt64(const Value& value, std::string_view key) {

@@ -48,6 +48,33 @@ Result<Value> Parse(std::string_view text, std::string_view what = "");
 // "json: cannot unmarshal a non-object into <into>", at the value.
 Error NotAnObject(const Value& value, std::string_view into);
 
+// The key rule of every file the game reads: a key names a field when it is
+// the field's name exactly or, failing that, the same under simple case
+// folding ("Grid_X", "GRID_X" for "grid_x"). ForEachField and FindMember
+// both follow it.
+
+// The member a lookup by field takes: the last exact match, else the last
+// key that matches by the key rule. Null when none does.
+const Value* FindMember(const Value& object, std::string_view field);
+Value* FindMember(Value& object, std::string_view field);
+
+// For rewriting a file the game does not wholly own: the field's value
+// changes where FindMember finds it (made an object first if it is none),
+// every other member stays as and where it was; a field not there is added
+// at the end.
+void SetMember(Value& object, std::string_view field, Value value);
+
+Value ObjectValue();
+Value BoolValue(bool b);
+Value IntegerValue(std::int64_t n);
+Value StringValue(std::string s);
+Value ArrayValue(std::vector<Value> items);
+
+// Writes a value the way the game's small files look: two spaces of indent
+// a level, a member or item a line, [] and {} when empty, numbers as they
+// were read, strings quoted as Quote does. Ends without a newline.
+std::string Encode(const Value& value);
+
 // Calls visit(field index, value) for every member whose key names one of
 // the fields, in document order. A key matches its field exactly or, when
 // no field matches exactly, regardless of letter case. Stops at the first

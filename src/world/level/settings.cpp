@@ -1,7 +1,6 @@
 #include "world/level/settings.hpp"
 
 #include <atomic>
-#include <cctype>
 #include <mutex>
 
 #include "world/base/assets.hpp"
@@ -33,27 +32,8 @@ CurrentState& current() {
     return *state;
 }
 
-bool EqualFold(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[i]);
-        if (std::tolower(ca) != std::tolower(cb)) return false;
-    }
-    return true;
-}
-
-// The value for a key: the last exact match, else the last key that differs
-// only in letter case, so that a repeated key takes its last value.
-const Value* FindKey(const Value& object, std::string_view key) {
-    const Value* exact = nullptr;
-    const Value* folded = nullptr;
-    for (const auto& member : object.members) {
-        if (member.key == key) exact = &member.value;
-        if (EqualFold(member.key, key)) folded = &member.value;
-    }
-    return exact != nullptr ? exact : folded;
-}
+// The files' one key rule, exact match preferred, a repeated key's last value.
+const Value* FindKey(const Value& object, std::string_view key) { return leveljson::FindMember(object, key); }
 
 const char* TypeName(const Value& value) {
     switch (value.kind) {
@@ -133,7 +113,7 @@ Result<SettingsPtr> ParseSettings(std::string_view json) {
 }
 
 Result<SettingsPtr> LoadSettings(const std::string& name) {
-    const std::string path = resolveDataReadPath(name);
+    const std::string path = ResolveDataReadPath(name);
     auto contents = ReadWholeFile(path);
     if (!contents) {
         if (contents.error().Is(ErrorKind::NotFound)) return std::make_shared<Settings>();
