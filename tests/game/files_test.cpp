@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "support/child_process.hpp"
@@ -85,7 +86,7 @@ TEST(SafeWrite, ReadOnlyFilesAreRefusedAndReadOnlyFoldersWrittenInPlace) {
         {"read-only file", 0755, 0444, "open <path>: permission denied", "old"},
         {"read-only file, read-only folder", 0555, 0444, "open <path>: permission denied", "old"},
         {"writable file, read-only folder", 0555, 0644, "ok", "new"},
-        {"new file, read-only folder", 0555, -1, "open <path>.tmp-", ""},
+        {"new file, read-only folder", 0555, -1, "open <path>: permission denied", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,7 +110,6 @@ TEST(SafeWrite, ReadOnlyFilesAreRefusedAndReadOnlyFoldersWrittenInPlace) {
         if (const size_t at = want.find("<path>"); at != std::string::npos) want.replace(at, 6, path);
         EXPECT_TRUE(report.starts_with(want)) << report;
         if (c.file < 0) {
-            EXPECT_TRUE(report.ends_with(": permission denied")) << report;
             EXPECT_FALSE(std::filesystem::exists(path));
         } else {
             EXPECT_EQ(ReadText(path), c.contents);
@@ -121,15 +121,147 @@ TEST(SafeWrite, ReadOnlyFilesAreRefusedAndReadOnlyFoldersWrittenInPlace) {
 }
 
 // A path through a plain file fails for root too; the message names the
-// temporary file that could not be made.
+// file the user saves, never the temporary one.
 TEST(SafeWrite, AFolderThatIsAFileFailsNamingTheFile) {
     TempDir dir;
     WriteText(dir.File("plain"), "x");
     const std::string path = dir.File("plain/level.json");
     const auto saved = WriteFileSafely(path, "new");
     ASSERT_FALSE(saved);
-    EXPECT_TRUE(saved.error().Message().starts_with("open " + path + ".tmp-")) << saved.error().Message();
-    EXPECT_TRUE(saved.error().Message().ends_with(": not a directory")) << saved.error().Message();
+    EXPECT_EQ(saved.error().Message(), "open " + path + ": not a directory");
+}
+
+// Where a file belongs something else stands: an error naming it, at once
+// (a pipe would wait for a writer, /dev/zero never end).
+TEST(SafeRead, OnlyRegularFilesAreRead) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("folder"));
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.File("zero"));
+    WriteText(dir.File("plain"), "text");
+    std::filesystem::create_symlink("plain", dir.File("link"));
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.File("folder"), "open " + dir.File("folder") + ": a folder, not a file"},
+        {dir.File("pipe"), "open " + dir.File("pipe") + ": a named pipe, not a file"},
+        {dir.File("zero"), "open " + dir.File("zero") + ": a device, not a file"},
+        {dir.File("link"), ""},
+    };
+    for (const auto& [path, want] : cases) {
+        SCOPED_TRACE(path);
+        const auto read = ReadWholeFile(path);
+        if (want.empty()) {
+            ASSERT_TRUE(read) << read.error().Message();
+            EXPECT_EQ(*read, "text");
+        } else {
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.error().Message(), want);
+        }
+    }
+}
+
+// A save killed half-way leaves "<file>.tmp-<pid>-<n>-<n>"; the next save in
+// that folder takes away such files of processes that are gone, and
+// nothing else.
+TEST(SafeWrite, LeftoversOfAKilledSaveAreRemovedAndNothingElse) {
+    TempDir dir;
+    const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto future = std::filesystem::file_time_type::clock::now() + std::chrono::hours(1);
+    // A pid that cannot be running: above the kernel's limit.
+    const std::string gone = "4194999";
+    struct Case {
+        std::string name;
+        bool folder;
+        std::filesystem::file_time_type written;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"level.json.tmp-" + gone + "-77-0", false, past, false},
+        {"entities.json.tmp-" + gone + "-1-12", false, past, false},
+        {"level.json.tmp-1-77-0", false, past, true},  // pid 1 runs
+        {"level.json.tmp-" + gone + "-77-0-x", false, past, true},
+        {"level.json.tmp-notes", false, past, true},
+        {"level.json.tmp-" + gone + "-7", false, past, true},
+        {"my.tmp-" + gone + "-1-1", true, past, true},
+        {"newer.json.tmp-" + gone + "-1-1", false, future, true},
+    };
+    for (const Case& c : cases) {
+        if (c.folder) {
+            std::filesystem::create_directory(dir.File(c.name));
+        } else {
+            WriteText(dir.File(c.name), "half");
+        }
+        std::filesystem::last_write_time(dir.File(c.name), c.written);
+    }
+    ASSERT_TRUE(WriteFileSafely(dir.File("level.json"), "saved"));
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir.File(c.name)), c.stays) << c.name;
+}
+
+// A link is written through only to a regular file of the user's own; any
+// other link is replaced and its target left alone.
+TEST(SafeWrite, LinksToAnythingButTheUsersOwnFileAreReplaced) {
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 0755);
+    const auto user = testing_support::UnprivilegedUser();
+    WriteText(dir.File("others.json"), "theirs");  // the test's user; the save runs as another when root
+    ::chmod(dir.File("others.json").c_str(), 0666);
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0666), 0);
+    std::filesystem::create_directory(dir.File("mine"));
+    ASSERT_EQ(::chown(dir.File("mine").c_str(), user.uid, user.gid), 0);
+    struct Case {
+        const char* link;
+        const char* target;
+        bool through;
+    };
+    const Case cases[] = {
+        {"own.json", "own-target.json", true},
+        {"dangling.json", "nowhere.json", false},
+        {"pipe.json", "../pipe", false},
+        {"device.json", "/dev/null", false},
+        {"others-link.json", "../others.json", ::geteuid() != 0},
+    };
+    const std::string report = testing_support::RunInChild(
+        [&] {
+            std::string out;
+            WriteText(dir.File("mine/own-target.json"), "old");
+            for (const Case& c : cases) {
+                std::filesystem::create_symlink(c.target, dir.File(std::string("mine/") + c.link));
+                const auto saved = WriteFileSafely(dir.File(std::string("mine/") + c.link), "new");
+                if (!saved) out += std::string(c.link) + ": " + saved.error().Message() + "\n";
+            }
+            return out;
+        },
+        true);
+    EXPECT_EQ(report, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const std::string link = dir.File(std::string("mine/") + c.link);
+        EXPECT_EQ(std::filesystem::is_symlink(link), c.through);
+        EXPECT_EQ(ReadText(link), "new");
+    }
+    EXPECT_EQ(ReadText(dir.File("others.json")), ::geteuid() == 0 ? "theirs" : "new");
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.File("pipe")));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// Two copies moving their broken files aside at once each get a name of
+// their own; no earlier copy is replaced.
+TEST(MoveAside, TakesTheFirstFreeNameAtTheMoment) {
+    TempDir dir;
+    const std::string path = dir.File("progress.json");
+    WriteText(path + ".broken", "first");
+    WriteText(path, "second");
+    auto moved = MoveAside(path);
+    ASSERT_TRUE(moved) << moved.error().Message();
+    EXPECT_EQ(*moved, path + ".broken-2");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(ReadText(path + ".broken"), "first");
+    EXPECT_EQ(ReadText(path + ".broken-2"), "second");
+    std::filesystem::create_symlink("/dev/zero", path);
+    moved = MoveAside(path);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(*moved, path + ".broken-3");
+    EXPECT_TRUE(std::filesystem::is_symlink(*moved)) << "a link moves as the link";
+    EXPECT_FALSE(MoveAside(path)) << "nothing left to move";
 }
 
 }  // namespace

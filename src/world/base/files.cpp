@@ -1,9 +1,13 @@
 #include "world/base/files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -12,13 +16,14 @@
 #include <memory>
 #include <random>
 
+#include "world/base/assets.hpp"
+
 namespace cloudhop {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+// When this process began, as the file system counts time: temporary files
+// older than this cannot be from a save of ours.
+const std::filesystem::file_time_type ProcessStart = std::filesystem::file_time_type::clock::now();
 
 Error OpenError(const std::string& path, int err) {
     const ErrorKind kind = err == ENOENT ? ErrorKind::NotFound : ErrorKind::Other;
@@ -51,13 +56,75 @@ Result<> WriteAll(int fd, std::string_view data, const std::string& path) {
     return {};
 }
 
-// Saving through a symbolic link replaces the file it points to, as writing
-// in place always did, and leaves the link alone.
-std::string WriteTarget(const std::string& path) {
+// Saving through a symbolic link to a file of the user's own replaces the
+// file it points to, as writing in place always did, and leaves the link
+// alone. Any other link is itself replaced: a save never writes into a
+// device, a dangling name or somebody else's file.
+struct WriteTargetOf {
+    std::string file;
+    bool replacesLink = false;
+};
+
+WriteTargetOf WriteTarget(const std::string& path) {
     std::error_code ec;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return path;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return {path, false};
     const auto target = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : target.string();
+    struct stat st {};
+    if (!ec && ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+        return {target.string(), false};
+    }
+    return {path, true};
+}
+
+const char* FileKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The pid in a name of TempName's pattern ("<file>.tmp-<pid>-<n>-<n>"), or
+// 0 for any other name.
+pid_t TempOwner(std::string_view name) {
+    const size_t at = name.rfind(".tmp-");
+    if (at == std::string_view::npos || at == 0) return 0;
+    std::string_view rest = name.substr(at + 5);
+    std::string_view parts[3];
+    for (auto& part : parts) {
+        const size_t dash = rest.find('-');
+        part = rest.substr(0, dash);
+        rest = dash == std::string_view::npos ? std::string_view{} : rest.substr(dash + 1);
+        if (!AllDigits(part)) return 0;
+    }
+    if (!rest.empty() || parts[0].size() > 9) return 0;
+    return static_cast<pid_t>(std::stol(std::string(parts[0])));
+}
+
+bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// A save killed half-way leaves its temporary file; the next save in the
+// folder takes it away. Only our own pattern, only regular files, only
+// files from before this process of a process that is gone.
+void RemoveStaleTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = TempOwner(entry->d_name);
+        if (owner <= 0 || owner == ::getpid() || ProcessRuns(owner)) continue;
+        const std::string path = JoinPath({folder, entry->d_name});
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(path, ec);
+        if (ec || status.type() != std::filesystem::file_type::regular) continue;
+        const auto written = std::filesystem::last_write_time(path, ec);
+        if (ec || written >= ProcessStart) continue;
+        ::unlink(path.c_str());
+    }
+    ::closedir(dir);
 }
 
 std::string TempName(const std::string& target) {
@@ -101,29 +168,95 @@ bool IsPermissionError(int err) { return err == EACCES || err == EPERM; }
 }  // namespace
 
 Result<std::string> ReadWholeFile(const std::string& path) {
-    errno = 0;
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) return Fail(OpenError(path, errno));
+    // Without O_NONBLOCK opening a named pipe waits for a writer.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) return Fail(OpenError(path, errno));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return Fail(Errorf("read %s: %s", path, std::strerror(errno)));
+    if (!S_ISREG(st.st_mode)) return Fail(Errorf("open %s: %s, not a file", path, FileKind(st.st_mode)));
 
     std::string bytes;
+    bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[64 * 1024];
     for (;;) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-        bytes.append(buffer, n);
-        if (n < sizeof buffer) break;
-    }
-    // fopen succeeds on a directory; the read is where that shows.
-    if (std::ferror(file.get())) {
-        const int err = errno != 0 ? errno : EIO;
-        return Fail(Errorf("read %s: %s", path, std::strerror(err)));
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Fail(Errorf("read %s: %s", path, std::strerror(errno)));
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
     }
     return bytes;
 }
 
+Result<> CheckWritable(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return Fail(Errorf("%s: %s, not a file", path, FileKind(st.st_mode)));
+        if (::access(path.c_str(), W_OK) != 0) return Fail(Errorf("%s: %s", path, SystemMessage(errno)));
+        return {};
+    }
+    if (errno != ENOENT) return Fail(Errorf("%s: %s", path, SystemMessage(errno)));
+    const std::string folder = DirName(path);
+    if (::stat(folder.c_str(), &st) != 0) return Fail(Errorf("%s: folder %s: %s", path, folder, SystemMessage(errno)));
+    if (!S_ISDIR(st.st_mode)) return Fail(Errorf("%s: %s is not a folder", path, folder));
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return Fail(Errorf("%s: folder %s: %s", path, folder, SystemMessage(errno)));
+    }
+    return {};
+}
+
+std::string FileMessage(const std::string& path, const Error& error) {
+    const std::string& message = error.Message();
+    if (message.starts_with(path)) return message;
+    // A parser's "3:7: why" joins the path as "path:3:7: why".
+    if (!message.empty() && message.front() >= '1' && message.front() <= '9') {
+        const size_t digits = message.find_first_not_of("0123456789:");
+        if (digits != std::string::npos && digits > 2 && message.compare(digits - 1, 2, ": ") == 0) {
+            return path + ":" + message;
+        }
+    }
+    for (const char* verb : {"open ", "read "}) {
+        const std::string prefix = verb + path + ": ";
+        if (message.starts_with(prefix)) return path + ": " + message.substr(prefix.size());
+    }
+    return path + ": " + message;
+}
+
+Result<std::string> MoveAside(const std::string& path, std::string_view suffix) {
+    for (int n = 1; n < 10000; ++n) {
+        const std::string aside = n == 1 ? Sprintf("%s.%s", path, std::string(suffix))
+                                         : Sprintf("%s.%s-%d", path, std::string(suffix), n);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return Fail(PathError("rename", path, errno));
+        // A file system without the no-replace rename: a hard link is just
+        // as unable to replace a name.
+        if (::link(path.c_str(), aside.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return Fail(PathError("rename", path, errno));
+        }
+        if (::unlink(path.c_str()) != 0) return Fail(PathError("rename", path, errno));
+        return aside;
+    }
+    return Fail(Errorf("rename %s: every name for it is taken", path));
+}
+
+FolderLock::FolderLock(const std::string& folder)
+    : fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 Result<> WriteFileSafely(const std::string& path, std::string_view data) {
-    const std::string target = WriteTarget(path);
+    const auto [target, replacesLink] = WriteTarget(path);
+    RemoveStaleTemporaries(DirName(target));
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
+    const bool exists = !replacesLink && ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return Fail(Error(Sprintf("open %s: not a regular file", path)));
     // A file the user made read-only stays as it is: renaming over it
     // would replace it all the same.
@@ -140,7 +273,7 @@ Result<> WriteFileSafely(const std::string& path, std::string_view data) {
     if (made < 0) {
         const int err = errno;
         if (exists && IsPermissionError(err)) return WriteInPlace(existing, data, path);
-        return Fail(PathError("open", temp, err));
+        return Fail(PathError("open", path, err));
     }
     FileDescriptor fd(made);
 
@@ -148,14 +281,14 @@ Result<> WriteFileSafely(const std::string& path, std::string_view data) {
         ::unlink(temp.c_str());
         return Fail(std::move(e));
     };
-    if (auto r = WriteAll(fd.get(), data, temp); !r) return fail(r.error());
+    if (auto r = WriteAll(fd.get(), data, path); !r) return fail(r.error());
     if (exists) {
-        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return fail(PathError("chmod", temp, errno));
+        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return fail(PathError("chmod", path, errno));
         // Keep the owner and group where we may (root, or a group of ours).
         if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) (void)::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid);
     }
-    if (::fsync(fd.get()) != 0) return fail(PathError("sync", temp, errno));
-    if (fd.Close() != 0) return fail(PathError("close", temp, errno));
+    if (::fsync(fd.get()) != 0) return fail(PathError("sync", path, errno));
+    if (fd.Close() != 0) return fail(PathError("close", path, errno));
     if (::rename(temp.c_str(), target.c_str()) != 0) return fail(PathError("rename", path, errno));
     // Make the rename itself durable; a failure here cannot be undone and
     // the new contents are in place, so it is not reported.
