@@ -28,6 +28,16 @@ TEST(ReplayFile, CommentsBlankLinesAndCarriageReturnsAreFine) {
     EXPECT_EQ(*r, Of({0, 4, 4}));
 }
 
+// As editors on other systems save them: a byte order mark, CRLF lines.
+TEST(ReplayFile, AByteOrderMarkAndWindowsLinesAreRead) {
+    for (const char* text : {"\xEF\xBB\xBF" "cloudhop-replay 1\nsteps 3\n1 4\n",
+                             "\xEF\xBB\xBF" "cloudhop-replay 1\r\nsteps 3\r\n1 4\r\n"}) {
+        auto r = ParseReplay(text, "r");
+        ASSERT_TRUE(r) << r.error().Message();
+        EXPECT_EQ(*r, Of({0, 4, 4}));
+    }
+}
+
 TEST(ReplayFile, MalformedFilesAreRefusedWithTheLine) {
     struct Case {
         const char* text;
@@ -35,16 +45,17 @@ TEST(ReplayFile, MalformedFilesAreRefusedWithTheLine) {
     };
     const Case cases[] = {
         {"", "f: empty replay file"},
-        {"cloudhop-replay 2\nsteps 1\n", "f: line 1: unsupported replay version 2"},
-        {"replay 1\n", "f: line 1: not a replay file (it must start with \"cloudhop-replay 1\")"},
+        {"cloudhop-replay 2\nsteps 1\n", "f:1:1: unsupported replay version 2"},
+        {"replay 1\n", "f:1:1: not a replay file (it must start with \"cloudhop-replay 1\")"},
         {"cloudhop-replay 1\n", "f: no \"steps\" line"},
-        {"cloudhop-replay 1\nsteps -1\n", "f: line 2: expected \"steps N\" with N from 0 to 5184000"},
-        {"cloudhop-replay 1\nsteps 99999999999\n", "f: line 2: expected \"steps N\" with N from 0 to 5184000"},
-        {"cloudhop-replay 1\nsteps 5\n3 2\n1 1\n", "f: line 4: step 1 out of order or beyond the 5 steps"},
-        {"cloudhop-replay 1\nsteps 5\n5 2\n", "f: line 3: step 5 out of order or beyond the 5 steps"},
-        {"cloudhop-replay 1\nsteps 5\n1 16\n", "f: line 3: mask 16 is not 0 to 15"},
-        {"cloudhop-replay 1\nsteps 5\n1 x\n", "f: line 3: expected \"STEP MASK\""},
-        {"cloudhop-replay 1\nsteps 5\n1 2 3\n", "f: line 3: expected \"STEP MASK\""},
+        {"cloudhop-replay 1\nsteps -1\n", "f:2:1: expected \"steps N\" with N from 0 to 5184000"},
+        {"cloudhop-replay 1\nsteps 99999999999\n", "f:2:1: expected \"steps N\" with N from 0 to 5184000"},
+        {"cloudhop-replay 1\nsteps 5\n3 2\n1 1\n", "f:4:1: step 1 out of order or beyond the 5 steps"},
+        {"cloudhop-replay 1\nsteps 5\n5 2\n", "f:3:1: step 5 out of order or beyond the 5 steps"},
+        {"cloudhop-replay 1\nsteps 5\n1 16\n", "f:3:1: mask 16 is not 0 to 15"},
+        {"cloudhop-replay 1\nsteps 5\n1 x\n", "f:3:1: expected \"STEP MASK\""},
+        {"cloudhop-replay 1\nsteps 5\n1 2 3\n", "f:3:1: expected \"STEP MASK\""},
+        {"cloudhop-replay 1\n  steps x\n", "f:2:3: expected \"steps N\" with N from 0 to 5184000"},
     };
     for (const Case& c : cases) {
         auto r = ParseReplay(c.text, "f");

@@ -47,9 +47,13 @@ std::string EncodeReplay(const Replay& replay) {
 }
 
 Result<Replay> ParseReplay(std::string_view text, const std::string& name) {
+    // One position, line:column from 1, at the line's first word.
+    std::int64_t column = 1;
     const auto fail = [&](std::int64_t line, const std::string& what) {
-        return Fail(Errorf("%s: line %d: %s", name, line, what));
+        return Fail(Errorf("%s:%d:%d: %s", name, line, column, what));
     };
+    // Editors on some systems start a text file with a byte order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     Replay replay;
     std::int64_t lineNumber = 0;
     std::int64_t steps = -1;
@@ -63,6 +67,7 @@ Result<Replay> ParseReplay(std::string_view text, const std::string& name) {
         ++lineNumber;
         const auto words = Words(line);
         if (words.empty() || words[0].starts_with('#')) continue;
+        column = words[0].data() - line.data() + 1;
         if (!header) {
             std::int64_t version = 0;
             if (words.size() != 2 || words[0] != Magic || !Number(words[1], version)) {
