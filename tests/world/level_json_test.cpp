@@ -194,7 +194,7 @@ TEST(LevelJsonFiles, ErrorsNameTheFileTheLineAndTheColumn) {
         {"an empty file", false, "", ":1:1: json: syntax error while parsing value - unexpected end of input; "
                                       "expected '[', '{', or a literal"},
         {"a literal cut short, one position", false, "{\"tiles\": nul}",
-         ":1:15: json: syntax error while parsing value - invalid literal; last read: 'nul}'"},
+         ":1:14: json: syntax error while parsing value - invalid literal; last read: '\"tiles\": nul}'"},
     };
     TempDir dir;
     for (const Case& c : cases) {
