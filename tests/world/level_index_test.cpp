@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,10 +130,107 @@ TEST(LevelIndex, FilesAndKeysOfEachLevel) {
     ASSERT_EQ(listed.levels.size(), 2u);
     EXPECT_EQ(listed.levels[0].levelFile, dir.File("level.json"));
     EXPECT_EQ(listed.levels[0].entitiesFile, dir.File("entities.json"));
-    EXPECT_EQ(listed.levels[0].key, "level.json");
+    EXPECT_EQ(listed.levels[0].key, dir.File("level.json")) << "a folder of its own: absolute keys";
     EXPECT_EQ(listed.levels[1].levelFile, dir.File("levels/meadow/level.json"));
     EXPECT_EQ(listed.levels[1].entitiesFile, dir.File("levels/meadow/entities.json"));
-    EXPECT_EQ(listed.levels[1].key, "levels/meadow/level.json");
+    EXPECT_EQ(listed.levels[1].key, dir.File("levels/meadow/level.json"));
+}
+
+// Progress names a level so that no other level can have its name: a level
+// of the game's data folder (shipped or the user's own) by its path inside
+// that folder, as progress files always had it; a folder given with
+// --level by the absolute path of its level file.
+TEST(LevelIndex, ProgressKeysCannotCollide) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "share" / "levels" / "dunes");
+    std::filesystem::create_directories(dir.Path() / "user" / "levels" / "mine");
+    std::filesystem::create_directories(dir.Path() / "elsewhere" / "levels" / "dunes");
+    for (const char* file : {"share/level.json", "share/levels/dunes/level.json", "user/levels/mine/level.json",
+                             "elsewhere/level.json", "elsewhere/levels/dunes/level.json"}) {
+        WriteText(dir.File(file), GoodLevel);
+    }
+    std::vector<std::string> keys;
+    for (const auto& level : ListLevels(DataPlaces{dir.File("share"), false, dir.File("user")}, [](const std::string&) {})) {
+        keys.push_back(level.key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"level.json", "levels/dunes/level.json", "levels/mine/level.json"}))
+        << "the keys old progress files hold for the shipped levels";
+    for (const auto& level : ListLevels(dir.File("elsewhere"), [](const std::string&) {})) keys.push_back(level.key);
+    ASSERT_EQ(keys.size(), 5u);
+    EXPECT_EQ(keys[3], dir.File("elsewhere/level.json"));
+    EXPECT_EQ(keys[4], dir.File("elsewhere/levels/dunes/level.json"));
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size()) << "no two levels share a key";
+
+    // Winning the --level copy of "the first level" leaves the shipped one unwon.
+    Progress progress = Progress::Load(dir.File("progress.json"), [](const std::string&) {});
+    ASSERT_TRUE(progress.MarkWon(keys[3]));
+    EXPECT_FALSE(Progress::Load(dir.File("progress.json"), [](const std::string&) {}).Won("level.json"));
+}
+
+// Checked as play would make them, when the page lists them: what play
+// cannot make marks the level broken, naming the file; what only looks
+// wrong is told once, with the file, and the level plays.
+TEST(LevelIndex, LevelsAreCheckedAsPlayWouldMakeThem) {
+    const LevelChecks checks{testing::SheetOf({testing::FloorSprite("terrain_grass_top", 0)}),
+                             testing::SheetOf({testing::FloorSprite("frog_idle", 0)})};
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;  // under levels/x/
+        std::string error;                          // "" plays; else how the reason starts, after the folder
+        std::vector<std::string> told;              // pieces of the lines told, after the folder
+    };
+    const Case cases[] = {
+        {"a known enemy", {{"entities.json", R"({"entities": [{"type": "frog_idle", "grid_x": 1, "grid_y": 2}]})"}}, "", {}},
+        {"an enemy the sheet has no picture for",
+         {{"entities.json", R"({"entities": [{"type": "frog_idle", "grid_x": 1, "grid_y": 2},
+                                              {"type": "snail_purple", "grid_x": 7, "grid_y": 3}]})"}},
+         "entities.json: enemy \"snail_purple\" at cell (7, 3) has no picture in the enemy sprite sheet",
+         {}},
+        {"a placement that is no enemy is not one", {{"entities.json", R"({"entities": [{"type": "note", "grid_x": 0, "grid_y": 0}]})"}}, "", {}},
+        {"an unknown tile name, told once at its first cell",
+         {{"level.json", R"({"tiles": [{"name": "terrain_grass_top", "grid_x": 0, "grid_y": 9},
+                                        {"name": "lava", "grid_x": 4, "grid_y": 8}, {"name": "lava", "grid_x": 5, "grid_y": 8}]})"}},
+         "",
+         {"level.json: unknown tile \"lava\" at cell (4, 8) is kept"}},
+        {"a recovery file that does not read",
+         {{"level.json.recovery", "{ half written"}},
+         "",
+         {"level.json.recovery:1:", "kept as they are and not restored: fix or remove the file"}},
+        {"a recovery file with an enemy play cannot make",
+         {{"entities.json.recovery", R"({"entities": [{"type": "bee_ghost", "grid_x": 2, "grid_y": 2}]})"}},
+         "",
+         {"entities.json.recovery: enemy \"bee_ghost\" at cell (2, 2) has no picture"}},
+        {"a named folder without its level file", {{"level.json", ""}}, "", {"level.json: missing; the level is empty"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        MakeLevel(dir, "x");
+        WriteText(dir.File("levels/index.json"), R"({"version": 1, "levels": [{"folder": "x"}]})");
+        for (const auto& [name, text] : c.files) {
+            if (text.empty()) {
+                std::filesystem::remove(dir.File("levels/x/" + name));
+            } else {
+                WriteText(dir.File("levels/x/" + name), text);
+            }
+        }
+        std::vector<std::string> told;
+        const auto levels = ListLevels(dir.Path().string(), [&](const std::string& line) { told.push_back(line); }, checks);
+        ASSERT_EQ(levels.size(), 2u);
+        const std::string folder = dir.File("levels/x/");
+        if (c.error.empty()) {
+            EXPECT_EQ(levels[1].error, "");
+        } else {
+            EXPECT_TRUE(levels[1].error.starts_with(folder + c.error)) << levels[1].error;
+        }
+        ASSERT_EQ(told.size(), c.told.empty() ? 0u : 1u) << (told.empty() ? "" : told[0]);
+        for (const std::string& piece : c.told) {
+            EXPECT_TRUE(told[0].starts_with(folder) && told[0].find(piece) != std::string::npos) << told[0];
+        }
+        if (c.files.contains("level.json.recovery")) {
+            EXPECT_EQ(ReadText(dir.File("levels/x/level.json.recovery")), "{ half written") << "kept as it was";
+        }
+    }
 }
 
 // A copy whose data cannot be written (an installed one) keeps the user's
@@ -168,9 +266,9 @@ TEST(LevelIndex, AReadOnlyCopyKeepsNewAndSavedLevelsInTheUserFolder) {
     const auto levels = ListLevels(places, [](const std::string&) {});
     ASSERT_EQ(levels.size(), 3u);
     EXPECT_EQ(levels[1].levelFile, "levels/a/level.json") << "names stay relative, resolved at each load and save";
-    EXPECT_EQ(DataReadPath(places, levels[1].levelFile), dir.File("share/levels/a/level.json"));
-    EXPECT_EQ(DataReadPath(places, levels[2].levelFile), dir.File("user/levels/level-3/level.json"));
-    auto target = DataWriteTarget(places, levels[1].levelFile);
+    EXPECT_EQ(places.ReadPath(levels[1].levelFile), dir.File("share/levels/a/level.json"));
+    EXPECT_EQ(places.ReadPath(levels[2].levelFile), dir.File("user/levels/level-3/level.json"));
+    auto target = places.WriteTarget(levels[1].levelFile);
     ASSERT_TRUE(target) << target.error().Message();
     EXPECT_EQ(target->path, dir.File("user/levels/a/level.json"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "user/levels/a")) << "its folder is made for the save";
@@ -204,6 +302,40 @@ TEST(NewLevel, TakesTheNextFreeFolderAndJoinsTheIndex) {
     EXPECT_EQ(List(dir).titles, (std::vector<std::string>{"Level 1", "Meadow", "Level 3", "Level 4"}))
         << "titles count levels, folders skip the taken name";
     EXPECT_TRUE(List(dir).warnings.empty());
+}
+
+// New Level adds its entry and changes nothing else in the index: keys of
+// a newer game or the user's own stay where they were. An index of a newer
+// game is read as far as understood and never rewritten.
+TEST(NewLevel, TheIndexKeepsWhatTheGameDoesNotKnow) {
+    struct Case {
+        const char* what;
+        std::string index;
+        std::string after;  // "" when left as it was
+    };
+    const Case cases[] = {
+        {"extra keys at the top and in entries",
+         R"({"version": 1, "theme": {"sky": [1, 2.50]}, "levels": [{"folder": "meadow", "title": "Meadow", "music": "m.wav"}], "note": null})",
+         "{\n  \"version\": 1,\n  \"theme\": {\n    \"sky\": [\n      1,\n      2.50\n    ]\n  },\n  \"levels\": [\n"
+         "    {\n      \"folder\": \"meadow\",\n      \"title\": \"Meadow\",\n      \"music\": \"m.wav\"\n    },\n"
+         "    {\n      \"folder\": \"level-3\",\n      \"title\": \"Level 3\"\n    }\n  ],\n  \"note\": null\n}"},
+        {"keys in another letter case", R"({"Version": 1, "Levels": []})",
+         "{\n  \"Version\": 1,\n  \"Levels\": [\n    {\n      \"folder\": \"level-3\",\n      \"title\": \"Level 3\"\n    }\n  ]\n}"},
+        {"a newer game's index", R"({"version": 2, "levels": [{"folder": "meadow", "title": "Meadow"}], "groups": []})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        MakeLevel(dir, "meadow");
+        WriteText(dir.File("levels/index.json"), c.index);
+        auto made = CreateLevel(dir.Path().string(), 2);
+        ASSERT_TRUE(made) << made.error().Message();
+        EXPECT_EQ(*made, "level-3");
+        EXPECT_EQ(ReadText(dir.File("levels/index.json")), c.after.empty() ? c.index : c.after);
+        const Listed listed = List(dir);
+        EXPECT_EQ(listed.titles.size(), 3u);
+        EXPECT_EQ(listed.warnings.size(), c.after.empty() ? 1u : 0u) << "a newer index is told of in one line";
+    }
 }
 
 TEST(NewLevel, ABrokenIndexIsLeftForTheUserToMend) {
@@ -251,6 +383,17 @@ TEST(Progress, MarksSurviveARestart) {
     EXPECT_TRUE(warnings.empty());
 }
 
+// A win rewrites the file with every key it had, where it had it.
+TEST(Progress, AWinKeepsWhatTheGameDoesNotKnow) {
+    TempDir dir;
+    const std::string path = dir.File("progress.json");
+    WriteText(path, R"({"version": 1, "best_times": {"level.json": 1234}, "won": ["level.json"], "ghosts": []})");
+    Progress progress = Progress::Load(path, [](const std::string& line) { ADD_FAILURE() << line; });
+    ASSERT_TRUE(progress.MarkWon("levels/dunes/level.json"));
+    EXPECT_EQ(ReadText(path), "{\n  \"version\": 1,\n  \"best_times\": {\n    \"level.json\": 1234\n  },\n"
+                              "  \"won\": [\n    \"level.json\",\n    \"levels/dunes/level.json\"\n  ],\n  \"ghosts\": []\n}");
+}
+
 TEST(Progress, ABrokenFileCountsAsNothingWonAndIsKept) {
     for (const std::string broken : {"{ not json", R"({"version": 7, "won": []})", R"({"won": "level.json"})"}) {
         SCOPED_TRACE(broken);
@@ -260,7 +403,7 @@ TEST(Progress, ABrokenFileCountsAsNothingWonAndIsKept) {
         WriteText(path, broken);
         Progress progress = Progress::Load(path, [&](const std::string& line) { warnings.push_back(line); });
         ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_TRUE(warnings[0].starts_with(path + ": ")) << warnings[0];
+        EXPECT_TRUE(warnings[0].starts_with(path + ":")) << warnings[0];
         EXPECT_TRUE(progress.WonLevels().empty());
         EXPECT_EQ(ReadText(path), broken) << "reading never changes it";
 

@@ -1,7 +1,8 @@
 #include "game/platform/preferences.hpp"
 
 #include <cstdio>
-#include <nlohmann/json.hpp>
+#include <mutex>
+#include <set>
 
 #include "world/base/assets.hpp"
 #include "world/base/files.hpp"
@@ -10,94 +11,137 @@
 namespace cloudhop {
 namespace {
 
-using Json = nlohmann::json;
+using leveljson::Value;
 
-Result<void> ReadBool(const Json& object, const char* key, auto&& store) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return {};
-    if (!it->is_boolean()) {
-        return Fail(Errorf("preferences: %s: cannot use JSON %s as a boolean", key, it->type_name()));
-    }
-    store(it->get<bool>());
+Result<> ReadBool(const Value& object, std::string_view key, auto&& store) {
+    const Value* value = leveljson::FindMember(object, key);
+    if (value == nullptr || value->IsNull()) return {};
+    auto b = leveljson::ReadBool(*value, key);
+    if (!b) return Fail(b.error());
+    store(*b);
     return {};
 }
 
-void Report(const Error& error) {
-    std::fputs(Sprintf("preferences: %v\n", error).c_str(), stdout);
-    std::fflush(stdout);
+void Tell(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stderr);
+    std::fflush(stderr);
 }
+
+// Every running copy reads the file more than once (the window, the
+// screens); the same trouble is told once.
+void Report(const std::string& line) {
+    static std::mutex lock;
+    static std::set<std::string> said;
+    const std::scoped_lock held(lock);
+    if (said.insert(line).second) Tell(line);
+}
+
+const char* const Advice = "fix or remove the file; the game uses its defaults meanwhile";
 
 }  // namespace
 
+Result<PreferencesDocument> ParsePreferencesDocument(std::string_view json) {
+    auto root = leveljson::Parse(json);
+    if (!root) return Fail(root.error());
+    if (root->kind != Value::Kind::Object) return Fail(leveljson::NotAnObject(*root, "the preferences"));
+    PreferencesDocument read;
+    if (const Value* version = leveljson::FindMember(*root, "version"); version != nullptr && !version->IsNull()) {
+        auto n = leveljson::ReadInt64(*version, "version");
+        if (!n) return Fail(n.error());
+        if (*n > PreferencesVersion) read.newerVersion = *n;
+    }
+    Preferences& p = read.preferences;
+    if (auto r = ReadBool(*root, "fullscreen", [&](bool v) { p.Fullscreen = v; }); !r) return Fail(r.error());
+    if (auto r = ReadBool(*root, "sounds_enabled", [&](bool v) { p.SoundsEnabled = v; }); !r) return Fail(r.error());
+    read.document = std::move(*root);
+    return read;
+}
+
 Result<Preferences> ParsePreferences(std::string_view json) {
-    Json root;
-    try {
-        root = Json::parse(json);
-    } catch (const Json::exception& e) {
-        return Fail(Errorf("preferences: %s", e.what()));
-    }
-    if (!root.is_object()) {
-        return Fail(Errorf("preferences: cannot use JSON %s as the preferences object", root.type_name()));
-    }
-    Preferences preferences;
-    if (auto r = ReadBool(root, "fullscreen", [&](bool v) { preferences.Fullscreen = v; }); !r) {
-        return Fail(r.error());
-    }
-    if (auto r = ReadBool(root, "sounds_enabled", [&](bool v) { preferences.SoundsEnabled = v; }); !r) {
-        return Fail(r.error());
-    }
-    return preferences;
+    auto read = ParsePreferencesDocument(json);
+    if (!read) return Fail(read.error());
+    return read->preferences;
 }
 
-std::string EncodePreferences(const Preferences& preferences) {
-    std::string out = "{\n  \"version\": " + std::to_string(PreferencesVersion);
-    out += ",\n  \"fullscreen\": ";
-    out += preferences.Fullscreen ? "true" : "false";
+std::string EncodePreferences(const Preferences& preferences, Value document) {
+    if (document.kind != Value::Kind::Object) {
+        document = leveljson::ObjectValue();
+        leveljson::SetMember(document, "version", leveljson::IntegerValue(PreferencesVersion));
+    }
+    leveljson::SetMember(document, "fullscreen", leveljson::BoolValue(preferences.Fullscreen));
     if (preferences.SoundsEnabled) {
-        out += ",\n  \"sounds_enabled\": ";
-        out += *preferences.SoundsEnabled ? "true" : "false";
+        leveljson::SetMember(document, "sounds_enabled", leveljson::BoolValue(*preferences.SoundsEnabled));
     }
-    out += "\n}\n";
-    return out;
+    return leveljson::Encode(document) + "\n";
 }
 
-Result<Preferences> LoadPreferencesFrom(const std::string& folder) {
-    auto bytes = ReadWholeFile(JoinPath({folder, PreferencesFile}));
+Result<PreferencesDocument> LoadPreferencesFrom(const std::string& folder) {
+    const std::string path = JoinPath({folder, PreferencesFile});
+    auto bytes = ReadWholeFile(path);
     if (!bytes) {
-        if (bytes.error().Is(ErrorKind::NotFound)) return Preferences{};
-        return Fail(bytes.error());
+        if (bytes.error().Is(ErrorKind::NotFound)) return PreferencesDocument{};
+        return Fail(Error(FileMessage(path, bytes.error())));
     }
-    return ParsePreferences(*bytes);
+    auto read = ParsePreferencesDocument(*bytes);
+    if (!read) return Fail(Errorf("%s:%w", path, read.error()));
+    return read;
 }
 
-Result<> SavePreferencesTo(const std::string& folder, const Preferences& preferences) {
-    return WriteFileSafely(JoinPath({folder, PreferencesFile}), EncodePreferences(preferences));
+Result<> UpdatePreferencesIn(const std::string& folder, const std::function<void(Preferences&)>& change) {
+    const std::string path = JoinPath({folder, PreferencesFile});
+    const FolderLock lock(folder);
+    PreferencesDocument now;
+    if (auto bytes = ReadWholeFile(path); bytes) {
+        auto read = ParsePreferencesDocument(*bytes);
+        if (!read) {
+            // Someone's file that we cannot read is kept, never written over.
+            auto aside = MoveAside(path);
+            if (!aside) return Fail(Errorf("%s: not saved: %w", path, aside.error()));
+            Tell(Sprintf("%s: the file that could not be read is kept as %s; a new one holds the change", path,
+                           *aside));
+        } else {
+            now = std::move(*read);
+        }
+    } else if (!bytes.error().Is(ErrorKind::NotFound)) {
+        return Fail(Error(FileMessage(path, bytes.error()) + "; not saved, the choice lasts for this run"));
+    }
+    if (now.newerVersion) {
+        return Fail(Errorf("%s: written by a newer game (version %d); left as it is, the choice lasts for this run",
+                           path, *now.newerVersion));
+    }
+    change(now.preferences);
+    if (auto written = WriteFileSafely(path, EncodePreferences(now.preferences, std::move(now.document)));
+        !written) {
+        return Fail(written.error());
+    }
+    return {};
 }
 
 Preferences LoadPreferences() {
     auto folder = UserDataFolder();
     if (!folder) {
-        Report(folder.error());
+        Report(Sprintf("preferences: %v; the game uses its defaults", folder.error()));
         return {};
     }
     auto loaded = LoadPreferencesFrom(*folder);
     if (!loaded) {
-        Report(loaded.error());
+        Report(Sprintf("%v; %s", loaded.error(), Advice));
         return {};
     }
-    return *loaded;
+    if (loaded->newerVersion) {
+        Report(Sprintf("%s: written by a newer game (version %d); read as far as understood and never rewritten",
+                       JoinPath({*folder, PreferencesFile}), *loaded->newerVersion));
+    }
+    return loaded->preferences;
 }
 
 void UpdatePreferences(const std::function<void(Preferences&)>& change) {
     auto folder = UserDataFolder();
     if (!folder) {
-        Report(folder.error());
+        Report(Sprintf("preferences: %v; the choice lasts for this run", folder.error()));
         return;
     }
-    // A broken file is replaced: the choice just made is worth more.
-    Preferences preferences = LoadPreferencesFrom(*folder).value_or(Preferences{});
-    change(preferences);
-    if (auto saved = SavePreferencesTo(*folder, preferences); !saved) Report(saved.error());
+    if (auto saved = UpdatePreferencesIn(*folder, change); !saved) Report(saved.error().Message());
 }
 
 }  // namespace cloudhop

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "world/base/error.hpp"
+#include "world/base/level_json.hpp"
 
 namespace cloudhop {
 
@@ -24,20 +25,39 @@ struct Preferences {
 inline constexpr int PreferencesVersion = 1;
 inline constexpr const char* PreferencesFile = "preferences.json";
 
-// Unknown keys are ignored, so a newer game's file still reads.
-Result<Preferences> ParsePreferences(std::string_view json);
-std::string EncodePreferences(const Preferences& preferences);
+// The file as read: the choices, and the whole document they came from, so
+// that a rewrite keeps every key this game does not know where it was.
+struct PreferencesDocument {
+    Preferences preferences;
+    leveljson::Value document;
+    // Written by a newer game: read as far as understood, never rewritten.
+    std::optional<std::int64_t> newerVersion;
+};
 
-// The file in a given folder: a missing file gives the defaults.
-Result<Preferences> LoadPreferencesFrom(const std::string& folder);
-Result<> SavePreferencesTo(const std::string& folder, const Preferences& preferences);
+// Keys follow the files' key rule; unknown keys are kept, not read. Errors
+// give the line and column first.
+Result<PreferencesDocument> ParsePreferencesDocument(std::string_view json);
+Result<Preferences> ParsePreferences(std::string_view json);
+// The document with the choices written into it (the keys it has keep
+// their places; "version" is added to a new one).
+std::string EncodePreferences(const Preferences& preferences, leveljson::Value document = {});
+
+// The file in a given folder: a missing file gives the defaults. Errors
+// start with the file's path.
+Result<PreferencesDocument> LoadPreferencesFrom(const std::string& folder);
+// Re-reads the file just before writing, under a lock on the folder, and
+// applies the change to what is there now, so that two running copies
+// keep each other's choices. A file that cannot be parsed is moved aside
+// (preferences.json.broken, -2, ...), never written over; one that cannot
+// be read at all, or comes from a newer game, is left alone and the change
+// lasts for this run only (an error says so).
+Result<> UpdatePreferencesIn(const std::string& folder, const std::function<void(Preferences&)>& change);
 
 // The same in the user's data folder. Loading never stops the game: a
-// broken or unreadable file is reported on standard output as
-// "preferences: ..." and the defaults are used.
+// broken or unreadable file is reported once on standard error, naming the
+// file, and the defaults are used.
 Preferences LoadPreferences();
-// Reads the file, applies the change and writes it back (atomically); a
-// failure is reported the same way and the game goes on.
+// A failure is reported the same way and the game goes on.
 void UpdatePreferences(const std::function<void(Preferences&)>& change);
 
 }  // namespace cloudhop

@@ -78,31 +78,31 @@ DataPlaces CurrentDataPlaces() {
     return places;
 }
 
-std::string DataReadPath(const DataPlaces& places, const std::string& name) {
+std::string DataPlaces::ReadPath(const std::string& name) const {
     if (IsAbsolute(name)) return name;
-    if (!places.baseWritable && !places.userFolder.empty()) {
-        const std::string own = JoinPath({places.userFolder, name});
+    if (!baseWritable && !userFolder.empty()) {
+        const std::string own = JoinPath({userFolder, name});
         if (Exists(own)) return own;
     }
-    return JoinPath({places.base, name});
+    return JoinPath({base, name});
 }
 
-Result<DataTarget> DataWriteTarget(const DataPlaces& places, const std::string& name) {
-    if (IsAbsolute(name) || places.baseWritable) return DataTarget{DataReadPath(places, name), false};
-    if (places.userFolder.empty()) {
+Result<DataTarget> DataPlaces::WriteTarget(const std::string& name) const {
+    if (IsAbsolute(name) || baseWritable) return DataTarget{ReadPath(name), false};
+    if (userFolder.empty()) {
         auto folder = UserDataFolder();
         if (!folder) return Fail(folder.error());
         return UserTarget(*folder, name);
     }
-    return UserTarget(places.userFolder, name);
+    return UserTarget(userFolder, name);
 }
 
-std::string resolveDataReadPath(const std::string& name) {
-    return DataReadPath(CurrentDataPlaces(), name);
+std::string ResolveDataReadPath(const std::string& name) {
+    return CurrentDataPlaces().ReadPath(name);
 }
 
-Result<DataTarget> resolveDataWriteTarget(const std::string& name) {
-    return DataWriteTarget(CurrentDataPlaces(), name);
+Result<DataTarget> ResolveDataWriteTarget(const std::string& name) {
+    return CurrentDataPlaces().WriteTarget(name);
 }
 
 }  // namespace cloudhop

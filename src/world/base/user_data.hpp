@@ -17,27 +17,30 @@ Result<std::string> UserDataFolder();
 // game whose base folder it may write keeps everything there, as it always
 // has; an installed copy, or one whose base is read-only, writes into the
 // user's data folder and reads what it finds there before the shipped file.
+struct DataTarget {
+    std::string path;
+    bool inUserFolder = false;
+};
+
 struct DataPlaces {
     std::string base;  // "" for the working directory
     bool baseWritable = true;
     std::string userFolder;  // "" when unknown or not needed
-};
 
-struct DataTarget {
-    std::string path;
-    bool inUserFolder = false;
+    // Where a data file is read: the user's own copy first when the base
+    // is not ours to write. Absolute names are used as they are.
+    std::string ReadPath(const std::string& name) const;
+    // Where a data file is saved: beside the shipped one, or in the user's
+    // folder (made as needed) when the base is not ours to write.
+    Result<DataTarget> WriteTarget(const std::string& name) const;
 };
 
 // The places for the running game. The user folder is looked up only when
 // the base cannot be written.
 DataPlaces CurrentDataPlaces();
 
-// Absolute names are used as they are.
-std::string DataReadPath(const DataPlaces& places, const std::string& name);
-Result<DataTarget> DataWriteTarget(const DataPlaces& places, const std::string& name);
-
 // The same over CurrentDataPlaces().
-std::string resolveDataReadPath(const std::string& name);
-Result<DataTarget> resolveDataWriteTarget(const std::string& name);
+std::string ResolveDataReadPath(const std::string& name);
+Result<DataTarget> ResolveDataWriteTarget(const std::string& name);
 
 }  // namespace cloudhop

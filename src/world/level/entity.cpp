@@ -14,7 +14,7 @@ EntityMap NewEntityMap(std::string path) { return EntityMap(std::move(path)); }
 bool IsFrogType(std::string_view type) { return type.starts_with("frog"); }
 
 Result<> EntityMap::Load() {
-    const std::string file = resolveDataReadPath(path);
+    const std::string file = ResolveDataReadPath(path);
     auto bytes = ReadWholeFile(file);
     if (!bytes) {
         if (bytes.error().Is(ErrorKind::NotFound)) return {};
@@ -63,7 +63,7 @@ Result<std::string> EntityMap::Encode() const {
 Result<> EntityMap::Save() const {
     auto bytes = Encode();
     if (!bytes) return Fail(bytes.error());
-    auto target = resolveDataWriteTarget(path);
+    auto target = ResolveDataWriteTarget(path);
     if (!target) return Fail(target.error());
     return WriteFileSafely(target->path, *bytes);
 }

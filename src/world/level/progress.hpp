@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "world/base/error.hpp"
+#include "world/base/level_json.hpp"
 
 namespace cloudhop {
 
@@ -27,6 +28,10 @@ public:
     // reported once through `warn`, counts as no progress and is kept: the
     // next save moves it aside to progress.json.broken (or .broken-2 and on,
     // when that is taken) instead of overwriting it.
+    //
+    // Every save re-reads the file under a lock on its folder and merges:
+    // wins of another running copy stay won, keys this game does not know
+    // stay as and where they are.
     static Progress Load(const std::string& path, const std::function<void(const std::string&)>& warn);
 
     bool Won(std::string_view key) const { return won_.contains(std::string(key)); }
@@ -38,11 +43,17 @@ public:
 private:
     std::string path_;
     std::set<std::string> won_;
-    // Where a broken file goes at the next save; empty when none waits.
-    std::string brokenAside_;
 };
 
+// The file as read, with the whole document, so a rewrite keeps what this
+// game does not know.
+struct ProgressDocument {
+    std::set<std::string> won;
+    leveljson::Value document;
+};
+
+Result<ProgressDocument> ParseProgressDocument(std::string_view json);
 Result<std::set<std::string>> ParseProgress(std::string_view json);
-std::string EncodeProgress(const std::set<std::string>& won);
+std::string EncodeProgress(const std::set<std::string>& won, leveljson::Value document = {});
 
 }  // namespace cloudhop

@@ -21,7 +21,7 @@ std::vector<leveljson::GridItem> ToGridItems(const std::vector<PlacedTile>& tile
 }  // namespace
 
 Result<> TileMap::Load() {
-    const std::string path = resolveDataReadPath(path_);
+    const std::string path = ResolveDataReadPath(path_);
     auto bytes = ReadWholeFile(path);
     if (!bytes) {
         if (bytes.error().Is(ErrorKind::NotFound)) return {};
@@ -93,7 +93,7 @@ Result<std::string> TileMap::Encode() const {
 Result<> TileMap::Save() const {
     auto bytes = Encode();
     if (!bytes) return Fail(bytes.error());
-    auto target = resolveDataWriteTarget(path_);
+    auto target = ResolveDataWriteTarget(path_);
     if (!target) return Fail(target.error());
     return WriteFileSafely(target->path, *bytes);
 }
