@@ -96,12 +96,71 @@ TEST_F(LevelSelectTest, ListsTheLevelsAndPlaysTheOneChosen) {
     EXPECT_EQ(screens->currentLevel(), 1u);
 }
 
+// What play could not make keeps a level from starting, never the game:
+// the page shows it broken, naming the file, and the other levels play.
+TEST_F(LevelSelectTest, ALevelPlayCannotMakeIsBrokenAndTheGameGoesOn) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string text;
+        size_t broken;  // the level shown broken
+    };
+    const Case cases[] = {
+        {"an enemy without a picture in a folder level", "levels/walk/entities.json",
+         R"({"entities": [{"type": "frog_ghost", "grid_x": 3, "grid_y": 8}]})", 1},
+        {"an enemy without a picture in the first level", "entities.json",
+         R"({"entities": [{"type": "bee_ghost", "grid_x": 3, "grid_y": 4}]})", 0},
+        {"a first level that does not read", "level.json", "{\"tiles\": [", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool existed = std::filesystem::exists(dir.File(c.file));
+        const std::string before = ReadText(dir.File(c.file));
+        WriteText(dir.File(c.file), c.text);
+        start();
+        ASSERT_EQ(screens->levels().size(), 3u);
+        EXPECT_TRUE(screens->levels()[c.broken].error.starts_with(dir.File(c.file) + ":"))
+            << screens->levels()[c.broken].error;
+        ChooseLevel(static_cast<int>(c.broken));
+        EXPECT_EQ(screens->mode(), Screens::Mode::Menu) << "a broken level is not played";
+        Key(SDL_SCANCODE_ESCAPE);
+        Click(StartButton);
+        EXPECT_EQ(screens->mode(), Screens::Mode::Play) << "Start New goes on with a level that plays";
+        EXPECT_NE(screens->currentLevel(), c.broken);
+        EXPECT_EQ(ReadText(dir.File(c.file)), c.text) << "nothing wrote over it";
+        if (existed) {
+            WriteText(dir.File(c.file), before);
+        } else {
+            std::filesystem::remove(dir.File(c.file));
+        }
+    }
+}
+
+// Unsaved edits that would place an enemy play cannot make are held as an
+// unreadable recovery file is: told, kept, never restored, and the editor
+// opens as often as it is asked.
+TEST_F(LevelSelectTest, ARecoveryFilePlayCannotMakeIsKeptNotRestored) {
+    const std::string recovery = dir.File("levels/walk/entities.json.recovery");
+    const std::string text = R"({"entities": [{"type": "snail_ghost", "grid_x": 3, "grid_y": 8}]})";
+    WriteText(recovery, text);
+    start();
+    ChooseLevel(1);
+    ASSERT_EQ(screens->mode(), Screens::Mode::Play);
+    for (int i = 0; i < 3; ++i) {
+        Key(SDL_SCANCODE_1);
+        EXPECT_EQ(screens->mode(), i % 2 == 0 ? Screens::Mode::Edit : Screens::Mode::Play);
+        EXPECT_TRUE(screens->Draw());
+    }
+    EXPECT_TRUE(screens->entityMap()->Entities.empty()) << "not restored";
+    EXPECT_EQ(ReadText(recovery), text);
+}
+
 TEST_F(LevelSelectTest, AWinIsMarkedAndStartNewGoesOnWithTheNextLevel) {
     ChooseLevel(1);
     WinByWalkingRight();
-    EXPECT_TRUE(screens->progress().Won("levels/walk/level.json"));
+    EXPECT_TRUE(screens->progress().Won(dir.File("levels/walk/level.json"))) << "a folder of its own: absolute keys";
     EXPECT_TRUE(screens->menu().levelPage().levels()[1].won);
-    EXPECT_NE(ReadText(files.progress).find("levels/walk/level.json"), std::string::npos);
+    EXPECT_NE(ReadText(files.progress).find(dir.File("levels/walk/level.json")), std::string::npos);
 
     // A restart reads the mark back; Start New skips nothing but won levels.
     start();
@@ -112,13 +171,14 @@ TEST_F(LevelSelectTest, AWinIsMarkedAndStartNewGoesOnWithTheNextLevel) {
 
 TEST_F(LevelSelectTest, StartNewSkipsWonLevels) {
     std::filesystem::create_directories(dir.Path() / "user");
-    WriteText(files.progress, R"({"version": 1, "won": ["level.json"]})");
+    WriteText(files.progress, R"({"version": 1, "won": [")" + dir.File("level.json") + R"("]})");
     start();
     Click(StartButton);
     EXPECT_EQ(screens->currentLevel(), 1u);
     EXPECT_EQ(screens->mode(), Screens::Mode::Play);
 
-    WriteText(files.progress, R"({"version": 1, "won": ["level.json", "levels/walk/level.json"]})");
+    WriteText(files.progress, R"({"version": 1, "won": [")" + dir.File("level.json") + R"(", ")" +
+                                  dir.File("levels/walk/level.json") + R"("]})");
     start();
     Click(StartButton);
     EXPECT_EQ(screens->currentLevel(), 0u) << "all won (the broken one aside): back to the first";

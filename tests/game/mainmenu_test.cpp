@@ -220,6 +220,26 @@ TEST_F(MainMenuTest, ABrokenLevelCannotBeChosenAndSaysWhy) {
     EXPECT_EQ(menu.levelPage().caption(), "Choose a level");
 }
 
+// A reason too long for the caption keeps its file and position first and
+// is cut after a whole word.
+TEST_F(MainMenuTest, ALongReasonIsCutAtAWord) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"levels/b/level.json:2:13: json: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal",
+         "levels/b/level.json:2:13: json: syntax error while parsing..."},
+        {"levels/b/entities.json: enemy \"frog_ghost\" at cell (3, 8) has no picture in the enemy sprite sheet",
+         "levels/b/entities.json: enemy \"frog_ghost\" at cell (3, 8)..."},
+        {"levels/" + std::string(80, 'x') + "/level.json: missing", "levels/" + std::string(52, 'x') + "..."},
+    };
+    for (const auto& [error, shown] : cases) {
+        auto levels = Levels(2);
+        levels[1].error = error;
+        menu.levelPage().SetLevels(levels);
+        menu.levelPage().Focus(1);
+        EXPECT_EQ(menu.levelPage().caption(), shown);
+        EXPECT_LE(menu.levelPage().caption().size(), 62u);
+    }
+}
+
 TEST_F(MainMenuTest, TheLevelPageMarksWonLevelsAndShowsPagesOnlyWhenNeeded) {
     OffscreenCanvas canvas;
     SDLRenderer renderer(canvas.renderer());

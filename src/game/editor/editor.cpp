@@ -341,7 +341,7 @@ namespace {
 // The file a save line names: the plain file name where the game has always
 // saved, the whole path when the save went to the user's data folder.
 std::string SavedName(const std::string& path, const char* plain) {
-    auto target = resolveDataWriteTarget(path);
+    auto target = ResolveDataWriteTarget(path);
     return target && target->inUserFolder ? target->path : plain;
 }
 
@@ -404,8 +404,8 @@ namespace {
 
 // Beside the file a save writes, which is where the game may write.
 std::string RecoveryOf(const std::string& name) {
-    auto target = resolveDataWriteTarget(name);
-    return RecoveryPathFor(target ? target->path : resolveDataReadPath(name));
+    auto target = ResolveDataWriteTarget(name);
+    return RecoveryPathFor(target ? target->path : ResolveDataReadPath(name));
 }
 
 }  // namespace
@@ -429,8 +429,8 @@ void Editor::LevelChanged() {
 void Editor::CheckRecovery() {
     const auto [tilePath, entityPath] = RecoveryPaths();
     // Newer than the level files the game loaded.
-    const bool newer = RecoveryIsNewer(resolveDataReadPath(tilemap_.Path()), tilePath) ||
-                       (entityMap_ != nullptr && RecoveryIsNewer(resolveDataReadPath(entityMap_->path), entityPath));
+    const bool newer = RecoveryIsNewer(ResolveDataReadPath(tilemap_.Path()), tilePath) ||
+                       (entityMap_ != nullptr && RecoveryIsNewer(ResolveDataReadPath(entityMap_->path), entityPath));
     // Parts without a recovery file keep what the level files hold.
     TileMap tiles(tilemap_.Path());
     tiles.ReplaceTiles(tilemap_.Tiles.Items(), tilemap_.TilesCreated());
@@ -460,6 +460,13 @@ void Editor::CheckRecovery() {
     };
     load(tilePath, tiles);
     load(entityPath, entities);
+    // Placements play could not make would end the game at the next start.
+    if (readable && checkPlacements_ && std::find(read.begin(), read.end(), entityPath) != read.end()) {
+        if (const std::string why = checkPlacements_(entities.Entities, entityPath); !why.empty()) {
+            print(Sprintf("editor: cannot restore unsaved edits from %s (the file is left as it is)\n", why));
+            readable = false;
+        }
+    }
     if (!readable) {
         // The two files go together: neither is used, and both stay as
         // they are until someone moves them away.

@@ -97,6 +97,10 @@ public:
     void SetClock(Clock clock) { clock_ = std::move(clock); }
     // Without a world maker, K and saving check nothing.
     void SetWorldMaker(WorldMaker maker) { makeWorld_ = std::move(maker); }
+    // Why placements read from a recovery file could not be played (an
+    // enemy without a picture), or "": such a file is held as unreadable.
+    using PlacementCheck = std::function<std::string(const std::vector<PlacedEntity>&, const std::string& file)>;
+    void SetPlacementCheck(PlacementCheck check) { checkPlacements_ = std::move(check); }
     bool Checking() const { return check_.Running(); }
     // What the HUD says about the last check: "checking..." or its answer.
     const std::string& CheckLine() const { return checkLine_; }
@@ -196,6 +200,7 @@ private:
     std::vector<std::string> held_;
     // The check that the level can be won, and its last answer.
     WorldMaker makeWorld_;
+    PlacementCheck checkPlacements_;
     BackgroundSolve check_;
     std::string checkLine_;
     std::vector<std::pair<float, float>> route_;

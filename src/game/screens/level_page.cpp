@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 #include "world/base/error.hpp"
 #include "game/ui/window.hpp"
@@ -19,9 +20,15 @@ bool Inside(const SDL_FRect& r, float x, float y) {
     return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
 }
 
+// Cut after a whole word (a name or path too long for that is cut where it
+// must be), without the space or punctuation before the cut.
 std::string Shorten(const std::string& text, size_t most) {
     if (text.size() <= most) return text;
-    return text.substr(0, most - 3) + "...";
+    const size_t room = most - 3;
+    const size_t space = text.rfind(' ', room);
+    size_t end = space != std::string::npos && space >= room / 2 ? space : room;
+    while (end > 0 && std::string_view(" ,;:-").find(text[end - 1]) != std::string_view::npos) --end;
+    return text.substr(0, end) + "...";
 }
 
 // A check mark of 3-pixel squares, in the dark green of the title bars'

@@ -1,11 +1,13 @@
 #include "game/screens/screens.hpp"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "world/base/assets.hpp"
 #include "world/base/commons.hpp"
 #include "game/editor/editor.hpp"
 #include "world/level/entity.hpp"
+#include "world/level/level_check.hpp"
 #include "game/platform/preferences.hpp"
 #include "game/platform/sdl_renderer.hpp"
 #include "world/art/sheet_cache.hpp"
@@ -51,7 +53,12 @@ Screens::~Screens() = default;
 Result<> Screens::Startup(SDL_Renderer* renderer) {
     renderer_ = std::make_unique<SDLRenderer>(renderer);
     tilemap_ = std::make_unique<TileMap>(files_.level);
-    if (auto loaded = tilemap_->Load(); !loaded) return loaded;
+    // A first level that cannot be read is listed as broken and cannot be
+    // started; the game itself goes on.
+    if (auto loaded = tilemap_->Load(); !loaded) warnOnce(loaded.error().Message());
+    if (std::error_code ec; !std::filesystem::exists(ResolveDataReadPath(files_.level), ec)) {
+        warnOnce(MissingLevelFile(ResolveDataReadPath(files_.level)));
+    }
     auto settings = LoadSettings(files_.settings);
     if (!settings) return Fail(settings.error());
     settings_ = *settings;
@@ -60,13 +67,22 @@ Result<> Screens::Startup(SDL_Renderer* renderer) {
     SetSettings(settings_);
     tilemap_->SetSettings(*settings_);
     entityMap_ = std::make_unique<EntityMap>(files_.entities);
-    if (auto loaded = entityMap_->Load(); !loaded) return loaded;
+    if (auto loaded = entityMap_->Load(); !loaded) warnOnce(loaded.error().Message());
     // Each sheet is read once and shared by the editor, the level, the
     // player and the frogs.
     SheetCache sheets;
+    if (auto tiles = sheets.Load("assets/spritesheet-tiles-default.xml")) levelChecks_.tiles = *tiles;
+    if (auto enemies = sheets.Load("assets/spritesheet-enemies-default.xml")) {
+        levelChecks_.enemies = *enemies;
+        // An enemy play cannot make keeps the level from starting, not the game.
+        if (!MissingEnemyPicture(entityMap_->Entities, **enemies, files_.entities).empty()) entityMap_->Entities.clear();
+    }
     auto editor = NewEditor(*tilemap_, entityMap_.get(), sheets);
     if (!editor) return Fail(editor.error());
     editor_ = std::make_unique<Editor>(std::move(*editor));
+    editor_->SetPlacementCheck([this](const std::vector<PlacedEntity>& placements, const std::string& file) {
+        return levelChecks_.enemies ? MissingEnemyPicture(placements, *levelChecks_.enemies, file) : std::string();
+    });
     // Before anything can be edited: unsaved edits of a run that ended
     // without saving them.
     editor_->CheckRecovery();
@@ -100,7 +116,7 @@ void Screens::warnOnce(const std::string& line) {
 
 void Screens::refreshLevels() {
     const std::string currentKey = current_ < levels_.size() ? levels_[current_].key : "level.json";
-    levels_ = ListLevels(base_, [this](const std::string& line) { warnOnce(line); });
+    levels_ = ListLevels(base_, [this](const std::string& line) { warnOnce(line); }, levelChecks_);
     current_ = 0;
     for (size_t i = 0; i < levels_.size(); ++i) {
         if (levels_[i].key == currentKey) current_ = i;
@@ -119,14 +135,20 @@ void Screens::showLevels() {
 
 bool Screens::openLevel(size_t index) {
     if (index >= levels_.size()) return false;
-    if (index == current_) return true;
+    if (index == current_) return levels_[index].error.empty();
     LevelInfo& info = levels_[index];
     TileMap tiles(info.levelFile);
     EntityMap entities(info.entitiesFile);
     Result<> loaded = tiles.Load();
     if (loaded) loaded = entities.Load();
-    if (!loaded) {
-        info.error = loaded.error().Message();
+    if (loaded && levelChecks_.enemies) {
+        if (auto missing = MissingEnemyPicture(entities.Entities, *levelChecks_.enemies, info.entitiesFile);
+            !missing.empty()) {
+            loaded = Fail(Error(missing));
+        }
+    }
+    if (!loaded || !info.error.empty()) {
+        if (!loaded) info.error = loaded.error().Message();
         warnOnce(info.error);
         showLevels();
         return false;
@@ -175,6 +197,11 @@ Result<> Screens::menuChoice(int choice, bool resuming) {
                     }
                 }
                 if (!openLevel(next)) openLevel(0);
+                // Every level broken: the menu stays, the reasons were told.
+                if (!levels_.at(current_).error.empty()) {
+                    menu_.SetGameStarted(false);
+                    return {};
+                }
                 editing_ = false;
             }
             return startPlay();
@@ -212,7 +239,9 @@ Result<> Screens::startOver() {
 Result<> Screens::startPlay() {
     menu_.SetGameStarted(true);
     if (auto reset = startOver(); !reset) return reset;
-    if (auto played = PlayMusic(LevelMusic); !played) return played;
+    // A missing or damaged music file is told once and the level plays on
+    // without it.
+    restartSilencedMusic(true);
     if (editing_) {
         editor_->SetCameraX(0);
         editor_->Enter();
@@ -240,9 +269,9 @@ Result<> Screens::toggleEdit() {
 
 // A death silences the music until the respawn, which a level started over
 // by a switch of modes never reaches.
-void Screens::restartSilencedMusic() {
-    if (MusicPlaying()) return;
-    if (auto played = PlayMusic(LevelMusic); !played) {
+void Screens::restartSilencedMusic(bool fromStart) {
+    if (!fromStart && MusicPlaying()) return;
+    if (auto played = PlayMusic(LevelMusic); !played && !SoundFailureReported(played.error())) {
         std::fputs(Sprintf("play music: %v\n", played.error()).c_str(), stdout);
         std::fflush(stdout);
     }

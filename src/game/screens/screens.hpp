@@ -106,7 +106,7 @@ private:
     void warnOnce(const std::string& line);
     Result<> escape();
     void holdSounds();
-    void restartSilencedMusic();
+    void restartSilencedMusic(bool fromStart = false);
 
     const InputSource& input_;
     LevelFiles files_;
@@ -126,6 +126,8 @@ private:
     Mode mode_ = Mode::Menu;
     std::string base_;  // the folder of the first level's files
     std::vector<LevelInfo> levels_;
+    // The sheets a level's tiles and enemies are checked against.
+    LevelChecks levelChecks_;
     size_t current_ = 0;
     Progress progress_;
     std::set<std::string> warned_;

@@ -5,7 +5,9 @@
 #include <set>
 
 #include "world/base/assets.hpp"
+#include "world/edit/autosave.hpp"
 #include "world/level/entity.hpp"
+#include "world/level/level_check.hpp"
 #include "world/base/files.hpp"
 #include "world/base/level_json.hpp"
 #include "world/level/tile.hpp"
@@ -35,14 +37,22 @@ public:
     std::string Name(const std::string& relative) const {
         return base_.empty() ? relative : JoinPath({base_, relative});
     }
+    // What progress calls the level file: relative in the data folder,
+    // absolute for a folder of its own.
+    std::string Key(const std::string& relative) const {
+        if (base_.empty()) return relative;
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(base_, ec);
+        return JoinPath({ec ? base_ : absolute.string(), relative});
+    }
     // A name made by Name() is read where it lies.
     std::string Read(const std::string& name) const {
         if (name.starts_with('/')) return name;
-        return base_.empty() ? DataReadPath(data_, name) : JoinPath({base_, name});
+        return base_.empty() ? data_.ReadPath(name) : JoinPath({base_, name});
     }
     Result<std::string> Write(const std::string& relative) const {
         if (!base_.empty()) return JoinPath({base_, relative});
-        auto target = DataWriteTarget(data_, relative);
+        auto target = data_.WriteTarget(relative);
         if (!target) return Fail(target.error());
         return target->path;
     }
@@ -84,15 +94,7 @@ Result<LevelIndex::Entry> ReadEntry(const Value& item) {
 }
 
 // A file's errors start with its path, whoever reports them.
-std::string WithPath(const std::string& path, const Error& error) {
-    const std::string& message = error.Message();
-    if (message.starts_with(path)) return message;
-    return path + ": " + message;
-}
-
-std::string LevelFileKey(const std::string& folder) {
-    return folder.empty() ? "level.json" : std::string(LevelsFolder) + "/" + folder + "/level.json";
-}
+std::string WithPath(const std::string& path, const Error& error) { return FileMessage(path, error); }
 
 LevelInfo MakeInfo(const Places& places, const std::string& folder, std::string title) {
     LevelInfo info;
@@ -101,16 +103,53 @@ LevelInfo MakeInfo(const Places& places, const std::string& folder, std::string 
     const std::string dir = folder.empty() ? std::string() : JoinPath({LevelsFolder, folder});
     info.levelFile = places.Name(JoinPath({dir, "level.json"}));
     info.entitiesFile = places.Name(JoinPath({dir, "entities.json"}));
-    info.key = LevelFileKey(folder);
+    info.key = places.Key(JoinPath({dir, "level.json"}));
     return info;
 }
 
+using Warn = std::function<void(const std::string&)>;
+
+// A recovery file that the editor would not restore is told now, while the
+// level is listed: it is kept as it is for its owner to mend.
+void CheckRecovery(const std::string& levelFile, const Warn& warn, const std::function<std::string(std::string_view)>& check) {
+    const std::string recovery = RecoveryPathFor(levelFile);
+    auto bytes = ReadWholeFile(recovery);
+    if (!bytes && bytes.error().Is(ErrorKind::NotFound)) return;
+    std::string problem = bytes ? check(*bytes) : FileMessage(recovery, bytes.error());
+    if (problem.empty()) return;
+    warn(problem + "; the unsaved edits there are kept as they are and not restored: fix or remove the file");
+}
+
 // Reads both files as play would, to tell a broken level in the list.
-std::string CheckFiles(const Places& places, const LevelInfo& info) {
-    TileMap tiles(places.Read(info.levelFile));
-    if (auto loaded = tiles.Load(); !loaded) return WithPath(tiles.Path(), loaded.error());
-    EntityMap entities(places.Read(info.entitiesFile));
-    if (auto loaded = entities.Load(); !loaded) return WithPath(places.Read(info.entitiesFile), loaded.error());
+std::string CheckFiles(const Places& places, const LevelInfo& info, const Warn& warn, const LevelChecks& checks) {
+    const std::string levelPath = places.Read(info.levelFile);
+    const std::string entitiesPath = places.Read(info.entitiesFile);
+    TileMap tiles(levelPath);
+    if (auto loaded = tiles.Load(); !loaded) return WithPath(levelPath, loaded.error());
+    // (The first level's own file is the game's to tell of, at start.)
+    if (std::error_code ec; !info.folder.empty() && !fs::exists(levelPath, ec)) warn(MissingLevelFile(levelPath));
+    EntityMap entities(entitiesPath);
+    if (auto loaded = entities.Load(); !loaded) return WithPath(entitiesPath, loaded.error());
+    if (checks.enemies) {
+        if (auto missing = MissingEnemyPicture(entities.Entities, *checks.enemies, entitiesPath); !missing.empty()) {
+            return missing;
+        }
+    }
+    if (checks.tiles) {
+        for (const std::string& line : UnknownTileNames(tiles, *checks.tiles, levelPath)) warn(line);
+    }
+    CheckRecovery(levelPath, warn, [&](std::string_view bytes) -> std::string {
+        TileMap recovered(levelPath);
+        if (auto decoded = recovered.Decode(bytes); !decoded) return FileMessage(RecoveryPathFor(levelPath), decoded.error());
+        return {};
+    });
+    CheckRecovery(entitiesPath, warn, [&](std::string_view bytes) -> std::string {
+        const std::string recovery = RecoveryPathFor(entitiesPath);
+        EntityMap recovered(entitiesPath);
+        if (auto decoded = recovered.Decode(bytes); !decoded) return FileMessage(recovery, decoded.error());
+        if (!checks.enemies) return {};
+        return MissingEnemyPicture(recovered.Entities, *checks.enemies, recovery);
+    });
     return {};
 }
 
@@ -138,9 +177,10 @@ Result<LevelIndex> ParseLevelIndex(std::string_view json) {
                 case 0: {
                     auto version = leveljson::ReadInt64(v, "version");
                     if (!version) return Fail(version.error());
-                    if (*version != LevelIndex::Version) {
-                        return Fail(Errorf("unsupported index version %d", *version));
+                    if (*version < LevelIndex::Version) {
+                        return Fail(Errorf("%d:%d: unsupported index version %d", v.line, v.column, *version));
                     }
+                    if (*version > LevelIndex::Version) index.newerVersion = *version;
                     versioned = true;
                     return {};
                 }
@@ -181,27 +221,50 @@ std::string EncodeLevelIndex(const LevelIndex& index) {
     return out;
 }
 
+Result<std::string> AddIndexEntry(std::string_view json, const LevelIndex::Entry& entry) {
+    auto root = leveljson::Parse(json);
+    if (!root) return Fail(root.error());
+    Value item = leveljson::ObjectValue();
+    leveljson::SetMember(item, "folder", leveljson::StringValue(entry.folder));
+    leveljson::SetMember(item, "title", leveljson::StringValue(entry.title));
+    if (root->IsNull()) leveljson::SetMember(*root, "version", leveljson::IntegerValue(LevelIndex::Version));
+    if (Value* levels = leveljson::FindMember(*root, "levels"); levels != nullptr && levels->kind == Value::Kind::Array) {
+        levels->items.push_back(std::move(item));
+    } else {
+        leveljson::SetMember(*root, "levels", leveljson::ArrayValue({std::move(item)}));
+    }
+    return leveljson::Encode(*root);
+}
+
 bool IsPlainFolderName(std::string_view folder) {
     if (folder.empty() || folder == "." || folder == "..") return false;
     return std::none_of(folder.begin(), folder.end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; });
+}
+
+std::string MissingLevelFile(const std::string& path) {
+    return Sprintf("%s: missing; the level is empty until one is saved there from the editor", path);
 }
 
 std::string DefaultLevelTitle(size_t number) { return Sprintf("Level %d", static_cast<std::uint64_t>(number)); }
 
 namespace {
 
-std::vector<LevelInfo> List(const Places& places, const std::function<void(const std::string&)>& warn) {
+std::vector<LevelInfo> List(const Places& places, const Warn& warn, const LevelChecks& checks) {
     const std::string indexName = JoinPath({LevelsFolder, IndexName});
     const std::string indexPath = places.Read(indexName);
     LevelIndex index;
     if (auto bytes = ReadWholeFile(indexPath); bytes) {
         if (auto parsed = ParseLevelIndex(*bytes); parsed) {
             index = std::move(*parsed);
+            if (index.newerVersion) {
+                warn(Sprintf("%s: written by a newer game (version %d); read as far as understood and never rewritten",
+                             indexPath, *index.newerVersion));
+            }
         } else {
             warn(WithPath(indexPath, parsed.error()) + "; levels are listed by folder name");
         }
     } else if (!bytes.error().Is(ErrorKind::NotFound)) {
-        warn(WithPath(indexPath, bytes.error()));
+        warn(FileMessage(indexPath, bytes.error()) + "; levels are listed by folder name");
     }
 
     std::vector<LevelInfo> levels;
@@ -237,18 +300,18 @@ std::vector<LevelInfo> List(const Places& places, const std::function<void(const
     }
     for (const auto& folder : unlisted) levels.push_back(MakeInfo(places, folder, folder));
 
-    for (auto& level : levels) level.error = CheckFiles(places, level);
+    for (auto& level : levels) level.error = CheckFiles(places, level, warn, checks);
     return levels;
 }
 
 }  // namespace
 
-std::vector<LevelInfo> ListLevels(const std::string& base, const std::function<void(const std::string&)>& warn) {
-    return List(Places(base), warn);
+std::vector<LevelInfo> ListLevels(const std::string& base, const Warn& warn, const LevelChecks& checks) {
+    return List(Places(base), warn, checks);
 }
 
-std::vector<LevelInfo> ListLevels(const DataPlaces& data, const std::function<void(const std::string&)>& warn) {
-    return List(Places(data), warn);
+std::vector<LevelInfo> ListLevels(const DataPlaces& data, const Warn& warn, const LevelChecks& checks) {
+    return List(Places(data), warn, checks);
 }
 
 Result<std::string> StarterLevelJson() {
@@ -297,22 +360,21 @@ Result<std::string> Create(const Places& places, size_t levelCount) {
     if (auto r = write("entities.json", StarterEntitiesJson()); !r) return Fail(r.error());
 
     const std::string indexName = JoinPath({LevelsFolder, IndexName});
-    LevelIndex index;
+    std::string text = "null";
     if (auto bytes = ReadWholeFile(places.Read(indexName)); bytes) {
         auto parsed = ParseLevelIndex(*bytes);
-        // A broken index is the user's to mend; the new level still lists
-        // by its folder name.
-        if (!parsed) return folder;
-        index = std::move(*parsed);
+        // A broken index is the user's to mend, and a newer game's is not
+        // ours to rewrite; the new level still lists by its folder name.
+        if (!parsed || parsed->newerVersion) return folder;
+        text = std::move(*bytes);
     } else if (!bytes.error().Is(ErrorKind::NotFound)) {
         return folder;
     }
-    index.levels.push_back({folder, DefaultLevelTitle(levelCount + 1)});
+    auto added = AddIndexEntry(text, {folder, DefaultLevelTitle(levelCount + 1)});
+    if (!added) return folder;
     auto indexPath = places.Write(indexName);
     if (!indexPath) return Fail(indexPath.error());
-    if (auto written = WriteFileSafely(*indexPath, EncodeLevelIndex(index)); !written) {
-        return Fail(written.error());
-    }
+    if (auto written = WriteFileSafely(*indexPath, *added); !written) return Fail(written.error());
     return folder;
 }
 

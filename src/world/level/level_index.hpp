@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "world/art/spritesheet.hpp"
 #include "world/base/error.hpp"
 #include "world/base/user_data.hpp"
 
@@ -28,15 +30,20 @@ struct LevelIndex {
     };
     std::optional<std::string> firstTitle;
     std::vector<Entry> levels;
+    // A newer game's index: read as far as understood, never rewritten.
+    std::optional<std::int64_t> newerVersion;
 
     bool operator==(const LevelIndex&) const = default;
 };
 
 // Keys match exactly or regardless of letter case, unknown keys are
-// ignored, as in the other files of the game. A version other than 1 is
-// refused rather than misread.
+// ignored, as in the other files of the game. A version below 1 is refused
+// rather than misread; a newer one is read as far as understood.
 Result<LevelIndex> ParseLevelIndex(std::string_view json);
 std::string EncodeLevelIndex(const LevelIndex& index);
+// The index text with one more entry at the end of its list; every other
+// key, and every entry's extra keys, stay as and where they were.
+Result<std::string> AddIndexEntry(std::string_view json, const LevelIndex::Entry& entry);
 
 // Whether a folder name can only mean a folder directly inside levels/.
 bool IsPlainFolderName(std::string_view folder);
@@ -47,8 +54,11 @@ struct LevelInfo {
     std::string title;
     std::string levelFile;     // paths to read and save
     std::string entitiesFile;
-    // What the progress file calls it: "level.json" for the first level,
-    // "levels/<folder>/level.json" for the others.
+    // What the progress file calls it: in the game's data folder the level
+    // file's path inside it ("level.json", "levels/<folder>/level.json"),
+    // the same for shipped levels and the user's own; for a folder given
+    // with --level the level file's absolute path, which no level of the
+    // data folder can have.
     std::string key;
     // Why its files cannot be read, starting with the file's path; empty
     // when they read.
@@ -64,10 +74,24 @@ struct LevelInfo {
 // so are repeated or unsafe folder names; each such problem, and a broken
 // index, is passed to `warn` as one line. Every level's files are read to
 // find the broken ones.
-std::vector<LevelInfo> ListLevels(const std::string& base, const std::function<void(const std::string&)>& warn);
+//
+// With the sheets given, a level is checked as play would make it: an enemy
+// without a picture makes it broken; unknown tile names, a missing
+// level.json and recovery files that could not be restored (or would
+// place such an enemy) are each told through `warn` without breaking it.
+struct LevelChecks {
+    SpritesheetPtr tiles;
+    SpritesheetPtr enemies;
+};
+std::vector<LevelInfo> ListLevels(const std::string& base, const std::function<void(const std::string&)>& warn,
+                                  const LevelChecks& checks = {});
 // The same over given data places, as the game's own folder would give
 // them: files read are looked for there, names stay relative.
-std::vector<LevelInfo> ListLevels(const DataPlaces& data, const std::function<void(const std::string&)>& warn);
+std::vector<LevelInfo> ListLevels(const DataPlaces& data, const std::function<void(const std::string&)>& warn,
+                                  const LevelChecks& checks = {});
+
+// The line that tells of a level without its level.json.
+std::string MissingLevelFile(const std::string& path);
 
 // The title a level gets when nothing names it: "Level N" for the Nth.
 std::string DefaultLevelTitle(size_t number);
