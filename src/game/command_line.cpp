@@ -194,6 +194,14 @@ int RunSoftlockSearchCommand(const CommandLine& command) {
 }
 
 int RunGameCommand(const CommandLine& command) {
+    // A whole session's recording is not to be lost at the end.
+    if (command.record) {
+        if (auto writable = CheckWritable(*command.record); !writable) {
+            std::fprintf(stderr, "record: %s; the recording could not be saved, choose another file\n",
+                         writable.error().Message().c_str());
+            return 2;
+        }
+    }
     Screens screens(SystemInput(), FilesFor(command));
     Recording recording;
     if (command.record) screens.Record(&recording);

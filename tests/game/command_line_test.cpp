@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "game/command_line.hpp"
+#include "support/captured_output.hpp"
+#include "support/child_process.hpp"
+#include "support/fixtures.hpp"
 
 namespace cloudhop {
 namespace {
@@ -45,6 +51,43 @@ TEST(CommandLine, RefusesSolveCombinationsThatMakeNoSense) {
         ASSERT_FALSE(parsed) << args.front() << " " << args.back();
         EXPECT_NE(parsed.error().Message().find("usage: game"), std::string::npos);
     }
+}
+
+// A recording that cannot be saved is refused before the session starts,
+// not found out at its end.
+TEST(CommandLine, RecordRefusesAFileItCouldNotWriteAtOnce) {
+    testing::TempDir dir;
+    ::chmod(dir.Path().c_str(), 0755);
+    testing::WriteText(dir.File("read-only.replay"), "old");
+    ::chmod(dir.File("read-only.replay").c_str(), 0444);
+    std::filesystem::create_directory(dir.File("a-folder"));
+    ::mkfifo(dir.File("a-pipe").c_str(), 0644);
+    struct Case {
+        std::string file;
+        std::string says;
+    };
+    const Case cases[] = {
+        {dir.File("no/such/folder/run.replay"), "no such file or directory"},
+        {dir.File("a-folder"), "a folder, not a file"},
+        {dir.File("a-pipe"), "a named pipe, not a file"},
+        {dir.File("read-only.replay"), "permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string said = testing_support::RunInChild(
+            [&] {
+                testing_support::CapturedOutput err(stderr);
+                CommandLine command;
+                command.record = c.file;
+                const int code = RunGameCommand(command);
+                return std::to_string(code) + " " + err.Text();
+            },
+            true);
+        EXPECT_TRUE(said.starts_with("2 record: " + c.file + ": ")) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_NE(said.find("choose another file"), std::string::npos) << said;
+    }
+    EXPECT_EQ(testing::ReadText(dir.File("read-only.replay")), "old");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -214,9 +216,53 @@ TEST_F(Sound, WithoutAnOutputSoundsLoadButPlaySilentlyAfterOneLine) {
     ShutdownAudio();
     err.Restore();
 
-    EXPECT_EQ(err.Text(), "audio: unavailable (fake: no device); playing without sound\n");
+    EXPECT_EQ(err.Text(), "audio: unavailable (fake: no device); playing without sound\n" + missing_ +
+                              ": No such file or directory; the game plays on without this sound\n" + broken +
+                              ": wav: missing data chunk; the game plays on without this sound\n");
     EXPECT_EQ(output_->Opens(), 1);
     EXPECT_TRUE(output_->Players().empty());
+}
+
+// A missing or damaged file, however it is played and however often: one
+// line on standard error naming the file, and the game goes on without it.
+TEST_F(Sound, DamagedFilesAreToldOnceNamingTheFile) {
+    const std::string empty = Write(dir_ / "empty.wav", "").string();
+    const std::string cut = Write(dir_ / "cut.wav", Pcm(44100, 2, 16, 400).substr(0, 30)).string();
+    const std::string pipe = (dir_ / "pipe.wav").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const std::string folder = (dir_ / "folder.wav").string();
+    std::filesystem::create_directory(folder);
+    struct Case {
+        std::string file;
+        std::string told;  // after the path
+    };
+    const Case cases[] = {
+        {missing_, ": No such file or directory"},
+        {empty, ": wav: "},
+        {cut, ": wav: "},
+        {pipe, ": not a regular file"},
+        {folder, ": not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CapturedOutput err(stderr);
+        for (int i = 0; i < 3; ++i) {
+            const auto music = PlayMusic(c.file);
+            ASSERT_FALSE(music);
+            EXPECT_TRUE(SoundFailureReported(music.error()));
+            const auto loop = PlayLoop(c.file);
+            ASSERT_FALSE(loop);
+            PlaySoundAsync(c.file);
+        }
+        ShutdownAudio();
+        setAudioOutput(output_);
+        err.Restore();
+        const std::string said = err.Text();
+        EXPECT_TRUE(said.starts_with(c.file + c.told)) << said;
+        EXPECT_TRUE(said.ends_with("; the game plays on without this sound\n")) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+    EXPECT_FALSE(SoundFailureReported(Error("audio: context already initialized"))) << "not a file's fault";
 }
 
 TEST_F(Sound, LoopRestartsFromTheStartSoonAfterDraining) {

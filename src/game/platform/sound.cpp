@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
 
 #include "world/base/assets.hpp"
+#include "world/base/files.hpp"
 #include "game/platform/sdl_audio.hpp"
 #include "world/level/settings.hpp"
 #include "game/platform/wav.hpp"
@@ -75,6 +77,8 @@ struct AudioState {
     Hold hold;
     std::optional<std::unordered_map<std::string, LoopedSound>> loops;
     std::string musicPath;
+    // Sound files found missing or damaged, each told once.
+    std::set<std::string> damaged;
     bool closed = false;
     TaskGroup watchers;
     TaskGroup oneShots;
@@ -176,15 +180,36 @@ struct Loaded {
     std::shared_ptr<AudioContext> context;
 };
 
+// A missing or damaged sound file is told once on standard error, naming the
+// file; the game plays on without that sound.
+void reportDamaged(const std::string& resolved, const Error& error) {
+    AudioState& state = audio();
+    std::lock_guard guard(state.lock);
+    if (!state.damaged.insert(error.Message()).second) return;
+    // "load wav "P": open P: why" and "P: wav: why" are both told "P: why".
+    const Error& cause = error.Cause() != nullptr ? *error.Cause() : error;
+    std::fputs((FileMessage(resolved, cause) + "; the game plays on without this sound\n").c_str(), stderr);
+    std::fflush(stderr);
+}
+
 Result<Loaded> loadForPlaying(const std::string& path) {
     auto sound = loadWAV(path);
-    if (!sound) return Fail(sound.error());
+    if (!sound) {
+        reportDamaged(resolveAssetPath(path), sound.error());
+        return Fail(sound.error());
+    }
     auto context = getAudioContext();
     if (!context) return Fail(context.error());
     return Loaded{.sound = std::move(*sound), .context = std::move(*context)};
 }
 
 }  // namespace
+
+bool SoundFailureReported(const Error& error) {
+    AudioState& state = audio();
+    std::lock_guard guard(state.lock);
+    return state.damaged.contains(error.Message());
+}
 
 Result<std::shared_ptr<AudioContext>> getAudioContext() {
     AudioState& state = audio();
@@ -373,6 +398,7 @@ void setAudioOutput(std::shared_ptr<AudioOutput> output) {
     std::lock_guard guard(state.lock);
     state.output = std::move(output);
     state.musicPath.clear();
+    state.damaged.clear();
     state.closed = false;
     std::lock_guard holdGuard(state.hold.lock);
     state.hold.held = false;

@@ -96,6 +96,11 @@ void setAudioOutput(std::shared_ptr<AudioOutput> output);
 // sounds are still loaded (so broken files still fail) but not played.
 Result<std::shared_ptr<AudioContext>> getAudioContext();
 
+// Whether the failure is a missing or damaged sound file, which the sound
+// code has told on standard error once already (naming the file) and which
+// callers need not tell again. The game plays on without that sound.
+bool SoundFailureReported(const Error& error);
+
 // The path last given to PlayMusic, as given.
 std::string musicPath();
 

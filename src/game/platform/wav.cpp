@@ -1,7 +1,9 @@
 #include "game/platform/wav.hpp"
 
 #include <SDL3/SDL.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -364,9 +366,17 @@ Result<wavSound> Decode(const std::string& resolved, ChunkReader& reader) {
 
 Result<wavSound> loadWAV(const std::string& path) {
     const std::string resolved = resolveAssetPath(path);
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(resolved.c_str(), "rb"));
+    // Only a regular file: a named pipe would hang the game, a device never end.
+    const int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return Fail(Errorf("load wav %q: %w", resolved, Error(Sprintf("open %s: not a regular file", resolved))));
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
     if (!file) {
         const int err = errno;
+        if (fd >= 0) ::close(fd);
         const Error cause(Sprintf("open %s: %s", resolved, std::strerror(err)),
                           err == ENOENT ? ErrorKind::NotFound : ErrorKind::Other);
         return Fail(Errorf("load wav %q: %w", resolved, cause));

@@ -144,14 +144,16 @@ void Level1::playSounds(const WorldEvents& events) {
         PlaySoundAsync(DeadSound);
     }
     if (events.Has(WorldEvent::Respawned)) {
-        if (auto played = PlayMusic(LevelMusic); !played) Report(Sprintf("play music: %v\n", played.error()));
+        if (auto played = PlayMusic(LevelMusic); !played && !SoundFailureReported(played.error())) {
+            Report(Sprintf("play music: %v\n", played.error()));
+        }
     }
     if (events.Has(WorldEvent::Stomped)) PlaySoundAsync(StompSound);
     if (events.Has(WorldEvent::Collected)) PlaySoundAsync(CoinSound);
     if (events.Has(WorldEvent::CheckpointReached)) PlaySoundAsync(CheckpointSound);
     if (events.Has(WorldEvent::Won)) {
         StopMusic();
-        if (auto played = PlaySound(WinSound); !played) {
+        if (auto played = PlaySound(WinSound); !played && !SoundFailureReported(played.error())) {
             Report(Sprintf("play victory sound: %v\n", played.error()));
         }
     }
