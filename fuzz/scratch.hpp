@@ -66,11 +66,13 @@ public:
         dir_ = pattern;
     }
     ~ScratchDir() {
+        if (dir_.empty()) return;
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
+    ScratchDir(ScratchDir&& other) noexcept : dir_(std::move(other.dir_)) { other.dir_.clear(); }
 
     std::string Write(const std::string& name, std::string_view bytes) const {
         const std::filesystem::path path = dir_ / name;
@@ -79,6 +81,8 @@ public:
         if (!out) std::abort();
         return path.string();
     }
+
+    const std::filesystem::path& Path() const { return dir_; }
 
 private:
     std::filesystem::path dir_;
