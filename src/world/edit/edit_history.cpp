@@ -120,7 +120,10 @@ void RunOnList(std::vector<Item>& items, const std::vector<Acting<Item>>& edits)
             for (size_t k = i; k < end; ++k) gone.at(edits[k].index) = true;
             size_t kept = 0;
             for (size_t k = 0; k < items.size(); ++k) {
-                if (!gone[k]) items[kept++] = std::move(items[k]);
+                if (gone[k]) continue;
+                // A string moved onto itself may come out empty.
+                if (kept != k) items[kept] = std::move(items[k]);
+                ++kept;
             }
             items.resize(kept);
         } else {
