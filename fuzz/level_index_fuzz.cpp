@@ -1,7 +1,7 @@
-// levels/index.json, read alone and as the level page lists a folder: the
-// input is the index of a small data folder whose level folders are named
-// by the index itself, so hostile folder names ("..", "/", "a/b", NUL) meet
-// the real listing. Adding an entry must keep the index readable with every
+// levels/index.json, read alone and as the level page lists a folder: an
+// index that reads and names folders becomes the index of a small data
+// folder, so hostile folder names ("..", "/", "a/b", NUL) meet the real
+// listing. Adding an entry must keep the index readable with every
 // entry it had.
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
             fuzzing::Broken("adding an entry changed the others");
         }
     }
+    // Listing a folder costs file system calls; only an index that names
+    // folders can lead the listing anywhere new.
+    if (!index || index->levels.empty()) return 0;
     Folder().Write("levels/index.json", text);
     size_t warnings = 0;
     const auto levels = ListLevels(Folder().Path().string(), [&](const std::string&) { ++warnings; });

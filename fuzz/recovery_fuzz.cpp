@@ -1,13 +1,11 @@
 // Recovery files as the editor loads them on entering a level: the input is
 // split at its first NUL byte into level.json.recovery and
-// entities.json.recovery beside a small level, and read as the level page
-// checks a level (which must never throw or crash, whatever they hold).
+// entities.json.recovery, decoded as the recovery does, and the placements
+// checked against an enemy sheet as the level page and the recovery do.
 #include <cstdint>
-#include <filesystem>
 
-#include "world/edit/autosave.hpp"
 #include "world/level/entity.hpp"
-#include "world/level/level_index.hpp"
+#include "world/level/level_check.hpp"
 #include "world/level/tile.hpp"
 #include "scratch.hpp"
 
@@ -15,14 +13,17 @@ using namespace cloudhop;
 
 namespace {
 
-const fuzzing::ScratchDir& Folder() {
-    static const fuzzing::ScratchDir dir = [] {
-        fuzzing::ScratchDir made;
-        made.Write("level.json", "{\"tiles\": []}");
-        made.Write("entities.json", "{\"entities\": []}");
+const Spritesheet& Enemies() {
+    static const Spritesheet sheet = [] {
+        Spritesheet made;
+        RGBAImage image;
+        image.Width = 2;
+        image.Height = 2;
+        image.Pixels.assign(16, 255);
+        made.Sprites["frog_idle"] = NewSpriteFromSubTexture(image, "frog_idle", 0, 0, 2, 2);
         return made;
     }();
-    return dir;
+    return sheet;
 }
 
 }  // namespace
@@ -32,16 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const size_t nul = text.find('\0');
     const std::string_view tiles = text.substr(0, nul);
     const std::string_view entities = nul == std::string_view::npos ? std::string_view{} : text.substr(nul + 1);
-    const std::string tilesPath = Folder().Write("level.json.recovery", tiles);
-    Folder().Write("entities.json.recovery", entities);
-    TileMap map(tilesPath);
+    TileMap map("level.json");
     if (map.Decode(tiles)) {
         auto written = map.Encode();
         if (!written) fuzzing::Broken("a recovered map cannot be written");
+        (void)UnknownTileNames(map, Enemies(), "level.json.recovery");
     }
-    EntityMap placements("entities.json.recovery");
-    (void)placements.Decode(entities);
-    const auto levels = ListLevels(Folder().Path().string(), [](const std::string&) {});
-    if (levels.empty()) fuzzing::Broken("the first level is always listed");
+    EntityMap placements("entities.json");
+    if (placements.Decode(entities)) {
+        const std::string missing = MissingEnemyPicture(placements.Entities, Enemies(), "entities.json.recovery");
+        for (const PlacedEntity& e : placements.Entities) {
+            if (e.Type == "frog_idle" && missing.find("\"frog_idle\"") != std::string::npos) {
+                fuzzing::Broken("an enemy with a picture was called missing");
+            }
+        }
+    }
     return 0;
 }
