@@ -1,5 +1,6 @@
 // progress.json: whatever the reader accepts must write out and read back to
-// the same wins, with the keys it does not know kept.
+// the same wins, with the keys it does not know kept (a file without "won"
+// gains it).
 #include <cstdint>
 
 #include "world/level/progress.hpp"
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     auto second = ParseProgressDocument(written);
     if (!second) fuzzing::Broken("the written progress does not read back");
     if (second->won != first->won) fuzzing::Broken("the wins read back differ");
-    if (second->document.members.size() != members) fuzzing::Broken("a rewrite lost or added keys");
+    if (second->document.members.size() < members) fuzzing::Broken("a rewrite lost keys");
     if (EncodeProgress(second->won, second->document) != written) fuzzing::Broken("writing again gives other bytes");
     return 0;
 }

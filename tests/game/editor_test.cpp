@@ -399,9 +399,9 @@ TEST_F(EditorInput, SaveLinesGoToStandardOutputAtOnce) {
     const std::string text = out.Text();
     out.Restore();
 
-    const std::string failed = "editor: tilemap save failed: open " + tilePath + ".tmp-";
-    EXPECT_EQ(text.rfind(failed, 0), 0u) << text;
-    EXPECT_TRUE(text.ends_with(": not a directory\neditor: entities saved to entities.json\n")) << text;
+    // The level file is named, never the temporary file the save made.
+    EXPECT_EQ(text, "editor: tilemap save failed: open " + tilePath +
+                        ": not a directory\neditor: entities saved to entities.json\n");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
 }
 

@@ -173,10 +173,16 @@ TEST(SDLNoDevice, PlaysSilentlyAndSaysWhyOnce) {
     EXPECT_FALSE(missing);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().Message(), broken + ": wav: missing data chunk");
+    // One line for the device; the missing and the broken file are each
+    // told once as well, with or without a device.
     const std::string text = err.Text();
     EXPECT_TRUE(text.starts_with("audio: unavailable (init: ")) << text;
-    EXPECT_TRUE(text.ends_with("); playing without sound\n")) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("); playing without sound\n" + (dir / "missing.wav").string() +
+                        ": No such file or directory; the game plays on without this sound\n" + broken +
+                        ": wav: missing data chunk; the game plays on without this sound\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 

@@ -383,6 +383,26 @@ TEST(Progress, MarksSurviveARestart) {
     EXPECT_TRUE(warnings.empty());
 }
 
+// Found by the progress fuzzer: with the list under two keys of one name
+// ("won" and "WON"), the win went into the one the reader does not take
+// and was lost at the next start. Every key of the name now takes it.
+TEST(Progress, AWinIsReadBackWhateverKeyTheListIsUnder) {
+    for (const std::string before : {R"({"version": 1, "won": ["a"], "WON": ["b"]})",
+                                     R"({"Won": ["a"], "version": 1, "won": ["b"]})",
+                                     R"({"version": 1, "woe": ["a"]})"}) {
+        SCOPED_TRACE(before);
+        TempDir dir;
+        const std::string path = dir.File("progress.json");
+        WriteText(path, before);
+        Progress progress = Progress::Load(path, [](const std::string& line) { ADD_FAILURE() << line; });
+        ASSERT_TRUE(progress.MarkWon("c"));
+        EXPECT_TRUE(Progress::Load(path, [](const std::string&) {}).Won("c")) << ReadText(path);
+        if (before.find("woe") != std::string::npos) {
+            EXPECT_NE(ReadText(path).find("\"woe\": [\n    \"a\"\n  ]"), std::string::npos) << ReadText(path);
+        }
+    }
+}
+
 // A win rewrites the file with every key it had, where it had it.
 TEST(Progress, AWinKeepsWhatTheGameDoesNotKnow) {
     TempDir dir;

@@ -415,11 +415,16 @@ Value* FindMember(Value& object, std::string_view field) {
 
 void SetMember(Value& object, std::string_view field, Value value) {
     if (object.kind != Value::Kind::Object) object = ObjectValue();
-    if (Value* found = FindMember(object, field)) {
-        *found = std::move(value);
-        return;
+    // Every member that names the field takes the value, so whichever of
+    // several a reader takes, it reads what was written.
+    const std::string want = FoldKey(field);
+    bool found = false;
+    for (Member& member : object.members) {
+        if (member.key != field && FoldKey(member.key) != want) continue;
+        member.value = value;
+        found = true;
     }
-    object.members.push_back(Member{std::string(field), std::move(value)});
+    if (!found) object.members.push_back(Member{std::string(field), std::move(value)});
 }
 
 Value ObjectValue() {

@@ -59,9 +59,9 @@ const Value* FindMember(const Value& object, std::string_view field);
 Value* FindMember(Value& object, std::string_view field);
 
 // For rewriting a file the game does not wholly own: the field's value
-// changes where FindMember finds it (made an object first if it is none),
-// every other member stays as and where it was; a field not there is added
-// at the end.
+// changes in every member that names it by the key rule (the object made
+// first if it is none), every other member stays as and where it was; a
+// field not there is added at the end.
 void SetMember(Value& object, std::string_view field, Value value);
 
 Value ObjectValue();
