@@ -220,10 +220,21 @@ Result<> Level1::renderHud(SDLRenderer& renderer, int coins, int deaths) {
     return group(hud_.deaths, deaths);
 }
 
-Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX) {
+Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX, float zoom) {
     if (auto r = renderBackground(renderer, cameraX, 0); !r) return r;
+    if (zoom == 1) return renderDesignLevel(renderer, cameraX, LogicalWidth);
+    // Zoomed out, the level is drawn as at 1 with every coordinate scaled.
+    SDL_Renderer* sdl = renderer.Renderer();
+    SDL_SetRenderScale(sdl, zoom, zoom);
+    auto drawn = renderDesignLevel(renderer, cameraX, LogicalWidth / zoom);
+    SDL_SetRenderScale(sdl, 1, 1);
+    return drawn;
+}
+
+Result<> Level1::renderDesignLevel(SDLRenderer& renderer, float cameraX, float viewWidth) {
     const TileMap& tiles = document_.Tiles();
-    const TileView view{cameraX, tiles.WaterScrollX, {}};
+    TileView view{cameraX, tiles.WaterScrollX, {}};
+    view.Width = viewWidth;
     if (auto r = RenderTiles(renderer, tiles, *sheets_.tiles, mirrors_, view); !r) return r;
     const Player& p = world_->player();
     if (auto r = renderer.DrawSprite(p.StaticSprite(), p.StartX() - cameraX, p.StartY()); !r) return r;

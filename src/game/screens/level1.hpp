@@ -48,8 +48,9 @@ public:
 
     Result<> Render(SDLRenderer& renderer);
     // The designed level seen from cameraX: tiles as placed, the player at
-    // its start and the frogs of the placements where they stand.
-    Result<> RenderDesign(SDLRenderer& renderer, float cameraX);
+    // its start and the frogs of the placements where they stand; at a
+    // zoom below 1 drawn that much smaller over the same sky.
+    Result<> RenderDesign(SDLRenderer& renderer, float cameraX, float zoom = 1);
 
     World& world() { return *world_; }
     const World& world() const { return *world_; }
@@ -65,6 +66,7 @@ private:
         : document_(document), sheets_(std::move(sheets)), frogArt_(sheets_.enemies) {}
 
     Result<> renderBackground(SDLRenderer& renderer, float cameraX, float cloudScroll);
+    Result<> renderDesignLevel(SDLRenderer& renderer, float cameraX, float viewWidth);
     Result<> drawActor(SDLRenderer& renderer, const SpritePtr& sprite, float x, float y, bool overlay);
     void playSounds(const WorldEvents& events);
     Result<> renderHud(SDLRenderer& renderer, int coins, int deaths);

@@ -394,7 +394,9 @@ Result<> Screens::Draw() {
         case Mode::Play:
             return level_->Render(*renderer_);
         case Mode::Edit:
-            if (auto drawn = level_->RenderDesign(*renderer_, editor_->CameraX()); !drawn) return drawn;
+            if (auto drawn = level_->RenderDesign(*renderer_, editor_->CameraX(), editor_->Zoom()); !drawn) {
+                return drawn;
+            }
             return editor_->Render(*renderer_);
     }
     return {};

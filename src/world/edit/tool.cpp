@@ -22,13 +22,6 @@ bool ToolManager::Choose(EditContext& context, std::string_view name) {
     return false;
 }
 
-Tool* ToolManager::Find(std::string_view name) {
-    for (auto& tool : tools_) {
-        if (tool->Name() == name) return tool.get();
-    }
-    return nullptr;
-}
-
 bool ToolManager::Press(EditContext& context, Cell cell, ToolButton button) {
     EndGesture(context);
     gesturing_ = true;

@@ -97,8 +97,6 @@ public:
     // Makes the tool of that name active (ending a gesture under way);
     // false when there is none.
     bool Choose(EditContext& context, std::string_view name);
-    // The tool itself, for the commands that reach into one.
-    Tool* Find(std::string_view name);
 
     // Each returns true when the level changed.
     bool Press(EditContext& context, Cell cell, ToolButton button);
