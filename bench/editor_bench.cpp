@@ -77,12 +77,12 @@ void BM_Flood(benchmark::State& state, bool undo) {
         document.Tiles().Place("wall", 100, y, false);
     }
     EditHistory& history = document.History();
+    state.counters["cells"] = static_cast<double>(FloodRegion(document, Cell{0, 0}, FloodBounds(document, Cell{0, 0})).size());
     TimeStep(state, document, undo, [&] {
         for (const Cell c : FloodRegion(document, Cell{0, 0}, FloodBounds(document, Cell{0, 0}))) {
             history.PlaceTile("sand", c.x, c.y, false);
         }
     });
-    state.counters["cells"] = static_cast<double>(document.Tiles().Tiles.size());
 }
 
 // A column inserted in the middle of the wide level.

@@ -18,6 +18,9 @@ namespace {
 
 std::int64_t Trunc(float v) { return TruncToInt64(v); }
 
+// After 1, 1/2 and 1/4 comes the whole level, for a level wider than 1/4 shows.
+constexpr size_t WholeLevelStep = 3;
+
 // The file a save line names: the plain file name where the game has always
 // saved, the whole path when the save went to the user's data folder.
 std::string SavedName(const std::string& path, const char* plain) {
@@ -142,7 +145,8 @@ void Editor::zoomTo(size_t step) {
     const float anchor = pointerOnCanvas_ && OnCanvas(mouseX_, mouseY_) ? mouseX_ : 0.0f;
     const float world = anchor / steps[from] + cameraX_;
     zoomStep_ = step;
-    if (step == 3) {
+    // The whole level is seen from its left end.
+    if (step == WholeLevelStep) {
         scrollTo(0);
         return;
     }
@@ -229,7 +233,6 @@ bool Editor::keyDown(const SDL_KeyboardEvent& key) {
 bool Editor::run(EditorCommand command) {
     constexpr float OneCell = TileSize;
     constexpr float Screen = LogicalWidth;
-
     switch (command) {
         case EditorCommand::Picker:
             pickerOpen_ = !pickerOpen_;
