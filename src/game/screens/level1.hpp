@@ -63,7 +63,7 @@ public:
 private:
     friend Result<std::unique_ptr<Level1>> NewLevel1FromSheets(LevelDocument& document, const LevelSheets& sheets);
     Level1(LevelDocument& document, LevelSheets sheets)
-        : document_(document), sheets_(std::move(sheets)), frogArt_(sheets_.enemies) {}
+        : document_(document), sheets_(std::move(sheets)), enemyArt_(sheets_.enemies) {}
 
     Result<> renderBackground(SDLRenderer& renderer, float cameraX, float cloudScroll);
     Result<> renderDesignLevel(SDLRenderer& renderer, float cameraX, float viewWidth);
@@ -84,7 +84,7 @@ private:
     SpritePtr clouds_;
     SpritePtr solidCloud_;
     HudArt hud_;
-    enemies::FrogArtCache frogArt_;
+    enemies::EnemyArtCache enemyArt_;
     MirrorCache mirrors_;
     std::optional<World> world_;
     // The designed level's enemies, remade when the placements change.
