@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "game/editor/editor.hpp"
+#include "game/platform/sdl_renderer.hpp"
 #include "support/editor_rig.hpp"
+#include "support/offscreen_canvas.hpp"
 
 // The editor's tools as its keys and mouse reach them; what each tool does
 // to a level is tested in the world library (edit_tools_test).
@@ -146,6 +148,44 @@ TEST(EditorTools, ColumnsGoInAndOutAtThePointer) {
     want = {{"grass", 2, 5, false}, {"dirt", 3, 5, false}};
     EXPECT_EQ(TilesOf(rig.tiles), want);
     EXPECT_EQ(rig.editor.history().UndoSteps(), 3u);
+}
+
+// What the tools draw: at 1/2 the cursor cell is the half-size cell under
+// the pointer, the selection is outlined, and the HUD names the tool.
+TEST(EditorTools, TheCursorAndTheSelectionAreDrawnWhereTheyAct) {
+    using testing_support::RGBA;
+    testing_support::OffscreenCanvas canvas;
+    SDLRenderer renderer(canvas.renderer());
+    // Nothing to place: no see-through item over the cursor cell.
+    EditorRig rig({testing_support::Tab("Tiles", {}), testing_support::Tab("Characters", {"hero"}),
+                   testing_support::Tab("Enemies", {"frog"})});
+    rig.tiles.Place("dirt", 300, 0, false);
+    rig.Key(SDL_SCANCODE_MINUS);
+    rig.editor.SetCameraX(0);
+    rig.Key(SDL_SCANCODE_R);
+    rig.Send(ButtonDown(SDL_BUTTON_LEFT, CellCentre(2, 2, 0.5f).x, CellCentre(2, 2, 0.5f).y));
+    rig.Send(Motion(CellCentre(3, 4, 0.5f).x, CellCentre(3, 4, 0.5f).y, SDL_BUTTON_LMASK));
+    rig.Send(ButtonUp(SDL_BUTTON_LEFT, CellCentre(3, 4, 0.5f).x, CellCentre(3, 4, 0.5f).y));
+    ASSERT_EQ(rig.editor.Selection(), (CellBox{2, 2, 3, 4}));
+    rig.Send(Motion(CellCentre(7, 3, 0.5f).x, CellCentre(7, 3, 0.5f).y));
+    const RGBA black{0, 0, 0, 255};
+    canvas.Clear(black);
+    ASSERT_TRUE(rig.editor.Render(renderer));
+    canvas.ReadBack();
+    const auto yellowish = [](RGBA c) { return c.r > 40 && c.g > 40 && c.b < 10; };
+    // Cell (7, 3) at 1/2 covers canvas x 224..255, y 96..127.
+    EXPECT_TRUE(yellowish(canvas.At(240, 112)));
+    EXPECT_TRUE(yellowish(canvas.At(226, 98)));
+    EXPECT_FALSE(yellowish(canvas.At(221, 112))) << "the cell at 1 would reach here";
+    EXPECT_FALSE(yellowish(canvas.At(240, 131)));
+    // The selection's outline, white outside: cells (2..3, 2..4) are x 64..127, y 64..159.
+    EXPECT_EQ(canvas.At(64, 100), (RGBA{255, 255, 255, 255}));
+    EXPECT_EQ(canvas.At(127, 100), (RGBA{255, 255, 255, 255}));
+    EXPECT_EQ(canvas.At(100, 159), (RGBA{255, 255, 255, 255}));
+    EXPECT_NE(canvas.At(100, 100), (RGBA{255, 255, 255, 255}));
+    // The HUD's tool panel at the top right, in the face grey of the picker.
+    EXPECT_EQ(rig.editor.ToolName(), "Select");
+    EXPECT_EQ(canvas.At(1272, 12), (RGBA{192, 192, 192, 255}));
 }
 
 }  // namespace
