@@ -17,21 +17,13 @@ void FillTool::Press(EditContext& context, Cell cell, ToolButton button) {
         FillRegion(context.document, *context.selection, item);
         return;
     }
-    EditHistory& history = context.document.History();
     for (const Cell c : FloodRegion(context.document, cell, FloodBounds(context.document, cell))) {
-        if (item.tile) {
-            history.PlaceTile(*item.name, c.x, c.y, item.flipped);
-        } else {
-            history.PlaceEntity(*item.name, c.x, c.y, item.flipped);
-        }
+        PlaceItem(context.document, item, c);
     }
 }
 
 ToolPreview FillTool::Preview(const EditContext& context, Cell hover) const {
-    ToolPreview preview;
-    const SelectedItem& selected = context.selected;
-    if (selected.name) preview.ghosts.push_back({hover, *selected.name, selected.tile, selected.flipped});
-    return preview;
+    return ItemPreview(context.selected, hover);
 }
 
 }  // namespace cloudhop

@@ -10,6 +10,22 @@ ToolPreview Tool::Preview(const EditContext& context, Cell hover) const {
     return ToolPreview{};
 }
 
+void PlaceItem(LevelDocument& document, const SelectedItem& item, Cell cell) {
+    if (!item.name) return;
+    EditHistory& history = document.History();
+    if (item.tile) {
+        history.PlaceTile(*item.name, cell.x, cell.y, item.flipped);
+    } else {
+        history.PlaceEntity(*item.name, cell.x, cell.y, item.flipped);
+    }
+}
+
+ToolPreview ItemPreview(const SelectedItem& item, Cell hover) {
+    ToolPreview preview;
+    if (item.name) preview.ghosts.push_back({hover, *item.name, item.tile, item.flipped});
+    return preview;
+}
+
 void ToolManager::Add(std::unique_ptr<Tool> tool) { tools_.push_back(std::move(tool)); }
 
 bool ToolManager::Choose(EditContext& context, std::string_view name) {
