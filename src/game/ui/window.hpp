@@ -14,6 +14,12 @@ void RenderWin98WindowTitle(SDLRenderer& renderer, std::string_view title, float
                             float w, float h);
 void RenderWin98Button(SDLRenderer& renderer, std::string_view label, bool highlighted, float x,
                        float y, float w, float h);
+// The dotted outline a classic desktop draws inside the control that has
+// the keyboard focus: every other pixel black along the rectangle's edges.
+void RenderWin98Focus(SDLRenderer& renderer, const SDL_FRect& rect);
+// Black text centred on x = `middle`, its top at `y`, in letters `scale`
+// times the font's size.
+void RenderCentredText(SDLRenderer& renderer, std::string_view text, float middle, float y, float scale = 1);
 // A notice over the play: a window of the given size with a title bar, a
 // message in letters twice the font's size and a line of small print
 // under it, both centred.
