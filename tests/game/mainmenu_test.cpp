@@ -241,14 +241,6 @@ std::vector<LevelPage::Level> Levels(int n) {
     return levels;
 }
 
-SDL_Event GamepadButton(SDL_GamepadButton button) {
-    SDL_Event e{};
-    e.type = SDL_EVENT_GAMEPAD_BUTTON_DOWN;
-    e.gbutton.button = static_cast<Uint8>(button);
-    e.gbutton.down = true;
-    return e;
-}
-
 TEST_F(MainMenuTest, SelectLevelOpensTheLevelPageAndBackLeavesIt) {
     menu.levelPage().SetLevels(Levels(4));
     EXPECT_EQ(menu.Update(Click(640, 378)), MainMenu::Choice::SelectLevel);
@@ -282,7 +274,7 @@ TEST_F(MainMenuTest, KeyboardAndGamepadWalkThePageAndChoose) {
     LevelPage& page = menu.levelPage();
     page.Focus(0);
     menu.Update(KeyDown(SDL_SCANCODE_DOWN));
-    menu.Update(GamepadButton(SDL_GAMEPAD_BUTTON_DPAD_DOWN));
+    menu.Update(GamepadButtonDown(SDL_GAMEPAD_BUTTON_DPAD_DOWN));
     EXPECT_EQ(page.focus(), 2);
     menu.Update(KeyDown(SDL_SCANCODE_RIGHT));
     EXPECT_EQ(page.page(), 1) << "right turns the page";
@@ -297,7 +289,7 @@ TEST_F(MainMenuTest, KeyboardAndGamepadWalkThePageAndChoose) {
     EXPECT_EQ(page.page(), 1) << "the arrow button turned back";
     menu.Update(KeyDown(SDL_SCANCODE_UP));
     EXPECT_EQ(page.focus(), 9);
-    EXPECT_EQ(menu.Update(GamepadButton(SDL_GAMEPAD_BUTTON_SOUTH)), MainMenu::Choice::Level);
+    EXPECT_EQ(menu.Update(GamepadButtonDown(SDL_GAMEPAD_BUTTON_SOUTH)), MainMenu::Choice::Level);
     EXPECT_EQ(menu.chosenLevel(), 9);
 }
 

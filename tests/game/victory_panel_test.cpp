@@ -70,6 +70,19 @@ TEST(VictoryPanel, AsksNextLevelFirst) {
     EXPECT_EQ(last.Update(KeyDown(SDL_SCANCODE_SPACE)), Choice::Menu);
 }
 
+TEST(VictoryPanel, TheGamepadSkipsMovesAndChooses) {
+    using Choice = VictoryPanel::Choice;
+    VictoryPanel panel("Green Hills", {600, 500, 56, 96}, false);
+    EXPECT_EQ(panel.Update(GamepadButtonDown(SDL_GAMEPAD_BUTTON_DPAD_RIGHT)), Choice::None);
+    EXPECT_EQ(panel.Update(GamepadButtonDown(SDL_GAMEPAD_BUTTON_SOUTH)), Choice::Skip);
+    panel.Ask(true);
+    EXPECT_EQ(panel.Update(GamepadButtonDown(SDL_GAMEPAD_BUTTON_DPAD_RIGHT)), Choice::None);
+    EXPECT_EQ(panel.focus(), 1);
+    EXPECT_EQ(panel.Update(GamepadButtonDown(SDL_GAMEPAD_BUTTON_SOUTH)), Choice::Menu);
+    EXPECT_EQ(panel.Update(GamepadButtonDown(SDL_GAMEPAD_BUTTON_DPAD_UP)), Choice::None);
+    EXPECT_EQ(panel.Update(GamepadButtonDown(SDL_GAMEPAD_BUTTON_SOUTH)), Choice::NextLevel);
+}
+
 TEST(VictoryPanel, TestPlaySaysItGoesBackToTheEditor) {
     EXPECT_EQ(VictoryPanel("x", {}, true).Detail(7), "Back to the editor in 7 s (Return skips)");
     EXPECT_EQ(VictoryPanel("x", {}, false).Detail(7), "Press Return to go on");

@@ -18,11 +18,6 @@ constexpr SDL_FRect BackButton{Panel.x + Panel.w - 140, Panel.y + Panel.h - 80, 
 constexpr std::string_view SoundLabel = "Sound enabled";
 constexpr float SoundLabelX = CheckBox.x + CheckBox.w + 12;
 
-// Right and bottom edges are outside.
-bool Inside(const SDL_FRect& r, float x, float y) {
-    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-}
-
 }  // namespace
 
 std::array<std::string_view, 3> MainMenu::buttonLabels() const {

@@ -1,5 +1,6 @@
 #include "game/screens/victory_panel.hpp"
 
+#include "world/base/commons.hpp"
 #include "world/base/error.hpp"
 #include "game/platform/gamepad.hpp"
 #include "game/ui/window.hpp"
@@ -7,17 +8,11 @@
 namespace cloudhop {
 namespace {
 
-constexpr float CanvasWidth = 1280;
-constexpr float CanvasHeight = 720;
 // Clear of the counters along the top.
 constexpr float Edge = 72;
 constexpr float TitleHeight = 28;
 constexpr float Large = 2;  // the message's letters, times the font's 8 px
 constexpr std::string_view Message = "Level complete";
-
-bool Inside(const SDL_FRect& r, float x, float y) {
-    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-}
 
 bool Overlaps(const SDL_FRect& a, const SDL_FRect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
@@ -26,9 +21,9 @@ bool Overlaps(const SDL_FRect& a, const SDL_FRect& b) {
 }  // namespace
 
 SDL_FRect VictoryPanel::Place(const SDL_FRect& player) {
-    const float x = (CanvasWidth - Width) / 2;
+    const float x = (static_cast<float>(LogicalWidth) - Width) / 2;
     const SDL_FRect upper{x, Edge, Width, Height};
-    const SDL_FRect lower{x, CanvasHeight - Edge - Height, Width, Height};
+    const SDL_FRect lower{x, static_cast<float>(LogicalHeight) - Edge - Height, Width, Height};
     const SDL_FRect around{player.x - Margin, player.y - Margin, player.w + 2 * Margin, player.h + 2 * Margin};
     return Overlaps(upper, around) ? lower : upper;
 }

@@ -6,6 +6,12 @@
 
 namespace cloudhop {
 
+// Whether a canvas point is over a rectangle: its right and bottom edges
+// are outside, so rectangles side by side never share a point.
+inline bool Inside(const SDL_FRect& r, float x, float y) {
+    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+}
+
 // Classic desktop-window look for the menu and the editor's picker, drawn
 // with plain rectangles and the built-in 8x8 debug font. The draw colour is
 // left at the last colour set.
