@@ -234,8 +234,8 @@ Result<> Shell::present(const Letterbox& box) {
         smoothCanvas_ = smooth;
     }
     SDL_Texture* shown = canvas_.get();
+    // A screen too large for the enlarged canvas gets the canvas in one step.
     if (SDL_Texture* sharp = box.prescale > 0 ? sharpCanvas(box.prescale) : nullptr; sharp != nullptr) {
-        // A screen too large for such a texture gets the canvas in one step.
         if (!SDL_SetRenderTarget(renderer, sharp)) return Fail(SDLError());
         if (!SDL_RenderTexture(renderer, canvas_.get(), nullptr, nullptr)) return Fail(SDLError());
         if (!SDL_SetRenderTarget(renderer, nullptr)) return Fail(SDLError());

@@ -110,17 +110,4 @@ void RenderCentredText(SDLRenderer& renderer, std::string_view text, float middl
     ScaledText(renderer.Renderer(), Black, text, middle - TextWidth(text, scale) / 2, y, scale);
 }
 
-void RenderWin98Notice(SDLRenderer& renderer, std::string_view title, std::string_view message,
-                       std::string_view detail, float x, float y, float w, float h) {
-    constexpr float TitleHeight = 28;
-    constexpr float Large = 2;
-    RenderWin98Window(renderer, x, y, w, h);
-    RenderWin98WindowTitle(renderer, title, x, y, w, TitleHeight);
-    const float middle = x + w / 2;
-    const float body = y + TitleHeight;
-    const float messageY = body + (h - TitleHeight) / 2 - 8 * Large;
-    RenderCentredText(renderer, message, middle, messageY, Large);
-    RenderCentredText(renderer, detail, middle, messageY + 8 * Large + 16);
-}
-
 }  // namespace cloudhop

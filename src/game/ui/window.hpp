@@ -26,10 +26,5 @@ void RenderWin98Focus(SDLRenderer& renderer, const SDL_FRect& rect);
 // Black text centred on x = `middle`, its top at `y`, in letters `scale`
 // times the font's size.
 void RenderCentredText(SDLRenderer& renderer, std::string_view text, float middle, float y, float scale = 1);
-// A notice over the play: a window of the given size with a title bar, a
-// message in letters twice the font's size and a line of small print
-// under it, both centred.
-void RenderWin98Notice(SDLRenderer& renderer, std::string_view title, std::string_view message,
-                       std::string_view detail, float x, float y, float w, float h);
 
 }  // namespace cloudhop
