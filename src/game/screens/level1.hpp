@@ -57,8 +57,9 @@ public:
     const Player& player() const { return world_->player(); }
     const std::vector<enemies::Frog>& frogs() const { return world_->frogs(); }
     bool InVictory() const { return world_->InVictory(); }
-    // The level's name on the victory notice.
+    // The level's name, for what is shown over it.
     void SetTitle(std::string title) { title_ = std::move(title); }
+    const std::string& title() const { return title_; }
 
 private:
     friend Result<std::unique_ptr<Level1>> NewLevel1FromSheets(LevelDocument& document, const LevelSheets& sheets);
