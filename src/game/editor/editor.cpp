@@ -544,6 +544,8 @@ void Editor::LevelChanged() {
     EditContext ctx = context();
     tools_.EndGesture(ctx);
     notice_.reset();
+    // The selection was of the level left; the clipboard goes along.
+    selection_.reset();
     cameraX_ = 0;
     recovery_.LevelChanged();
 }
