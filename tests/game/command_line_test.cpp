@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,31 @@ TEST(CommandLine, RecordRefusesAFileItCouldNotWriteAtOnce) {
         EXPECT_NE(said.find("choose another file"), std::string::npos) << said;
     }
     EXPECT_EQ(testing::ReadText(dir.File("read-only.replay")), "old");
+}
+
+// --help names every option the parser takes, one to a line, and wins
+// over whatever else is on the command line.
+TEST(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--record", "a", "--replay", "b", "--help"}}) {
+        auto parsed = ParseCommandLine(args);
+        ASSERT_TRUE(parsed) << parsed.error().Message();
+        EXPECT_TRUE(parsed->help);
+    }
+    const std::string help = HelpText();
+    EXPECT_TRUE(help.starts_with("usage: game")) << help;
+    std::vector<std::string> optionLines;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("  --")) optionLines.push_back(line);
+    }
+    const std::vector<std::string> options = {"--level DIR", "--record FILE", "--replay FILE",
+                                              "--solve [DIR]", "--out FILE",  "--softlock-search",
+                                              "--steps N",   "--seed S",      "--help"};
+    ASSERT_EQ(optionLines.size(), options.size()) << help;
+    for (size_t i = 0; i < options.size(); ++i) {
+        EXPECT_TRUE(optionLines[i].starts_with("  " + options[i] + " ")) << optionLines[i];
+    }
 }
 
 }  // namespace
