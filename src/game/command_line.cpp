@@ -8,6 +8,7 @@
 #include "world/base/assets.hpp"
 #include "world/base/files.hpp"
 #include "world/base/level_json.hpp"
+#include "world/search/level_check.hpp"
 #include "world/search/replay.hpp"
 #include "world/search/softlock_search.hpp"
 #include "world/search/solver.hpp"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: game [--level DIR] [--record FILE | --replay FILE | --solve [DIR] [--out FILE]]\n"
+    "       game --check [DIR] [--json]\n"
     "       game --softlock-search [--level DIR] [--steps N] [--seed S] [--out FILE]";
 
 // A whole decimal number from `min` up, all of the text.
@@ -65,14 +67,26 @@ std::optional<World> StartLevel(const LevelFiles& files, const char* what) {
     return std::move(*world);
 }
 
+// The same, where a level that is not there is an error, not an empty
+// level that cannot be won.
+std::optional<World> StartExistingLevel(const LevelFiles& files, const char* what) {
+    for (const std::string& file : {files.level, files.entities, files.settings}) {
+        if (auto read = ReadWholeFile(resolveResourcePath(file)); !read) {
+            std::fprintf(stderr, "%s: %s\n", what, read.error().Message().c_str());
+            return std::nullopt;
+        }
+    }
+    return StartLevel(files, what);
+}
+
 }  // namespace
 
 Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine command;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--solve") {
-            command.solve = true;
+        if (arg == "--solve" || arg == "--check") {
+            (arg == "--solve" ? command.solve : command.check) = true;
             // The level folder may follow directly.
             if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
                 if (command.level) return Fail(Errorf("the level folder is given twice\n%s", Usage));
@@ -91,9 +105,13 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             command.softlockSearch = true;
             continue;
         }
+        if (arg == "--json") {
+            command.json = true;
+            continue;
+        }
         if (slot == nullptr) return Fail(Errorf("unknown argument %q\n%s", arg, Usage));
         if (i + 1 >= args.size()) return Fail(Errorf("%s needs a value\n%s", arg, Usage));
-        if (slot == &command.level && command.level && command.solve) {
+        if (slot == &command.level && command.level && (command.solve || command.check)) {
             return Fail(Errorf("the level folder is given twice\n%s", Usage));
         }
         *slot = args[++i];
@@ -104,6 +122,10 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     if (command.solve && command.softlockSearch) {
         return Fail(Errorf("--solve and --softlock-search exclude each other\n%s", Usage));
     }
+    if (command.check && (command.solve || command.softlockSearch || command.record || command.replay || command.out)) {
+        return Fail(Errorf("--check goes alone, with a level folder and --json\n%s", Usage));
+    }
+    if (command.json && !command.check) return Fail(Errorf("--json goes with --check\n%s", Usage));
     if (command.out && !command.solve && !command.softlockSearch) {
         return Fail(Errorf("--out goes with --solve or --softlock-search\n%s", Usage));
     }
@@ -130,16 +152,7 @@ int RunReplayCommand(const CommandLine& command) {
 }
 
 int RunSolveCommand(const CommandLine& command) {
-    const LevelFiles files = FilesFor(command);
-    // A level that is not there is an error here, not an empty level that
-    // cannot be won.
-    for (const std::string& file : {files.level, files.entities, files.settings}) {
-        if (auto read = ReadWholeFile(resolveResourcePath(file)); !read) {
-            std::fprintf(stderr, "solve: %s\n", read.error().Message().c_str());
-            return 2;
-        }
-    }
-    auto world = StartLevel(files, "solve");
+    auto world = StartExistingLevel(FilesFor(command), "solve");
     if (!world) return 2;
     const SolveResult result = Solve(*world);
     Print(DescribeSolve(result));
@@ -151,6 +164,14 @@ int RunSolveCommand(const CommandLine& command) {
         }
     }
     return 0;
+}
+
+int RunCheckCommand(const CommandLine& command) {
+    auto world = StartExistingLevel(FilesFor(command), "check");
+    if (!world) return 2;
+    const LevelCheck check = CheckLevel(*world);
+    Print(command.json ? CheckJson(check) : DescribeCheck(check));
+    return check.Problems() == 0 ? 0 : 1;
 }
 
 int RunSoftlockSearchCommand(const CommandLine& command) {
