@@ -47,5 +47,37 @@ TEST(CommandLine, RefusesSolveCombinationsThatMakeNoSense) {
     }
 }
 
+TEST(CommandLine, CheckTakesAnOptionalFolderAndJson) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::string> level;
+        bool json;
+    };
+    const Case cases[] = {
+        {{"--check"}, std::nullopt, false},
+        {{"--check", "levels/mine"}, "levels/mine", false},
+        {{"--check", "levels/mine", "--json"}, "levels/mine", true},
+        {{"--json", "--check"}, std::nullopt, true},
+        {{"--level", "levels/mine", "--check"}, "levels/mine", false},
+    };
+    for (const Case& c : cases) {
+        auto parsed = ParseCommandLine(c.args);
+        ASSERT_TRUE(parsed) << parsed.error().Message();
+        EXPECT_TRUE(parsed->check);
+        EXPECT_EQ(parsed->level, c.level);
+        EXPECT_EQ(parsed->json, c.json);
+    }
+    const std::vector<std::vector<std::string>> refused = {
+        {"--check", "a", "--level", "b"}, {"--check", "--solve"},          {"--check", "--out", "x"},
+        {"--json"},                       {"--solve", "--json"},           {"--check", "--replay", "r.replay"},
+        {"--softlock-search", "--check"},
+    };
+    for (const auto& args : refused) {
+        auto parsed = ParseCommandLine(args);
+        ASSERT_FALSE(parsed) << args.front() << " " << args.back();
+        EXPECT_NE(parsed.error().Message().find("usage: game"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace cloudhop

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "world/base/commons.hpp"
 #include "world/search/softlock_search.hpp"
@@ -149,7 +150,10 @@ std::vector<Move> MovesOf(const World& start, const Replay& route) {
     return moves;
 }
 
-void Rate(const World& base, size_t baseStep, const std::vector<PlayerInput>& inputs, std::uint64_t seed,
+// Rates a move into `out`; false when the route's own keys do not pass the
+// test (a move cut short by a death on purpose, back to a flag), which is
+// then no move to rate.
+bool Rate(const World& base, size_t baseStep, const std::vector<PlayerInput>& inputs, std::uint64_t seed,
           const Move& move, MoveRoom& out) {
     const size_t deadline = move.landing - baseStep + Shift + Hold + LandingSlack;
     const size_t windowEnd = std::min(inputs.size(), move.landing + Shift + Hold + LandingSlack + 1);
@@ -157,6 +161,7 @@ void Rate(const World& base, size_t baseStep, const std::vector<PlayerInput>& in
                                           inputs.begin() + static_cast<std::ptrdiff_t>(windowEnd));
     const size_t change = move.change - baseStep;
     const size_t release = move.release - baseStep;
+    if (!Lands(base, window, deadline, move)) return false;
     int landed = 0, tried = 0;
     for (int shift = -Shift; shift <= Shift; ++shift) {
         std::vector<PlayerInput> seq = window;
@@ -178,6 +183,7 @@ void Rate(const World& base, size_t baseStep, const std::vector<PlayerInput>& in
         if (Lands(base, Late(window, lateFrom, move.landing - baseStep + 1, random), deadline, move)) ++survived;
     }
     out.survival = static_cast<double>(survived) / Trials;
+    return true;
 }
 
 }  // namespace
@@ -193,18 +199,22 @@ Difficulty RateRoute(const World& start, const Replay& route) {
     for (size_t m = 0; m < moves.size(); ++m) {
         byBase[moves[m].change > Shift + 1 ? moves[m].change - Shift - 1 : 0].push_back(m);
     }
-    result.moves.resize(moves.size());
+    std::vector<std::optional<MoveRoom>> rated(moves.size());
     World world = start;
     size_t stepped = 0;
     for (const auto& [base, list] : byBase) {
         while (stepped < base) world.Step(route.Inputs[stepped++]);
         for (const size_t m : list) {
-            MoveRoom& room = result.moves[m];
+            MoveRoom room;
             room.step = static_cast<std::int64_t>(moves[m].takeOff);
             room.cell = moves[m].from;
-            Rate(world, base, route.Inputs, 0x9e3779b97f4a7c15ULL ^ (m + 1), moves[m], room);
+            if (Rate(world, base, route.Inputs, 0x9e3779b97f4a7c15ULL ^ (m + 1), moves[m], room)) rated[m] = room;
         }
     }
+    for (const auto& room : rated) {
+        if (room) result.moves.push_back(*room);
+    }
+    if (result.moves.empty()) return result;
     double survival = 1;
     const MoveRoom* hardest = &result.moves.front();
     for (const MoveRoom& move : result.moves) {

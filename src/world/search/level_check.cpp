@@ -53,6 +53,9 @@ std::string Pixels(float v, const char* what) {
 
 const char* ItemName(TouchKind kind) { return kind == TouchKind::Checkpoint ? "checkpoint" : "coin"; }
 
+// The least budget of a search without a move the exploration says is needed.
+constexpr std::int64_t ReplanNodes = 100000;
+
 }  // namespace
 
 int LevelCheck::Problems() const {
@@ -99,19 +102,30 @@ LevelCheck CheckLevel(const World& start, const CheckOptions& options) {
     }
     if (!check.Winnable()) return check;
 
-    // A move the route never makes is not needed; one it makes is needed
-    // when neither the exploration nor a new search without it wins.
+    // A move the route never makes is not needed. One it makes is not
+    // needed either when the exploration, run to its end, reaches the exit
+    // without it. Otherwise a new search without it decides; the
+    // exploration's word is enough for the moves it tells apart, but foes
+    // and blocks do not tell its states apart, so for a stomp or a bump it
+    // may miss a way round.
     const SpecialMoves used = MovesOfRoute(start, check.solve.route);
     SpecialMoves needs = 0;
     for (int m = 0; m < SpecialMoveCount; ++m) {
         const SpecialMoves move = Bit(static_cast<SpecialMove>(m));
         if ((used & move) == 0) continue;
-        if (check.reach.exhausted && (check.reach.exitNeeds & move) != 0) {
-            needs |= move;
-            continue;
+        if (check.reach.exhausted) {
+            if ((check.reach.exitNeeds & move) == 0) continue;
+            if (move != Bit(SpecialMove::Stomp) && move != Bit(SpecialMove::Bump)) {
+                needs |= move;
+                continue;
+            }
         }
         SolveOptions without = solve;
         without.forbidden = move;
+        // A way round, where there is one, costs the search about what the
+        // first route did; a search that finds none gives up within a few
+        // times that.
+        if (check.reach.exhausted) without.nodeBudget = std::max<std::int64_t>(ReplanNodes, 4 * check.solve.nodes);
         const SolveResult again = Solve(start, without);
         if (again.outcome == SolveResult::Outcome::GaveUp) {
             check.gaveUp = true;

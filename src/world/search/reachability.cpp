@@ -20,23 +20,29 @@ constexpr std::uint8_t R = PlayerInput::Right;
 constexpr std::uint8_t U = PlayerInput::Up;
 constexpr std::uint8_t D = PlayerInput::Down;
 
-// The solver's moves, each held for one step: the whole of what can be
-// reached, not the way to one place, so no move leads anywhere in
-// particular.
+// The solver's moves, each held for one step where the player stands,
+// climbs or may still jump late, and for two in the air or ducking: the
+// whole of what can be reached, not the way to one place, so no move leads
+// anywhere in particular.
 constexpr std::uint8_t Masks[] = {R, R | U, L, L | U, U, 0, D, R | D, L | D};
 
-// States closer than this count as one. Coarser than the solver's in the
-// air: the exploration must cover every state of the level, not one way
-// through it. On the ground, on a ladder or where a late jump may still
-// start the box counts to the pixel, so that the slowest move (a duck-walk,
-// 1.3 pixels a step) still leaves its state each step; in the air to eight
-// pixels, its vertical speed to one step of gravity, which a fall changes
-// every step; foes near the player to half a cell.
-constexpr float GroundGrain = 1;
-constexpr float AirGrain = 8;
-constexpr float SpeedGrain = PhysicsBody::Gravity * StepSeconds;
-constexpr float FoeGrain = 32;
-constexpr float FoeRange = 2 * TileSize;
+// While a jump rises, letting go of Up is tried only after these many
+// steps of the rise (as the solver does, but on both parities of the
+// two-step moves in the air): a few hops besides the full jump.
+constexpr int CutAfterSteps[] = {1, 2, 3, 4, 7, 8};
+
+// States closer than this count as one, coarser than the solver's: the
+// exploration must cover every state of the level, not one way through
+// it. On the ground, on a ladder or where a late jump may still start the
+// box counts to two pixels, which every move there leaves (a step of
+// walking goes three, a duck-walk, held for two steps, two and a half); in
+// the air to sixteen pixels, its vertical speed to two steps of gravity,
+// which a move in the air changes.
+constexpr float GroundGrain = 2;
+constexpr float ClimbGrain = 2;
+constexpr float AirGrain = 16;
+constexpr int AirSteps = 2;
+constexpr float SpeedGrain = AirSteps * PhysicsBody::Gravity * StepSeconds;
 
 // How far the exact solver may look from a dead end's first state to prove
 // that the exit can still be reached from there after all.
@@ -49,6 +55,17 @@ constexpr std::int32_t ToFall = -2;
 std::int32_t Grain(float v, float size) {
     const double q = std::floor(static_cast<double>(v) / size);
     return static_cast<std::int32_t>(std::clamp(q, -2.0e9, 2.0e9));
+}
+
+// Where the player stands, climbs or may still jump late, every step counts.
+bool Held(const Player& player) {
+    return player.Body.OnGround || player.IsClimbing() || player.LateJumpSteps() > 0;
+}
+
+bool MustHoldUp(const Player& player) {
+    if (!JumpCuttable(player)) return false;
+    const double rise = std::round((double{player.Body.VY} - Player::JumpVelocity) / (PhysicsBody::Gravity * StepSeconds));
+    return std::ranges::find(CutAfterSteps, static_cast<int>(rise)) == std::end(CutAfterSteps);
 }
 
 // A 64-bit FNV-1a hash of the state's grained values. Two different states
@@ -74,7 +91,16 @@ std::uint64_t KeyOf(const World& world) {
     Hash key;
     const Player& player = world.player();
     const PhysicsBody& p = player.Body;
-    const bool held = p.OnGround || player.IsClimbing() || player.LateJumpSteps() > 0;
+    if (player.IsClimbing()) {
+        // On a ladder a step climbs two pixels or walks three sideways; what
+        // Up did before does not matter until he leaves it.
+        key.Put(Grain(p.X, ClimbGrain));
+        key.Put(Grain(p.Y, ClimbGrain));
+        key.Put(static_cast<std::int32_t>(player.FacingRight()) | 1 << 8);
+        key.Put(world.Checkpoint() ? static_cast<std::int32_t>(world.Checkpoint()->Index) : -1);
+        return key.Value();
+    }
+    const bool held = Held(player);
     key.Put(Grain(p.X, held ? GroundGrain : AirGrain));
     key.Put(Grain(p.Y, held ? GroundGrain : AirGrain));
     key.Put(held ? 0 : static_cast<std::int32_t>(std::lround(p.VY / SpeedGrain)));
@@ -85,25 +111,10 @@ std::uint64_t KeyOf(const World& world) {
             static_cast<std::int32_t>(JumpCuttable(player)) << 5);
     key.Put(player.LateJumpSteps() | player.QueuedJumpSteps() << 8);
     key.Put(world.Checkpoint() ? static_cast<std::int32_t>(world.Checkpoint()->Index) : -1);
-    const float bottom = world.Tiles().BottomBound();
-    const auto putFoe = [&](const PhysicsBody& f, float startX, std::int32_t kind) {
-        if (std::abs(f.X - p.X) > FoeRange || f.Y > bottom) return;
-        key.Put(Grain(startX, 1));
-        key.Put(Grain(f.X, FoeGrain));
-        key.Put(Grain(f.Y, FoeGrain));
-        key.Put(kind);
-    };
-    for (const auto& frog : world.frogs()) {
-        if (!frog.Dead) putFoe(frog.Body, frog.StartX(), static_cast<std::int32_t>(frog.State()) << 4 | 1);
-    }
-    for (const auto& snail : world.snails()) {
-        if (!snail.Dead) putFoe(snail.Body, snail.StartX(), static_cast<std::int32_t>(snail.Stomped()) << 4 | 2);
-    }
-    for (const auto& bee : world.bees()) {
-        if (!bee.Dead) putFoe(bee.Body, bee.StartX(), static_cast<std::int32_t>(bee.Stomped()) << 4 | 3);
-    }
-    key.Put(-1);
-    for (const std::int64_t index : world.BumpedBlocks()) key.Put(static_cast<std::int32_t>(index));
+    // Not the foes, nor the blocks used: near a foe the states of every
+    // phase of its hops would be told apart, and each foe stomped or block
+    // bumped would double the states of the rest of the level, too many to
+    // explore. The first state met stands for the others.
     return key.Value();
 }
 
@@ -196,6 +207,46 @@ private:
     std::vector<std::uint8_t> marks_;  // by cell, row by row
 };
 
+// How a move ended.
+enum class Ending { Alive, Won, Died, Fell };
+
+struct Played {
+    Ending ending = Ending::Alive;
+    SpecialMoves used = 0;
+};
+
+// One move: the keys held for one step, or two in the air, stopping at a
+// win, a death or a fall below every tile. The cells the living player
+// overlaps go to `marks`.
+Played Play(World& world, std::uint8_t mask, CellMarks* marks, std::int64_t& steps) {
+    const PlayerInput input{mask};
+    const int length = Held(world.player()) ? ((mask & D) == 0 || world.player().IsClimbing() ? 1 : 2) : AirSteps;
+    const float bottom = world.Tiles().BottomBound();
+    Played played;
+    for (int i = 0; i < length; ++i) {
+        const Player before = world.player();
+        world.Step(input);
+        ++steps;
+        played.used |= SpecialMovesOf(before, input, world);
+        const Player& player = world.player();
+        if (world.WonAtStep() > 0) {
+            played.ending = Ending::Won;
+            break;
+        }
+        if (player.IsDead()) {
+            played.ending = Ending::Died;
+            break;
+        }
+        // Below every tile nothing can catch the fall, and nothing ends it.
+        if (!player.IsClimbing() && player.Body.Y > bottom) {
+            played.ending = Ending::Fell;
+            break;
+        }
+        if (marks != nullptr) marks->MarkBody(player.Body);
+    }
+    return played;
+}
+
 struct Node {
     std::int32_t parent;
     std::uint8_t mask;
@@ -203,15 +254,15 @@ struct Node {
     float x, y;  // the box's top-left corner
 };
 
-// The state a node stands for, played again from the start: each move
-// held a step, a death played out to the respawn.
+// The state a node stands for, played again from the start: each move as
+// the exploration played it, a death played out to the respawn.
 World Rebuild(const World& start, const std::vector<Node>& nodes, std::int32_t id) {
     std::vector<std::uint8_t> masks;
     for (; id > 0; id = nodes[static_cast<size_t>(id)].parent) masks.push_back(nodes[static_cast<size_t>(id)].mask);
     World world = start;
+    std::int64_t steps = 0;
     for (auto it = masks.rbegin(); it != masks.rend(); ++it) {
-        world.Step(PlayerInput{*it});
-        StepUntilRespawned(world);
+        if (Play(world, *it, nullptr, steps).ending == Ending::Died) StepUntilRespawned(world);
     }
     return world;
 }
@@ -284,7 +335,6 @@ Reachability ExploreReach(const World& start, const ReachOptions& options) {
     const auto began = Clock::now();
     Reachability result;
     const std::int64_t budget = options.stateBudget > 0 ? options.stateBudget : StateBudgetFor(start.Tiles());
-    const float bottom = start.Tiles().BottomBound();
     CellMarks marks(start.Tiles());
 
     std::vector<Node> nodes;
@@ -324,51 +374,40 @@ Reachability ExploreReach(const World& start, const ReachOptions& options) {
         if (static_cast<std::int64_t>(nodes.size()) >= budget) break;
         const World& from = *worlds[id];
         const Player& player = from.player();
-        const auto link = [&](std::int32_t to, const World& next, PlayerInput input) {
-            edges.push_back(to);
-            edgeMoves.push_back(SpecialMovesOf(player, input, next));
-        };
-        const bool holdUp = HoldsUp(player);
+        const bool holdUp = MustHoldUp(player);
         const bool plainFall = InPlainFall(player);
         for (const std::uint8_t mask : Masks) {
             if (holdUp && (mask & U) == 0) continue;
             if (plainFall && (mask & (U | D)) != 0) continue;
-            const PlayerInput input{mask};
             World next = from;
-            next.Step(input);
-            ++result.steps;
-            if (next.WonAtStep() > 0) {
+            const Played played = Play(next, mask, &marks, result.steps);
+            const auto link = [&](std::int32_t to) {
+                edges.push_back(to);
+                edgeMoves.push_back(played.used);
+            };
+            if (played.ending == Ending::Won) {
                 result.exitReached = true;
-                link(ToExit, next, input);
+                link(ToExit);
                 continue;
             }
-            if (next.player().IsDead()) {
-                const std::uint64_t where = RespawnKeyOf(next);
-                if (const auto known = respawns.find(where); known != respawns.end()) {
-                    link(known->second, next, input);
+            if (played.ending == Ending::Fell) {
+                link(ToFall);
+                continue;
+            }
+            std::uint64_t respawn = 0;
+            if (played.ending == Ending::Died) {
+                respawn = RespawnKeyOf(next);
+                if (const auto known = respawns.find(respawn); known != respawns.end()) {
+                    link(known->second);
                     continue;
                 }
-                const SpecialMoves used = SpecialMovesOf(player, input, next);
                 result.steps += StepUntilRespawned(next);
                 if (next.player().IsDead()) continue;
-                const auto [at, added] = ids.emplace(KeyOf(next), static_cast<std::int32_t>(nodes.size()));
-                const std::int32_t to = at->second;
-                if (added) add(std::move(next), static_cast<std::int32_t>(id), mask);
-                respawns.emplace(where, to);
-                edges.push_back(to);
-                edgeMoves.push_back(used);
-                continue;
             }
-            const PhysicsBody& p = next.player().Body;
-            // Below every tile nothing can catch the fall, and nothing ends it.
-            if (!next.player().IsClimbing() && p.Y > bottom) {
-                link(ToFall, next, input);
-                continue;
-            }
-            marks.MarkBody(p);
             const auto [at, added] = ids.emplace(KeyOf(next), static_cast<std::int32_t>(nodes.size()));
             const std::int32_t to = at->second;
-            link(to, next, input);
+            link(to);
+            if (played.ending == Ending::Died) respawns.emplace(respawn, to);
             if (added) add(std::move(next), static_cast<std::int32_t>(id), mask);
         }
         edgeStart.push_back(static_cast<std::int64_t>(edges.size()));
