@@ -8,7 +8,6 @@
 #include "game/platform/sound.hpp"
 #include "world/level/tile.hpp"
 #include "game/screens/tile_render.hpp"
-#include "game/ui/window.hpp"
 
 namespace cloudhop {
 namespace {
@@ -28,14 +27,6 @@ constexpr float HudTop = 4;
 constexpr float HudLeft = 8;
 constexpr float HudPitch = 34;
 constexpr float HudGroupGap = 40;
-
-// Where the victory notice stands: centred, in the upper half of the canvas.
-constexpr SDL_FRect VictoryNotice{440, 180, 400, 140};
-
-const std::vector<PlacedEntity>& NoPlacements() {
-    static const std::vector<PlacedEntity> none;
-    return none;
-}
 
 // The level's two failure lines go out at once, as the editor's do.
 void Report(const std::string& line) {
@@ -63,12 +54,12 @@ Result<HudArt> LoadHudArt(const Spritesheet& tiles) {
     return hud;
 }
 
-Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap) {
+Result<std::unique_ptr<Level1>> NewLevel1(LevelDocument& document) {
     SheetCache sheets;
-    return NewLevel1(tilemap, entityMap, sheets);
+    return NewLevel1(document, sheets);
 }
 
-Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap, SheetCache& cache) {
+Result<std::unique_ptr<Level1>> NewLevel1(LevelDocument& document, SheetCache& cache) {
     LevelSheets sheets;
     auto backgrounds = cache.Load("assets/spritesheet-backgrounds-default.xml");
     if (!backgrounds) return Fail(Errorf("load spritesheet: %w", backgrounds.error()));
@@ -91,19 +82,18 @@ Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap
     // The frogs load the enemy sheet themselves on first need, unless it is
     // at hand already.
     sheets.enemies = cache.Loaded("assets/spritesheet-enemies-default.xml");
-    return NewLevel1FromSheets(tilemap, entityMap, sheets);
+    return NewLevel1FromSheets(document, sheets);
 }
 
-Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap* entityMap,
-                                                    const LevelSheets& sheets) {
+Result<std::unique_ptr<Level1>> NewLevel1FromSheets(LevelDocument& document, const LevelSheets& sheets) {
     auto clouds = sheets.backgrounds->Sprite("background_clouds");
     if (!clouds) return Fail(clouds.error());
     auto solid = sheets.backgrounds->Sprite("background_solid_cloud");
     if (!solid) return Fail(solid.error());
-    tilemap.SetPhysicsSheet(sheets.tiles);
+    document.Tiles().SetPhysicsSheet(sheets.tiles);
     auto player = LoadPlayerArt(*sheets.characters);
     if (!player) return Fail(Errorf("load player: %w", player.error()));
-    std::unique_ptr<Level1> level(new Level1(tilemap, entityMap, sheets));
+    std::unique_ptr<Level1> level(new Level1(document, sheets));
     level->art_.player = *player;
     level->clouds_ = *clouds;
     level->solidCloud_ = *solid;
@@ -117,8 +107,7 @@ Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap*
 }
 
 Result<World> Level1::NewWorld() {
-    const auto& placements = entityMap_ != nullptr ? entityMap_->Entities : NoPlacements();
-    return World::New(tilemap_, placements, art_, frogArt_);
+    return World::New(document_.Tiles(), document_.Placements(), art_, enemyArt_);
 }
 
 Result<> Level1::Reset() {
@@ -198,14 +187,8 @@ Result<> Level1::Render(SDLRenderer& renderer) {
         const SpritePtr sprite = bee.CurrentSprite();
         if (auto r = drawActor(renderer, sprite, bee.Body.X - camera, bee.DrawY(sprite), true); !r) return r;
     }
-    if (auto r = renderHud(renderer, w.Coins(), w.Deaths()); !r) return r;
-    // The jingle is short and the pause long: say what happened.
-    if (w.InVictory()) {
-        const int seconds = (w.VictoryStepsLeft() + StepsPerSecond - 1) / StepsPerSecond;
-        RenderWin98Notice(renderer, title_, "Level complete", Sprintf("Back to the menu in %d s", seconds),
-                          VictoryNotice.x, VictoryNotice.y, VictoryNotice.w, VictoryNotice.h);
-    }
-    return {};
+    // The HUD comes last: no foe passes over the counters.
+    return renderHud(renderer, w.Coins(), w.Deaths());
 }
 
 Result<> Level1::renderHud(SDLRenderer& renderer, int coins, int deaths) {
@@ -227,13 +210,25 @@ Result<> Level1::renderHud(SDLRenderer& renderer, int coins, int deaths) {
     return group(hud_.deaths, deaths);
 }
 
-Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX) {
+Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX, float zoom) {
     if (auto r = renderBackground(renderer, cameraX, 0); !r) return r;
-    const TileView view{cameraX, tilemap_.WaterScrollX, {}};
-    if (auto r = RenderTiles(renderer, tilemap_, *sheets_.tiles, mirrors_, view); !r) return r;
+    if (zoom == 1) return renderDesignLevel(renderer, cameraX, LogicalWidth);
+    // Zoomed out, the level is drawn as at 1 with every coordinate scaled.
+    SDL_Renderer* sdl = renderer.Renderer();
+    SDL_SetRenderScale(sdl, zoom, zoom);
+    auto drawn = renderDesignLevel(renderer, cameraX, LogicalWidth / zoom);
+    SDL_SetRenderScale(sdl, 1, 1);
+    return drawn;
+}
+
+Result<> Level1::renderDesignLevel(SDLRenderer& renderer, float cameraX, float viewWidth) {
+    const TileMap& tiles = document_.Tiles();
+    TileView view{cameraX, tiles.WaterScrollX, {}};
+    view.Width = viewWidth;
+    if (auto r = RenderTiles(renderer, tiles, *sheets_.tiles, mirrors_, view); !r) return r;
     const Player& p = world_->player();
     if (auto r = renderer.DrawSprite(p.StaticSprite(), p.StartX() - cameraX, p.StartY()); !r) return r;
-    const auto& placements = entityMap_ != nullptr ? entityMap_->Entities : NoPlacements();
+    const auto& placements = document_.Placements();
     if (!designPlacements_ || placements != *designPlacements_) {
         designFoes_.clear();
         designPlacements_.reset();
@@ -241,17 +236,17 @@ Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX) {
             const float x = GridToWorld(e.GridX);
             const float y = GridToWorld(e.GridY);
             if (IsFrogType(e.Type)) {
-                auto frog = enemies::NewFrog(frogArt_, e.Type, x, y);
+                auto frog = enemies::NewFrog(enemyArt_, e.Type, x, y);
                 if (!frog) return Fail(frog.error());
                 frog->SetFacingRight(e.FlippedH);
                 designFoes_.push_back(DesignFoe{frog->StaticSprite(), x, y});
             } else if (enemies::IsSnailType(e.Type)) {
-                auto snail = enemies::NewSnail(frogArt_, e.Type, x, y);
+                auto snail = enemies::NewSnail(enemyArt_, e.Type, x, y);
                 if (!snail) return Fail(snail.error());
                 snail->SetFacingRight(e.FlippedH);
                 designFoes_.push_back(DesignFoe{snail->StaticSprite(), x, y});
             } else if (enemies::IsBeeType(e.Type)) {
-                auto bee = enemies::NewBee(frogArt_, e.Type, x, y);
+                auto bee = enemies::NewBee(enemyArt_, e.Type, x, y);
                 if (!bee) return Fail(bee.error());
                 bee->SetFacingRight(e.FlippedH);
                 designFoes_.push_back(DesignFoe{bee->StaticSprite(), x, y});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "world/play/enemies/frog.hpp"
+#include "world/edit/level_document.hpp"
 #include "world/level/entity.hpp"
 #include "world/base/error.hpp"
 #include "world/play/player_input.hpp"
@@ -15,8 +16,6 @@
 #include "world/play/world.hpp"
 
 namespace cloudhop {
-
-class TileMap;
 
 // The sheets the level draws with; loaded once and shared.
 struct LevelSheets {
@@ -49,24 +48,26 @@ public:
 
     Result<> Render(SDLRenderer& renderer);
     // The designed level seen from cameraX: tiles as placed, the player at
-    // its start and the frogs of the placements where they stand.
-    Result<> RenderDesign(SDLRenderer& renderer, float cameraX);
+    // its start and the frogs of the placements where they stand; at a
+    // zoom below 1 drawn that much smaller over the same sky.
+    Result<> RenderDesign(SDLRenderer& renderer, float cameraX, float zoom = 1);
 
     World& world() { return *world_; }
     const World& world() const { return *world_; }
     const Player& player() const { return world_->player(); }
     const std::vector<enemies::Frog>& frogs() const { return world_->frogs(); }
     bool InVictory() const { return world_->InVictory(); }
-    // The level's name on the victory notice.
+    // The level's name, for what is shown over it.
     void SetTitle(std::string title) { title_ = std::move(title); }
+    const std::string& title() const { return title_; }
 
 private:
-    friend Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap* entityMap,
-                                                               const LevelSheets& sheets);
-    Level1(TileMap& tilemap, EntityMap* entityMap, LevelSheets sheets)
-        : tilemap_(tilemap), entityMap_(entityMap), sheets_(std::move(sheets)), frogArt_(sheets_.enemies) {}
+    friend Result<std::unique_ptr<Level1>> NewLevel1FromSheets(LevelDocument& document, const LevelSheets& sheets);
+    Level1(LevelDocument& document, LevelSheets sheets)
+        : document_(document), sheets_(std::move(sheets)), enemyArt_(sheets_.enemies) {}
 
     Result<> renderBackground(SDLRenderer& renderer, float cameraX, float cloudScroll);
+    Result<> renderDesignLevel(SDLRenderer& renderer, float cameraX, float viewWidth);
     Result<> drawActor(SDLRenderer& renderer, const SpritePtr& sprite, float x, float y, bool overlay);
     void playSounds(const WorldEvents& events);
     Result<> renderHud(SDLRenderer& renderer, int coins, int deaths);
@@ -78,14 +79,13 @@ private:
         float y = 0;
     };
 
-    TileMap& tilemap_;
-    EntityMap* entityMap_;
+    LevelDocument& document_;
     LevelSheets sheets_;
     WorldArt art_;
     SpritePtr clouds_;
     SpritePtr solidCloud_;
     HudArt hud_;
-    enemies::FrogArtCache frogArt_;
+    enemies::EnemyArtCache enemyArt_;
     MirrorCache mirrors_;
     std::optional<World> world_;
     // The designed level's enemies, remade when the placements change.
@@ -95,12 +95,11 @@ private:
 };
 
 // Loads the level's sheets from the assets and builds the level.
-Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap);
+Result<std::unique_ptr<Level1>> NewLevel1(LevelDocument& document);
 // The same, taking the sheets from a cache shared with the other screens.
-Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap, SheetCache& sheets);
+Result<std::unique_ptr<Level1>> NewLevel1(LevelDocument& document, SheetCache& sheets);
 // Builds the level from sheets already loaded. Without an enemy sheet the
 // frogs load it themselves on first need.
-Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap* entityMap,
-                                                    const LevelSheets& sheets);
+Result<std::unique_ptr<Level1>> NewLevel1FromSheets(LevelDocument& document, const LevelSheets& sheets);
 
 }  // namespace cloudhop
