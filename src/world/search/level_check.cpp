@@ -103,22 +103,24 @@ LevelCheck CheckLevel(const World& start, const CheckOptions& options) {
     if (!check.Winnable()) return check;
 
     // A move the route never makes is not needed. One it makes is not
-    // needed either when the exploration, run to its end, reaches the exit
-    // without it. Otherwise a new search without it decides; the
-    // exploration's word is enough for the moves it tells apart, but foes
-    // and blocks do not tell its states apart, so for a stomp or a bump it
-    // may miss a way round.
+    // needed either when a way the exploration found without it plays out
+    // from the start to the exit. Otherwise, when the exploration ran to
+    // its end and never reached the exit without it, it is needed, except
+    // for a stomp or a bump: foes and blocks do not tell the exploration's
+    // states apart, so it may miss a way round them, and a new search
+    // without the move decides, as it does when the exploration was cut
+    // short.
     const SpecialMoves used = MovesOfRoute(start, check.solve.route);
     SpecialMoves needs = 0;
     for (int m = 0; m < SpecialMoveCount; ++m) {
         const SpecialMoves move = Bit(static_cast<SpecialMove>(m));
         if ((used & move) == 0) continue;
-        if (check.reach.exhausted) {
-            if ((check.reach.exitNeeds & move) == 0) continue;
-            if (move != Bit(SpecialMove::Stomp) && move != Bit(SpecialMove::Bump)) {
-                needs |= move;
-                continue;
-            }
+        const std::vector<std::uint8_t>& way = check.reach.waysWithout[static_cast<size_t>(m)];
+        if (!way.empty() && WinsWithout(start, way, move)) continue;
+        if (check.reach.exhausted && (check.reach.exitNeeds & move) != 0 && move != Bit(SpecialMove::Stomp) &&
+            move != Bit(SpecialMove::Bump)) {
+            needs |= move;
+            continue;
         }
         SolveOptions without = solve;
         without.forbidden = move;

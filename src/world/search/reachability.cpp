@@ -317,6 +317,22 @@ std::vector<std::int32_t> DeadEndRegions(const std::vector<Node>& nodes, const s
 
 }  // namespace
 
+bool WinsWithout(const World& start, const std::vector<std::uint8_t>& way, SpecialMoves without) {
+    World world = start;
+    std::int64_t steps = 0;
+    for (const std::uint8_t mask : way) {
+        const Played played = Play(world, mask, nullptr, steps);
+        if ((played.used & without) != 0) return false;
+        if (played.ending == Ending::Won) return true;
+        if (played.ending == Ending::Fell) return false;
+        if (played.ending == Ending::Died) {
+            StepUntilRespawned(world);
+            if (world.player().IsDead()) return false;
+        }
+    }
+    return false;
+}
+
 bool Reachability::Touches(std::int64_t gridX, std::int64_t gridY) const {
     return std::binary_search(touched.begin(), touched.end(), GridCell{gridX, gridY});
 }
@@ -343,6 +359,7 @@ Reachability ExploreReach(const World& start, const ReachOptions& options) {
     std::unordered_map<std::uint64_t, std::int32_t> respawns;
     std::vector<std::int32_t> edges;
     std::vector<SpecialMoves> edgeMoves;  // the special moves each edge makes
+    std::vector<std::uint8_t> edgeMasks;  // and its keys
     std::vector<std::int64_t> edgeStart{0};
 
     const auto add = [&](World&& world, std::int32_t parent, std::uint8_t mask) {
@@ -384,6 +401,7 @@ Reachability ExploreReach(const World& start, const ReachOptions& options) {
             const auto link = [&](std::int32_t to) {
                 edges.push_back(to);
                 edgeMoves.push_back(played.used);
+                edgeMasks.push_back(mask);
             };
             if (played.ending == Ending::Won) {
                 result.exitReached = true;
@@ -424,24 +442,43 @@ Reachability ExploreReach(const World& start, const ReachOptions& options) {
     // Whether the exit is still reached with each special move left out.
     for (int m = 0; m < SpecialMoveCount; ++m) {
         const SpecialMoves without = Bit(static_cast<SpecialMove>(m));
-        std::vector<bool> seen(nodes.size(), false);
+        // Each state found keeps the edge it was found by.
+        std::vector<std::int64_t> by(nodes.size(), -1);
         std::vector<std::int32_t> todo{0};
-        seen[0] = true;
-        bool exit = false;
-        for (size_t head = 0; head < todo.size() && !exit; ++head) {
+        by[0] = -2;
+        std::int64_t exit = -1;
+        std::int32_t exitFrom = -1;
+        for (size_t head = 0; head < todo.size() && exit < 0; ++head) {
             const auto from = static_cast<size_t>(todo[head]);
-            for (auto e = edgeStart[from]; e < edgeStart[from + 1]; ++e) {
+            for (auto e = edgeStart[from]; e < edgeStart[from + 1] && exit < 0; ++e) {
                 if ((edgeMoves[static_cast<size_t>(e)] & without) != 0) continue;
                 const std::int32_t to = edges[static_cast<size_t>(e)];
-                if (to == ToExit) exit = true;
-                if (to < 0 || seen[static_cast<size_t>(to)]) continue;
-                seen[static_cast<size_t>(to)] = true;
+                if (to == ToExit) {
+                    exit = e;
+                    exitFrom = static_cast<std::int32_t>(from);
+                }
+                if (to < 0 || by[static_cast<size_t>(to)] != -1) continue;
+                by[static_cast<size_t>(to)] = e;
                 todo.push_back(to);
             }
         }
-        if (!exit) result.exitNeeds |= without;
+        if (exit < 0) {
+            result.exitNeeds |= without;
+            continue;
+        }
+        std::vector<std::uint8_t>& way = result.waysWithout[static_cast<size_t>(m)];
+        way.push_back(edgeMasks[static_cast<size_t>(exit)]);
+        for (std::int32_t at = exitFrom; at > 0;) {
+            const std::int64_t e = by[static_cast<size_t>(at)];
+            way.push_back(edgeMasks[static_cast<size_t>(e)]);
+            // The edge's source: the state whose edge range holds it.
+            const auto source = std::upper_bound(edgeStart.begin(), edgeStart.end(), e) - edgeStart.begin() - 1;
+            at = static_cast<std::int32_t>(source);
+        }
+        std::ranges::reverse(way);
     }
     edgeMoves = {};
+    edgeMasks = {};
     if (!options.deadEnds) return result;
 
     // Which states still lead to the exit: back from the ones that touch it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <stop_token>
 #include <utility>
@@ -44,6 +45,11 @@ struct Reachability {
     // The special moves without which the exploration never reaches the
     // exit; only when it reached the exit and ran to the end.
     SpecialMoves exitNeeds = 0;
+    // For each other special move, a way to the exit through the
+    // exploration's states that never makes it: the moves' keys in order.
+    // States a few pixels apart are merged, so the way may not play out
+    // the same from the start (WinsWithout tells).
+    std::array<std::vector<std::uint8_t>, SpecialMoveCount> waysWithout;
     std::int64_t states = 0;  // distinct states reached
     std::int64_t steps = 0;   // world steps taken
     bool exitReached = false;
@@ -62,6 +68,10 @@ struct Reachability {
 // cannot leave, a pit, a flag he respawns at only to die again, a fall
 // without end). A death goes on from where the player respawns.
 Reachability ExploreReach(const World& start, const ReachOptions& options = {});
+
+// Whether playing `way` (keys of the exploration's moves) from `start`
+// reaches the exit without ever making one of `without`.
+bool WinsWithout(const World& start, const std::vector<std::uint8_t>& way, SpecialMoves without);
 
 // The state budget for a level: half a million, and ten thousand more for
 // every column past a hundred.
