@@ -55,7 +55,7 @@ Result<std::unique_ptr<Editor>> NewEditor(LevelDocument& document, SheetCache& s
     if (!characters) return Fail(Errorf("editor: load characters: %w", characters.error()));
     auto enemies = sheets.Load("assets/spritesheet-enemies-default.xml");
     if (!enemies) return Fail(Errorf("editor: load enemies: %w", enemies.error()));
-    std::vector<PickerTab> tabs{
+    std::vector<pickerTab> tabs{
         {"Tiles", *tiles, std::move(tileNames), 0},
         {"Characters", *characters, firstPerGroup(**characters), 0},
         {"Enemies", *enemies, firstPerGroup(**enemies), 0},
@@ -63,7 +63,7 @@ Result<std::unique_ptr<Editor>> NewEditor(LevelDocument& document, SheetCache& s
     return std::make_unique<Editor>(document, *hud, std::move(tabs));
 }
 
-Editor::Editor(LevelDocument& document, SpritePtr hudSprite, std::vector<PickerTab> tabs)
+Editor::Editor(LevelDocument& document, SpritePtr hudSprite, std::vector<pickerTab> tabs)
     : document_(document),
       hudSprite_(std::move(hudSprite)),
       tabs_(std::move(tabs)),
@@ -455,7 +455,7 @@ void Editor::startCheck() {
 
 void Editor::pickerClick(Uint8 button, float x, float y) {
     const PickerGeometry picker = popupBounds();
-    const PickerTab& tab = tabs_[static_cast<size_t>(activeTab_)];
+    const pickerTab& tab = tabs_[static_cast<size_t>(activeTab_)];
     const PickerGeometry::Hit hit = picker.HitTest(x, y, tabs_.size(), tab.scroll);
     using Kind = PickerGeometry::Hit::Kind;
     switch (hit.kind) {
@@ -497,7 +497,7 @@ void Editor::pickerClick(Uint8 button, float x, float y) {
 }
 
 void Editor::pickerScroll(const SDL_MouseWheelEvent& wheel) {
-    PickerTab& tab = tabs_[static_cast<size_t>(activeTab_)];
+    pickerTab& tab = tabs_[static_cast<size_t>(activeTab_)];
     const std::int64_t largest = popupBounds().LargestScroll(tab.names.size());
     // No wheel moves further than the whole list, so absurd amounts cannot overflow.
     const std::int64_t ticks = std::clamp<std::int64_t>(Trunc(wheel.y), -largest - 1, largest + 1);
@@ -544,6 +544,8 @@ void Editor::LevelChanged() {
     EditContext ctx = context();
     tools_.EndGesture(ctx);
     notice_.reset();
+    // The selection was of the level left; the clipboard goes along.
+    selection_.reset();
     cameraX_ = 0;
     recovery_.LevelChanged();
 }

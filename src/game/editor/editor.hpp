@@ -46,7 +46,7 @@ public:
     using WorldMaker = std::function<Result<World>()>;
     static constexpr double CheckSeconds = LevelCheck::Seconds;
 
-    Editor(LevelDocument& document, SpritePtr hudSprite, std::vector<PickerTab> tabs);
+    Editor(LevelDocument& document, SpritePtr hudSprite, std::vector<pickerTab> tabs);
     // Its units call back into it.
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
@@ -99,8 +99,8 @@ public:
     // The centre of the player along the route found, one point per step.
     const std::vector<std::pair<float, float>>& Route() const { return check_.Route(); }
 
-    const std::vector<PickerTab>& tabs() const { return tabs_; }
-    std::vector<PickerTab>& tabs() { return tabs_; }
+    const std::vector<pickerTab>& tabs() const { return tabs_; }
+    std::vector<pickerTab>& tabs() { return tabs_; }
     std::int64_t activeTab() const { return activeTab_; }
     std::int64_t selectedIdx() const { return selectedIdx_; }
     std::int64_t selectedTab() const { return selectedTab_; }
@@ -180,7 +180,7 @@ private:
 
     LevelDocument& document_;
     SpritePtr hudSprite_;
-    std::vector<PickerTab> tabs_;
+    std::vector<pickerTab> tabs_;
     std::int64_t activeTab_ = 0;
     std::int64_t selectedIdx_ = 0;
     std::int64_t selectedTab_ = 0;

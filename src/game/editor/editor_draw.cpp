@@ -206,7 +206,7 @@ Result<> Editor::renderPicker(SDLRenderer& renderer) {
     Outline(r, 128, 128, 128, 255, SDL_FRect{b.left + 13, b.top + 37, b.width - 42, b.height - 50});
     Outline(r, 255, 255, 255, 255, SDL_FRect{b.left + 14, b.top + 38, b.width - 44, b.height - 52});
 
-    const PickerTab& tab = tabs_[static_cast<size_t>(activeTab_)];
+    const pickerTab& tab = tabs_[static_cast<size_t>(activeTab_)];
     using G = PickerGeometry;
     const std::int64_t rows = static_cast<std::int64_t>(b.height - G::TabStripHeight) / G::Pitch + 1;
     for (std::int64_t row = 0; row < rows; ++row) {
@@ -246,7 +246,7 @@ void Editor::renderPickerScrollbar(SDL_Renderer* r, float left, float top, float
     const SDL_FRect track{left + width - 16, top, 16, height};
     Fill(r, 160, 160, 160, 255, track);
     Outline(r, 128, 128, 128, 255, track);
-    const PickerTab& tab = tabs_[static_cast<size_t>(activeTab_)];
+    const pickerTab& tab = tabs_[static_cast<size_t>(activeTab_)];
     const PickerGeometry geometry{width, height, left, top};
     const std::int64_t visible = geometry.VisibleRows();
     const std::int64_t rows = PickerGeometry::RowCount(tab.names.size());
