@@ -98,7 +98,7 @@ Result<> UpdatePreferencesIn(const std::string& folder, const std::function<void
             auto aside = MoveAside(path);
             if (!aside) return Fail(Errorf("%s: not saved: %w", path, aside.error()));
             Tell(Sprintf("%s: the file that could not be read is kept as %s; a new one holds the change", path,
-                           *aside));
+                         *aside));
         } else {
             now = std::move(*read);
         }
