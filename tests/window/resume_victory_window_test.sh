@@ -86,7 +86,8 @@ press Return
 panel_gone() { [[ $(pixel "$TMP/second.png" 800 80) != 0,0,128 ]]; }
 screenshot_until "$win" "$TMP/second.png" panel_gone
 panel_gone || fail "the panel is still shown"
-grep -q '"level.json"' "$TMP/user-data/cloudhop/cloudhop/progress.json" \
+# A level folder given with --level is kept under its absolute path.
+grep -qF "\"$levels/level.json\"" "$TMP/user-data/cloudhop/cloudhop/progress.json" \
   || fail "the first level is not marked won: $(cat "$TMP/user-data/cloudhop/cloudhop/progress.json" 2>&1)"
 # The second level's floor is three cells higher: grass where the first
 # level had sky.
