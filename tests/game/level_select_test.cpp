@@ -198,7 +198,7 @@ TEST_F(LevelSelectTest, TheVictoryGoesOnWithTheNextLevelNotWon) {
     ReachTheExitWalkingRight();
     Key(SDL_SCANCODE_RETURN);
     ASSERT_TRUE(screens->victoryPanel()->asking());
-    EXPECT_TRUE(screens->progress().Won("levels/walk/level.json")) << "the win is kept once the question comes";
+    EXPECT_TRUE(screens->progress().Won(dir.File("levels/walk/level.json"))) << "the win is kept once the question comes";
     ASSERT_EQ(screens->victoryPanel()->buttons().size(), 2u);
     Key(SDL_SCANCODE_RETURN);
     ASSERT_EQ(screens->mode(), Screens::Mode::Play);
@@ -209,7 +209,8 @@ TEST_F(LevelSelectTest, TheVictoryGoesOnWithTheNextLevelNotWon) {
     EXPECT_EQ(screens->menu().buttonLabels()[0], "Resume");
 
     // With every level won the question offers only the menu.
-    WriteText(files.progress, R"({"version": 1, "won": ["level.json", "levels/walk/level.json"]})");
+    WriteText(files.progress, R"({"version": 1, "won": [")" + dir.File("level.json") + R"(", ")" +
+                                  dir.File("levels/walk/level.json") + R"("]})");
     start();
     ChooseLevel(1);
     ReachTheExitWalkingRight();
