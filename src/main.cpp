@@ -18,5 +18,6 @@ int main(int argc, char** argv) {
     if (command->softlockSearch) return cloudhop::RunSoftlockSearchCommand(*command);
     if (command->replay) return cloudhop::RunReplayCommand(*command);
     if (command->solve) return cloudhop::RunSolveCommand(*command);
+    if (command->check) return cloudhop::RunCheckCommand(*command);
     return cloudhop::RunGameCommand(*command);
 }

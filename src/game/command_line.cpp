@@ -8,6 +8,7 @@
 #include "world/base/assets.hpp"
 #include "world/base/files.hpp"
 #include "world/base/level_json.hpp"
+#include "world/search/level_check.hpp"
 #include "world/search/replay.hpp"
 #include "world/search/softlock_search.hpp"
 #include "world/search/solver.hpp"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: game [--level DIR] [--record FILE | --replay FILE | --solve [DIR] [--out FILE]]\n"
+    "       game --check [DIR] [--json]\n"
     "       game --softlock-search [--level DIR] [--steps N] [--seed S] [--out FILE]";
 
 // One line per option, for --help.
@@ -27,6 +29,8 @@ constexpr const char* Options =
     "  --replay FILE      run the keys of FILE without a window and print where the run ended\n"
     "  --solve [DIR]      look for a winning route without a window (exit 0 when winnable)\n"
     "  --out FILE         where --solve writes its route, or --softlock-search its replay\n"
+    "  --check [DIR]      check the level without a window: route, reach, needs, difficulty, dead ends\n"
+    "  --json             print --check's answer as one JSON object\n"
     "  --softlock-search  look for places the player cannot leave, without a window\n"
     "  --steps N          how many steps --softlock-search plays\n"
     "  --seed S           which random inputs --softlock-search plays\n"
@@ -77,14 +81,26 @@ std::optional<World> StartLevel(const LevelFiles& files, const char* what) {
     return std::move(*world);
 }
 
+// The same, where a level that is not there is an error, not an empty
+// level that cannot be won.
+std::optional<World> StartExistingLevel(const LevelFiles& files, const char* what) {
+    for (const std::string& file : {files.level, files.entities, files.settings}) {
+        if (auto read = ReadWholeFile(resolveResourcePath(file)); !read) {
+            std::fprintf(stderr, "%s: %s\n", what, read.error().Message().c_str());
+            return std::nullopt;
+        }
+    }
+    return StartLevel(files, what);
+}
+
 }  // namespace
 
 Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine command;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--solve") {
-            command.solve = true;
+        if (arg == "--solve" || arg == "--check") {
+            (arg == "--solve" ? command.solve : command.check) = true;
             // The level folder may follow directly.
             if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
                 if (command.level) return Fail(Errorf("the level folder is given twice\n%s", Usage));
@@ -107,9 +123,13 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             command.softlockSearch = true;
             continue;
         }
+        if (arg == "--json") {
+            command.json = true;
+            continue;
+        }
         if (slot == nullptr) return Fail(Errorf("unknown argument %q\n%s", arg, Usage));
         if (i + 1 >= args.size()) return Fail(Errorf("%s needs a value\n%s", arg, Usage));
-        if (slot == &command.level && command.level && command.solve) {
+        if (slot == &command.level && command.level && (command.solve || command.check)) {
             return Fail(Errorf("the level folder is given twice\n%s", Usage));
         }
         *slot = args[++i];
@@ -122,6 +142,10 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     if (command.solve && command.softlockSearch) {
         return Fail(Errorf("--solve and --softlock-search exclude each other\n%s", Usage));
     }
+    if (command.check && (command.solve || command.softlockSearch || command.record || command.replay || command.out)) {
+        return Fail(Errorf("--check goes alone, with a level folder and --json\n%s", Usage));
+    }
+    if (command.json && !command.check) return Fail(Errorf("--json goes with --check\n%s", Usage));
     if (command.out && !command.solve && !command.softlockSearch) {
         return Fail(Errorf("--out goes with --solve or --softlock-search\n%s", Usage));
     }
@@ -150,16 +174,7 @@ int RunReplayCommand(const CommandLine& command) {
 }
 
 int RunSolveCommand(const CommandLine& command) {
-    const LevelFiles files = FilesFor(command);
-    // A level that is not there is an error here, not an empty level that
-    // cannot be won.
-    for (const std::string& file : {files.level, files.entities, files.settings}) {
-        if (auto read = ReadWholeFile(resolveResourcePath(file)); !read) {
-            std::fprintf(stderr, "solve: %s\n", read.error().Message().c_str());
-            return 2;
-        }
-    }
-    auto world = StartLevel(files, "solve");
+    auto world = StartExistingLevel(FilesFor(command), "solve");
     if (!world) return 2;
     const SolveResult result = Solve(*world);
     Print(DescribeSolve(result));
@@ -171,6 +186,14 @@ int RunSolveCommand(const CommandLine& command) {
         }
     }
     return 0;
+}
+
+int RunCheckCommand(const CommandLine& command) {
+    auto world = StartExistingLevel(FilesFor(command), "check");
+    if (!world) return 2;
+    const LevelCheck check = CheckLevel(*world);
+    Print(command.json ? CheckJson(check) : DescribeCheck(check));
+    return check.Problems() == 0 ? 0 : 1;
 }
 
 int RunSoftlockSearchCommand(const CommandLine& command) {

@@ -14,6 +14,8 @@ struct CommandLine {
     std::optional<std::string> replay;  // --replay FILE: run the inputs headless
     std::optional<std::string> level;   // --level DIR: the level folder to use
     bool solve = false;                 // --solve [DIR]: look for a winning route headless
+    bool check = false;                 // --check [DIR]: the level's whole check headless
+    bool json = false;                  // --json: the check as one JSON object
     bool softlockSearch = false;        // --softlock-search: look for places the player cannot leave
     std::optional<std::string> steps;   // --steps N: how long the search plays
     std::optional<std::string> seed;    // --seed S: which random inputs it plays
@@ -30,6 +32,10 @@ int RunReplayCommand(const CommandLine& command);
 // Searches the level for a winning route without a window, prints the
 // answer and writes the route; the exit code.
 int RunSolveCommand(const CommandLine& command);
+// Checks the level without a window (route, reachable cells, unreachable
+// items, needs, difficulty, dead ends) and prints the lines or the JSON; 0
+// without problems, 1 with, 2 when the level cannot be read.
+int RunCheckCommand(const CommandLine& command);
 // Searches the level for soft-locks without a window; 0 when none is found,
 // 1 when one is (its replay written), 2 on bad input.
 int RunSoftlockSearchCommand(const CommandLine& command);

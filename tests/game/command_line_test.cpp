@@ -91,6 +91,38 @@ TEST(CommandLine, RecordRefusesAFileItCouldNotWriteAtOnce) {
     EXPECT_EQ(testing::ReadText(dir.File("read-only.replay")), "old");
 }
 
+TEST(CommandLine, CheckTakesAnOptionalFolderAndJson) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::string> level;
+        bool json;
+    };
+    const Case cases[] = {
+        {{"--check"}, std::nullopt, false},
+        {{"--check", "levels/mine"}, "levels/mine", false},
+        {{"--check", "levels/mine", "--json"}, "levels/mine", true},
+        {{"--json", "--check"}, std::nullopt, true},
+        {{"--level", "levels/mine", "--check"}, "levels/mine", false},
+    };
+    for (const Case& c : cases) {
+        auto parsed = ParseCommandLine(c.args);
+        ASSERT_TRUE(parsed) << parsed.error().Message();
+        EXPECT_TRUE(parsed->check);
+        EXPECT_EQ(parsed->level, c.level);
+        EXPECT_EQ(parsed->json, c.json);
+    }
+    const std::vector<std::vector<std::string>> refused = {
+        {"--check", "a", "--level", "b"}, {"--check", "--solve"},          {"--check", "--out", "x"},
+        {"--json"},                       {"--solve", "--json"},           {"--check", "--replay", "r.replay"},
+        {"--softlock-search", "--check"},
+    };
+    for (const auto& args : refused) {
+        auto parsed = ParseCommandLine(args);
+        ASSERT_FALSE(parsed) << args.front() << " " << args.back();
+        EXPECT_NE(parsed.error().Message().find("usage: game"), std::string::npos);
+    }
+}
+
 // --help names every option the parser takes, one to a line, and wins
 // over whatever else is on the command line.
 TEST(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
@@ -108,7 +140,7 @@ TEST(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
         if (line.starts_with("  --")) optionLines.push_back(line);
     }
     const std::vector<std::string> options = {"--level DIR", "--record FILE", "--replay FILE",
-                                              "--solve [DIR]", "--out FILE",  "--softlock-search",
+                                              "--solve [DIR]", "--out FILE",  "--check [DIR]", "--json", "--softlock-search",
                                               "--steps N",   "--seed S",      "--help"};
     ASSERT_EQ(optionLines.size(), options.size()) << help;
     for (size_t i = 0; i < options.size(); ++i) {

@@ -9,9 +9,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "world/base/commons.hpp"
 #include "world/base/level_json.hpp"
@@ -46,30 +43,7 @@ constexpr Move Moves[] = {
 // needs the cut at another moment is not found, nor the lowest hop of all:
 // up pressed early in the air and let go on the step of take-off.
 constexpr int CutAfterSteps[] = {1, 2, 4, 8};
-constexpr float CutSpeed = Player::JumpVelocity * Player::JumpCutFactor;
 constexpr float StepGravity = PhysicsBody::Gravity * StepSeconds;
-
-// A jump rises with up held and letting go would still cut it.
-bool Cuttable(const Player& player) {
-    return player.JumpRising() && player.Input().up() && player.Body.VY < CutSpeed;
-}
-
-// In the air, past the late jump and past any cut, up does nothing but
-// queue a jump for landing, and pressing it on the step after landing jumps
-// the same; down does nothing but show the ducking pose on the step of
-// landing. Moves from there leave both alone, so that the search does not
-// carry a queue or a held key through every fall.
-bool InPlainFall(const Player& player) {
-    return !player.Body.OnGround && !player.IsClimbing() && player.LateJumpSteps() == 0 && !Cuttable(player);
-}
-
-// Whether the moves from here must keep up held: a cuttable rise, but not
-// at one of the steps where the cut is tried.
-bool HoldsUp(const Player& player) {
-    if (!Cuttable(player)) return false;
-    const double rise = std::round((double{player.Body.VY} - Player::JumpVelocity) / StepGravity);
-    return std::ranges::find(CutAfterSteps, static_cast<int>(rise)) == std::end(CutAfterSteps);
-}
 
 // States closer than this are taken as the same: the player's box to the
 // pixel where it stands, climbs or may still jump late (take-off points
@@ -127,9 +101,11 @@ std::string KeyOf(const World& world) {
     key.Put(static_cast<std::int32_t>(p.OnGround) | static_cast<std::int32_t>(p.GravityEnabled) << 1 |
             static_cast<std::int32_t>(player.IsClimbing()) << 2 |
             static_cast<std::int32_t>(player.FacingRight()) << 3 |
-            static_cast<std::int32_t>(player.Input().up()) << 4 | static_cast<std::int32_t>(Cuttable(player)) << 5);
+            static_cast<std::int32_t>(player.Input().up()) << 4 | static_cast<std::int32_t>(JumpCuttable(player)) << 5);
     // A late jump and an early press change what the next steps can do.
     key.Put(player.LateJumpSteps() | player.QueuedJumpSteps() << 8);
+    // So does the flag a death brings him back to.
+    key.Put(world.Checkpoint() ? static_cast<std::int32_t>(world.Checkpoint()->Index) : -1);
     const float bottom = world.Tiles().BottomBound();
     for (const auto& frog : world.frogs()) {
         const PhysicsBody& f = frog.Body;
@@ -327,6 +303,7 @@ struct Node {
     Goal::Estimate estimate;
     double crowding;
     Move move;
+    std::int32_t respawnSteps = 0;  // after the move: dead, nothing held, until back at the flag
 };
 
 std::int64_t PlaceOf(const Player& player) {
@@ -359,11 +336,14 @@ struct Later {
 };
 
 Replay RouteTo(const std::vector<Node>& nodes, std::int64_t node, Move last) {
-    std::vector<Move> chain{last};
-    for (; node > 0; node = nodes[static_cast<size_t>(node)].parent) chain.push_back(nodes[static_cast<size_t>(node)].move);
+    std::vector<std::pair<Move, std::int32_t>> chain{{last, 0}};
+    for (; node > 0; node = nodes[static_cast<size_t>(node)].parent) {
+        chain.emplace_back(nodes[static_cast<size_t>(node)].move, nodes[static_cast<size_t>(node)].respawnSteps);
+    }
     Replay route;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        route.Inputs.insert(route.Inputs.end(), it->steps, PlayerInput{it->mask});
+        route.Inputs.insert(route.Inputs.end(), it->first.steps, PlayerInput{it->first.mask});
+        route.Inputs.insert(route.Inputs.end(), static_cast<size_t>(it->second), PlayerInput{});
     }
     return route;
 }
@@ -381,6 +361,41 @@ std::vector<std::pair<float, float>> TrailOf(World world, const Replay& route) {
 
 }  // namespace
 
+// In the air, past the late jump and past any cut, up does nothing but
+// queue a jump for landing, and pressing it on the step after landing jumps
+// the same; down does nothing but show the ducking pose on the step of
+// landing. Moves from there leave both alone, so that the search does not
+// carry a queue or a held key through every fall.
+bool InPlainFall(const Player& player) {
+    return !player.Body.OnGround && !player.IsClimbing() && player.LateJumpSteps() == 0 && !JumpCuttable(player);
+}
+
+// Whether the moves from here must keep up held: a cuttable rise, but not
+// at one of the steps where the cut is tried.
+bool HoldsUp(const Player& player) {
+    if (!JumpCuttable(player)) return false;
+    const double rise = std::round((double{player.Body.VY} - Player::JumpVelocity) / StepGravity);
+    return std::ranges::find(CutAfterSteps, static_cast<int>(rise)) == std::end(CutAfterSteps);
+}
+
+std::int64_t NodeBudgetFor(const TileMap& tiles) {
+    constexpr std::int64_t Base = 1000000;
+    constexpr std::int64_t PerColumn = 10000;
+    const auto [left, right] = tiles.WorldBounds();
+    const double columns = (double{right} - left) / TileSize;
+    if (!(columns > 100)) return Base;
+    return Base + PerColumn * TruncToInt64(std::min(columns - 100, 1.0e5));
+}
+
+int StepUntilRespawned(World& world, int limit) {
+    int steps = 0;
+    while (world.player().IsDead() && steps < limit) {
+        world.Step(PlayerInput{});
+        ++steps;
+    }
+    return steps;
+}
+
 SolveResult Solve(const World& start, const SolveOptions& options) {
     using Clock = std::chrono::steady_clock;
     const auto began = Clock::now();
@@ -397,6 +412,10 @@ SolveResult Solve(const World& start, const SolveOptions& options) {
         return result;
     }
     const float bottom = start.Tiles().BottomBound();
+    const std::int64_t budget = options.nodeBudget > 0 ? options.nodeBudget : NodeBudgetFor(start.Tiles());
+    // From the level's start, a death without a flag only starts it over;
+    // from anywhere else that can be the way on.
+    const bool restartHelps = start.StepCount() > 0;
 
     std::vector<Node> nodes{{-1, 0, goal.From(start.player().Body), 0, {0, 0}}};
     // A node's world is kept as long as moves from it may still be tried.
@@ -440,24 +459,39 @@ SolveResult Solve(const World& start, const SolveOptions& options) {
             }
             continue;
         }
-        if (result.nodes >= options.nodeBudget) return result;
+        if (result.nodes >= budget) return result;
         ++result.nodes;
         Move move = Moves[entry.move];
         if ((move.mask & Toward) != 0) move.mask = static_cast<std::uint8_t>((move.mask & ~Toward) | toward);
         World next = *worlds[static_cast<size_t>(entry.node)];
         std::uint8_t taken = 0;
         bool died = false;
+        bool banned = false;
         while (taken < move.steps) {
-            next.Step(PlayerInput{move.mask});
+            const PlayerInput input{move.mask};
+            if (options.forbidden != 0) {
+                const Player before = next.player();
+                next.Step(input);
+                banned = (SpecialMovesOf(before, input, next) & options.forbidden) != 0;
+            } else {
+                next.Step(input);
+            }
             ++taken;
+            if (banned) break;
             if (next.WonAtStep() > 0) break;
             if (next.player().IsDead()) {
                 died = true;
                 break;
             }
         }
-        // A death starts the level over: nothing gained.
-        if (died) continue;
+        if (banned) continue;
+        std::int32_t respawnSteps = 0;
+        if (died) {
+            // Without a flag a death starts the level over: nothing gained.
+            if (!next.Checkpoint() && !restartHelps) continue;
+            respawnSteps = StepUntilRespawned(next);
+            if (next.player().IsDead()) continue;
+        }
         if (next.WonAtStep() > 0) {
             result.outcome = SolveResult::Outcome::Winnable;
             result.route = RouteTo(nodes, entry.node, {move.mask, taken});
@@ -475,10 +509,10 @@ SolveResult Solve(const World& start, const SolveOptions& options) {
             result.furthestX = player.Body.X;
             result.furthestY = player.Body.Y;
         }
-        const std::int64_t steps = from.steps + taken;
+        const std::int64_t steps = from.steps + taken + respawnSteps;
         const double crowding = Crowding * visits[PlaceOf(player)]++;
         const auto id = static_cast<std::int64_t>(nodes.size());
-        nodes.push_back({entry.node, steps, estimate, crowding, move});
+        nodes.push_back({entry.node, steps, estimate, crowding, move, respawnSteps});
         worlds.push_back(std::make_unique<World>(std::move(next)));
         open.push({static_cast<double>(steps) + options.greed * estimate.steps + crowding, estimate.steps, order++,
                    id, -1});
@@ -487,74 +521,28 @@ SolveResult Solve(const World& start, const SolveOptions& options) {
     return result;
 }
 
-std::string SolveHeadline(const SolveResult& result) {
+std::string SolveHeadline(const SolveResult& result, const char* prefix) {
     switch (result.outcome) {
         case SolveResult::Outcome::Winnable:
-            return Sprintf("solve: winnable in %d steps", static_cast<std::int64_t>(result.route.Inputs.size()));
+            return Sprintf("%s: winnable in %d steps", prefix, static_cast<std::int64_t>(result.route.Inputs.size()));
         case SolveResult::Outcome::GaveUp:
-            return Sprintf("solve: gave up after %d nodes", result.nodes);
+            return Sprintf("%s: gave up after %d nodes", prefix, result.nodes);
         case SolveResult::Outcome::NoRoute:
             break;
     }
     const auto x = leveljson::FormatFloat32(result.furthestX, "x");
     const auto y = leveljson::FormatFloat32(result.furthestY, "y");
-    return Sprintf("solve: no route found; furthest point (%s, %s)", x ? *x : std::string("NaN"),
+    return Sprintf("%s: no route found; furthest point (%s, %s)", prefix, x ? *x : std::string("NaN"),
                    y ? *y : std::string("NaN"));
 }
 
-std::string DescribeSolve(const SolveResult& result) {
-    std::string out = SolveHeadline(result) + "\n";
+std::string DescribeSolve(const SolveResult& result, const char* prefix) {
+    std::string out = SolveHeadline(result, prefix) + "\n";
     if (result.outcome == SolveResult::Outcome::NoRoute && !result.exhausted) {
-        out += Sprintf("solve: the search stopped at its budget of %d nodes; a longer search may find a route\n",
-                       result.nodes);
+        out += Sprintf("%s: the search stopped at its budget of %d nodes; a longer search may find a route\n",
+                       prefix, result.nodes);
     }
     return out;
-}
-
-void BackgroundSolve::Start(World start, SolveOptions options) {
-    Cancel();
-    auto slot = std::make_shared<Slot>();
-    slot_ = slot;
-    thread_ = std::jthread([slot, start = std::move(start), options](std::stop_token stop) mutable {
-        options.stop = stop;
-        SolveResult result = Solve(start, options);
-#ifdef __GLIBC__
-        // The search's many small states were freed into this thread's
-        // arena, which would otherwise keep them resident for the rest of
-        // the run: a check of a large level holds up to about 100 MiB.
-        malloc_trim(0);
-#endif
-        const std::lock_guard lock(slot->mutex);
-        slot->result = std::move(result);
-        slot->finished = true;
-    });
-}
-
-void BackgroundSolve::Cancel() {
-    if (thread_.joinable()) {
-        thread_.request_stop();
-        thread_.join();
-    }
-    slot_.reset();
-}
-
-bool BackgroundSolve::Finished() const {
-    if (!slot_) return true;
-    const std::lock_guard lock(slot_->mutex);
-    return slot_->finished;
-}
-
-std::optional<SolveResult> BackgroundSolve::Take() {
-    if (!slot_) return std::nullopt;
-    std::optional<SolveResult> result;
-    {
-        const std::lock_guard lock(slot_->mutex);
-        if (!slot_->finished) return std::nullopt;
-        result = std::move(slot_->result);
-    }
-    if (thread_.joinable()) thread_.join();
-    slot_.reset();
-    return result;
 }
 
 }  // namespace cloudhop

@@ -1,16 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "world/search/background.hpp"
 #include "world/search/replay.hpp"
+#include "world/search/special_moves.hpp"
 #include "world/play/world.hpp"
 
 namespace cloudhop {
@@ -19,8 +18,8 @@ namespace cloudhop {
 struct SolveOptions {
     // Search nodes (moves tried, each on a copy of the world) before the
     // search stops. The answer depends on this and the level alone, never
-    // on how fast the machine is.
-    std::int64_t nodeBudget = 1000000;
+    // on how fast the machine is. 0: by the level's size (NodeBudgetFor).
+    std::int64_t nodeBudget = 0;
     // A safety stop on wall time, in seconds (0: none). Reaching it gives up;
     // it is never taken as an answer.
     double secondsLimit = 0;
@@ -30,14 +29,35 @@ struct SolveOptions {
     double greed = 4;
     // A stop asked from outside (an edit while the editor checks) gives up too.
     std::stop_token stop;
+    // Moves the route may not use: a route that needs one of them is not
+    // found (the check asks this to learn what a level demands).
+    SpecialMoves forbidden = 0;
 };
+
+// Which keys are worth trying from a state, for the searches. While a jump
+// rises, Up stays held (a full jump) except after 1, 2, 4 and 8 steps of the
+// rise, where letting go is tried too: HoldsUp says Up must stay held now.
+// In a plain fall (past the late jump and past any cut) Up would only queue
+// a jump that pressing it on landing makes the same, and Down does nothing.
+bool HoldsUp(const Player& player);
+bool InPlainFall(const Player& player);
+
+// The node budget for a level: a million, and ten thousand more for every
+// column past a hundred, so that long levels are not cut short.
+std::int64_t NodeBudgetFor(const TileMap& tiles);
+
+// Steps a dead player with nothing held until he is back at his flag or
+// at the start; the steps taken (0 when he was not dead). Gives up, still
+// dead, after `limit` steps.
+int StepUntilRespawned(World& world, int limit = 4 * Player::RespawnSteps);
 
 // What a search found.
 struct SolveResult {
     enum class Outcome { Winnable, NoRoute, GaveUp };
     Outcome outcome = Outcome::NoRoute;
     // Winnable: what to hold at each step from the start, up to and
-    // including the step that touches the exit.
+    // including the step that touches the exit. A route may die after
+    // reaching a flag, and go on from there.
     Replay route;
     // Winnable: the centre of the player's box after each step of the route.
     std::vector<std::pair<float, float>> trail;
@@ -55,42 +75,29 @@ struct SolveResult {
 
 // Looks for inputs that take the player from `start` to an exit tile under
 // the world's own rules: a best-first search over short held inputs, from
-// copies of the world, never expanding a state in which the player died.
+// copies of the world. A death goes on where the player respawns, at the
+// flag he reached; one that only starts the level over gains nothing.
 SolveResult Solve(const World& start, const SolveOptions& options = {});
 
 // "solve: winnable in N steps", "solve: no route found; furthest point
-// (X, Y)" or "solve: gave up after N nodes", without a line end.
-std::string SolveHeadline(const SolveResult& result);
+// (X, Y)" or "solve: gave up after N nodes", without a line end; `prefix`
+// replaces "solve".
+std::string SolveHeadline(const SolveResult& result, const char* prefix = "solve");
 // The headline and, when the node budget cut a search short, a second line
 // saying so; each line ends with a newline.
-std::string DescribeSolve(const SolveResult& result);
+std::string DescribeSolve(const SolveResult& result, const char* prefix = "solve");
 
-// One search at a time on a worker thread, on a world of its own. Starting
-// another or cancelling stops the one running.
-class BackgroundSolve {
+// The solver on a worker thread, on a world of its own. Starting another
+// or cancelling stops the one running.
+class BackgroundSolve : public BackgroundSearch<SolveResult> {
 public:
-    BackgroundSolve() = default;
-    BackgroundSolve(BackgroundSolve&&) noexcept = default;
-    BackgroundSolve& operator=(BackgroundSolve&&) noexcept = default;
-    ~BackgroundSolve() { Cancel(); }
-
-    void Start(World start, SolveOptions options);
-    // Stops the search (waiting for the worker) and drops its answer.
-    void Cancel();
-    bool Running() const { return thread_.joinable() && !Finished(); }
-    // The answer, once, when the search has ended.
-    std::optional<SolveResult> Take();
-
-private:
-    struct Slot {
-        std::mutex mutex;
-        std::optional<SolveResult> result;
-        bool finished = false;
-    };
-    bool Finished() const;
-
-    std::shared_ptr<Slot> slot_;
-    std::jthread thread_;
+    using BackgroundSearch::Start;
+    void Start(World start, SolveOptions options) {
+        Start([start = std::move(start), options](std::stop_token stop) mutable {
+            options.stop = stop;
+            return Solve(start, options);
+        });
+    }
 };
 
 }  // namespace cloudhop

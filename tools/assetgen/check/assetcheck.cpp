@@ -1,9 +1,12 @@
 // Checks generated art and sound together with the shipped level files:
-// names the game looks up, sprite sizes and margins, sound formats, and that
-// the level can be won: the game's solver plays it under the game's rules.
+// names the game looks up, sprite sizes and margins, sound formats, and the
+// game's whole level check on every level: that it can be won (the game's
+// solver plays it under the game's rules), what can be reached, what it
+// needs, how hard it is and where it has dead ends.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -362,6 +365,28 @@ void check_level(Report& r, const LoadedSheet& tiles, const LoadedSheet& enemies
     r.check(frogs >= 5, "fewer than five frogs on the ground");
 }
 
+void print_report(const std::string& prefix, const std::string& report) {
+    for (size_t at = 0; at < report.size();) {
+        const size_t end = report.find('\n', at);
+        std::printf("%s%s\n", prefix.c_str(), report.substr(at, end - at).c_str());
+        at = end == std::string::npos ? report.size() : end + 1;
+    }
+}
+
+// The check's other problems (coins or flags out of reach, dead ends) fail
+// the build only when CLOUDHOP_CHECK_PROBLEMS_FAIL is set: the shipped
+// levels still have some (see the lines above), and the build must keep
+// going while they are reworked.
+void check_problems(Report& r, const std::string& prefix, const PlaythroughResult& run) {
+    if (run.problems == 0) return;
+    const std::string what = prefix + std::to_string(run.problems) + " problems in the level check";
+    if (std::getenv("CLOUDHOP_CHECK_PROBLEMS_FAIL") != nullptr) {
+        r.fail(what);
+    } else {
+        std::printf("NOTE %s\n", what.c_str());
+    }
+}
+
 std::optional<std::string> read_text(const fs::path& p) {
     auto b = read_file(p);
     if (!b) return std::nullopt;
@@ -395,8 +420,9 @@ void check_further_levels(Report& r, std::map<std::string, LoadedSheet>& sheets,
         check_level(local, sheets["tiles"], sheets["enemies"], settings, *placed, *entities, false);
         if (local.failures > 0) r.fail(name + " has the failures above");
         const auto run = play_level(assets, folder, data / "settings.json");
-        std::printf("%s: playthrough: %s\n", name.c_str(), run.story.c_str());
+        print_report(name + ": playthrough: ", run.report);
         r.check(run.won, name + ": the exit cannot be reached: " + run.story);
+        check_problems(r, name + ": ", run);
     }
 }
 
@@ -442,12 +468,9 @@ int main(int argc, char** argv) {
         check_level(r, sheets["tiles"], sheets["enemies"], *settings, *placed, *entities);
         if (!placed->empty()) {
             const auto run = play_level(assets, data);
-            for (size_t at = 0; at < run.report.size();) {
-                const size_t end = run.report.find('\n', at);
-                std::printf("playthrough: %s\n", run.report.substr(at, end - at).c_str());
-                at = end == std::string::npos ? run.report.size() : end + 1;
-            }
+            print_report("playthrough: ", run.report);
             r.check(run.won, "the exit cannot be reached: " + run.story);
+            check_problems(r, "", run);
         }
     }
     if (sheets.size() == 4 && settings) check_further_levels(r, sheets, *settings, assets, data);

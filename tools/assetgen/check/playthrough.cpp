@@ -1,7 +1,7 @@
 #include "playthrough.hpp"
 
+#include "world/search/level_check.hpp"
 #include "world/search/replay.hpp"
-#include "world/search/solver.hpp"
 
 namespace cloudhop::assetgen {
 
@@ -14,11 +14,12 @@ PlaythroughResult play_level(const std::filesystem::path& assets, const std::fil
     const auto absolute = [](const std::filesystem::path& p) { return std::filesystem::absolute(p).string(); };
     auto level = LoadLevel(absolute(folder / "level.json"), absolute(folder / "entities.json"),
                            absolute(settings), absolute(assets));
-    if (!level) return {false, level.error().Message(), level.error().Message() + "\n"};
+    if (!level) return {false, 0, level.error().Message(), level.error().Message() + "\n"};
     auto world = level->NewWorld();
-    if (!world) return {false, world.error().Message(), world.error().Message() + "\n"};
-    const SolveResult result = Solve(*world);
-    return {result.outcome == SolveResult::Outcome::Winnable, SolveHeadline(result), DescribeSolve(result)};
+    if (!world) return {false, 0, world.error().Message(), world.error().Message() + "\n"};
+    const LevelCheck check = CheckLevel(*world);
+    const bool won = check.Winnable();
+    return {won, check.Problems() - (won ? 0 : 1), SolveHeadline(check.solve, "check"), DescribeCheck(check)};
 }
 
 }  // namespace cloudhop::assetgen
