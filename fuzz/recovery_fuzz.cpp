@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "world/level/entity.hpp"
-#include "world/level/level_check.hpp"
+#include "world/level/missing_art.hpp"
 #include "world/level/tile.hpp"
 #include "scratch.hpp"
 

@@ -9,7 +9,7 @@
 #include "game/editor/editor.hpp"
 #include "world/edit/level_document.hpp"
 #include "world/level/entity.hpp"
-#include "world/level/level_check.hpp"
+#include "world/level/missing_art.hpp"
 #include "game/platform/preferences.hpp"
 #include "game/platform/sdl_renderer.hpp"
 #include "world/art/sheet_cache.hpp"

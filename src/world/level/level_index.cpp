@@ -7,7 +7,7 @@
 #include "world/base/assets.hpp"
 #include "world/edit/autosave.hpp"
 #include "world/level/entity.hpp"
-#include "world/level/level_check.hpp"
+#include "world/level/missing_art.hpp"
 #include "world/base/files.hpp"
 #include "world/base/level_json.hpp"
 #include "world/level/tile.hpp"

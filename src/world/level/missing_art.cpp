@@ -1,4 +1,4 @@
-#include "world/level/level_check.hpp"
+#include "world/level/missing_art.hpp"
 
 #include <set>
 
