@@ -32,6 +32,14 @@ constexpr float HudGroupGap = 40;
 // Where the victory notice stands: centred, in the upper half of the canvas.
 constexpr SDL_FRect VictoryNotice{440, 180, 400, 140};
 
+// What the screen says for a while after a flag is reached, and where.
+constexpr const char* CheckpointNotice = "Checkpoint";
+constexpr std::int64_t CheckpointNoticeSteps = 2 * StepsPerSecond;
+constexpr float CheckpointNoticeY = 84;
+
+// The blinking of a player foes cannot harm: shown and hidden by turns.
+constexpr int SafeBlinkSteps = 4;
+
 const std::vector<PlacedEntity>& NoPlacements() {
     static const std::vector<PlacedEntity> none;
     return none;
@@ -172,7 +180,7 @@ Result<> Level1::Render(SDLRenderer& renderer) {
     const World& w = *world_;
     const float camera = w.CameraX();
     if (auto r = renderBackground(renderer, camera, w.CloudScrollX()); !r) return r;
-    const TileView view{camera, w.WaterScrollX(), w.Bumps(), w.CollectedTiles()};
+    const TileView view{camera, w.WaterScrollX(), w.Bumps(), w.CollectedTiles(), w.ReachedFlags()};
     if (auto r = RenderTiles(renderer, w.Tiles(), *sheets_.tiles, mirrors_, view); !r) return r;
     for (const CoinPop& pop : w.Pops()) {
         // Up quickly, slowing to a stop just as it vanishes.
@@ -181,7 +189,11 @@ Result<> Level1::Render(SDLRenderer& renderer) {
         if (auto r = renderer.DrawSprite(hud_.popCoin, pop.X - camera, pop.Y - rise); !r) return r;
     }
     const Player& p = w.player();
-    if (auto r = drawActor(renderer, p.currentSprite(), p.Body.X - camera, p.Body.Y, !p.IsDead()); !r) return r;
+    // Back from a death he blinks while foes cannot harm him.
+    const bool blinkedOut = (p.SafeSteps() / SafeBlinkSteps) % 2 == 1;
+    if (!blinkedOut) {
+        if (auto r = drawActor(renderer, p.currentSprite(), p.Body.X - camera, p.Body.Y, !p.IsDead()); !r) return r;
+    }
     for (const auto& frog : w.frogs()) {
         if (frog.Dead) continue;
         if (auto r = drawActor(renderer, frog.CurrentSprite(), frog.Body.X - camera, frog.Body.Y, true); !r) {
@@ -198,7 +210,21 @@ Result<> Level1::Render(SDLRenderer& renderer) {
         const SpritePtr sprite = bee.CurrentSprite();
         if (auto r = drawActor(renderer, sprite, bee.Body.X - camera, bee.DrawY(sprite), true); !r) return r;
     }
+    for (const auto& slime : w.slimes()) {
+        const SpritePtr sprite = slime.CurrentSprite();
+        if (auto r = drawActor(renderer, sprite, slime.DrawX(sprite) - camera, slime.DrawY(sprite), true); !r) {
+            return r;
+        }
+    }
+    for (const auto& fish : w.fish()) {
+        if (!fish.Out()) continue;  // under water
+        if (auto r = drawActor(renderer, fish.CurrentSprite(), fish.Body.X - camera, fish.Body.Y, true); !r) return r;
+    }
     if (auto r = renderHud(renderer, w.Coins(), w.Deaths()); !r) return r;
+    // The flag's sound is easy to miss: the screen says it too, for a while.
+    if (w.CheckpointStep() > 0 && w.StepCount() - w.CheckpointStep() < CheckpointNoticeSteps) {
+        RenderHudText(renderer, CheckpointNotice, LogicalWidth / 2, CheckpointNoticeY);
+    }
     // The jingle is short and the pause long: say what happened.
     if (w.InVictory()) {
         const int seconds = (w.VictoryStepsLeft() + StepsPerSecond - 1) / StepsPerSecond;
@@ -255,6 +281,17 @@ Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX) {
                 if (!bee) return Fail(bee.error());
                 bee->SetFacingRight(e.FlippedH);
                 designFoes_.push_back(DesignFoe{bee->StaticSprite(), x, y});
+            } else if (enemies::IsSlimeType(e.Type)) {
+                auto slime = enemies::NewSlime(enemyArt_, e.Type, x, y);
+                if (!slime) return Fail(slime.error());
+                slime->SetFacingRight(e.FlippedH);
+                designFoes_.push_back(DesignFoe{slime->StaticSprite(), x, y});
+            } else if (enemies::IsFishType(e.Type)) {
+                auto fish = enemies::NewFish(enemyArt_, e.Type, x, y);
+                if (!fish) return Fail(fish.error());
+                fish->SetFacingRight(e.FlippedH);
+                // Where it waits under the water between leaps.
+                designFoes_.push_back(DesignFoe{fish->StaticSprite(), fish->Body.X, fish->Body.Y});
             }
         }
         designPlacements_ = placements;

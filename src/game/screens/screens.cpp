@@ -205,6 +205,15 @@ Result<> Screens::startOver() {
         recording_->inputs.Inputs.clear();
         recording_->playerX = level_->player().Body.X;
         recording_->playerY = level_->player().Body.Y;
+        // The recording names the level as its files are now, so that a
+        // replay finds it and knows when it has changed.
+        recording_->inputs.Level.reset();
+        if (current_ < levels_.size()) {
+            const LevelInfo& info = levels_[current_];
+            if (auto named = ReplayLevelOf(info.key, info.levelFile, info.entitiesFile, files_.settings)) {
+                recording_->inputs.Level = *named;
+            }
+        }
     }
     return {};
 }

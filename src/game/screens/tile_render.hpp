@@ -20,6 +20,9 @@ struct TileView {
     float WaterScrollX = 0;
     std::span<const blocks::BlockBump> Bumps;
     std::span<const std::int64_t> Hidden = {};
+    // Tile indices, ascending, drawn with their "_raised" picture where the
+    // sheet has one: the flags reached.
+    std::span<const std::int64_t> Raised = {};
 };
 
 // Draws the tiles the view shows, in list order, with their physics

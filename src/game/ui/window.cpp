@@ -96,4 +96,13 @@ void RenderWin98Notice(SDLRenderer& renderer, std::string_view title, std::strin
     Text(r, Black, detail, middle - TextWidth(detail, 1) / 2, messageY + 8 * Large + 16);
 }
 
+void RenderHudText(SDLRenderer& renderer, std::string_view text, float centreX, float y) {
+    constexpr float Scale = 3;
+    constexpr Colour Shadow{40, 36, 56, 255};
+    SDL_Renderer* r = renderer.Renderer();
+    const float x = centreX - TextWidth(text, Scale) / 2;
+    ScaledText(r, Shadow, text, x + Scale, y + Scale, Scale);
+    ScaledText(r, White, text, x, y, Scale);
+}
+
 }  // namespace cloudhop

@@ -19,5 +19,9 @@ void RenderWin98Button(SDLRenderer& renderer, std::string_view label, bool highl
 // under it, both centred.
 void RenderWin98Notice(SDLRenderer& renderer, std::string_view title, std::string_view message,
                        std::string_view detail, float x, float y, float w, float h);
+// A short line over the play in letters three times the font's size,
+// centred on `centreX`: white on a dark shadow, to read over sky and
+// ground alike.
+void RenderHudText(SDLRenderer& renderer, std::string_view text, float centreX, float y);
 
 }  // namespace cloudhop

@@ -98,9 +98,9 @@ LevelInfo MakeInfo(const Places& places, const std::string& folder, std::string 
     LevelInfo info;
     info.folder = folder;
     info.title = std::move(title);
-    const std::string dir = folder.empty() ? std::string() : JoinPath({LevelsFolder, folder});
-    info.levelFile = places.Name(JoinPath({dir, "level.json"}));
-    info.entitiesFile = places.Name(JoinPath({dir, "entities.json"}));
+    const auto [levelFile, entitiesFile] = LevelFilesOfFolder(folder);
+    info.levelFile = places.Name(levelFile);
+    info.entitiesFile = places.Name(entitiesFile);
     info.key = LevelFileKey(folder);
     return info;
 }
@@ -184,6 +184,23 @@ std::string EncodeLevelIndex(const LevelIndex& index) {
 bool IsPlainFolderName(std::string_view folder) {
     if (folder.empty() || folder == "." || folder == "..") return false;
     return std::none_of(folder.begin(), folder.end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; });
+}
+
+std::optional<std::string> LevelFolderOfKey(std::string_view key) {
+    if (key == "level.json") return std::string();
+    const std::string prefix = std::string(LevelsFolder) + "/";
+    constexpr std::string_view suffix = "/level.json";
+    if (!key.starts_with(prefix) || !key.ends_with(suffix) || key.size() <= prefix.size() + suffix.size()) {
+        return std::nullopt;
+    }
+    const std::string_view folder = key.substr(prefix.size(), key.size() - prefix.size() - suffix.size());
+    if (!IsPlainFolderName(folder)) return std::nullopt;
+    return std::string(folder);
+}
+
+std::pair<std::string, std::string> LevelFilesOfFolder(const std::string& folder) {
+    const std::string dir = folder.empty() ? std::string() : JoinPath({LevelsFolder, folder});
+    return {JoinPath({dir, "level.json"}), JoinPath({dir, "entities.json"})};
 }
 
 std::string DefaultLevelTitle(size_t number) { return Sprintf("Level %d", static_cast<std::uint64_t>(number)); }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "world/base/error.hpp"
@@ -68,6 +69,14 @@ std::vector<LevelInfo> ListLevels(const std::string& base, const std::function<v
 // The same over given data places, as the game's own folder would give
 // them: files read are looked for there, names stay relative.
 std::vector<LevelInfo> ListLevels(const DataPlaces& data, const std::function<void(const std::string&)>& warn);
+
+// The level a progress key names ("level.json" for the first level,
+// "levels/<folder>/level.json" for the others): its folder, "" for the
+// first level; none when the key names no level of the data folder.
+std::optional<std::string> LevelFolderOfKey(std::string_view key);
+// The level and entities files of a level folder ("" for the first), named
+// relative to the data folder as LevelInfo names them.
+std::pair<std::string, std::string> LevelFilesOfFolder(const std::string& folder);
 
 // The title a level gets when nothing names it: "Level N" for the Nth.
 std::string DefaultLevelTitle(size_t number);
