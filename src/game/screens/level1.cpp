@@ -40,11 +40,6 @@ constexpr float CheckpointNoticeY = 84;
 // The blinking of a player foes cannot harm: shown and hidden by turns.
 constexpr int SafeBlinkSteps = 4;
 
-const std::vector<PlacedEntity>& NoPlacements() {
-    static const std::vector<PlacedEntity> none;
-    return none;
-}
-
 // The level's two failure lines go out at once, as the editor's do.
 void Report(const std::string& line) {
     std::fputs(line.c_str(), stdout);
@@ -71,12 +66,12 @@ Result<HudArt> LoadHudArt(const Spritesheet& tiles) {
     return hud;
 }
 
-Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap) {
+Result<std::unique_ptr<Level1>> NewLevel1(LevelDocument& document) {
     SheetCache sheets;
-    return NewLevel1(tilemap, entityMap, sheets);
+    return NewLevel1(document, sheets);
 }
 
-Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap, SheetCache& cache) {
+Result<std::unique_ptr<Level1>> NewLevel1(LevelDocument& document, SheetCache& cache) {
     LevelSheets sheets;
     auto backgrounds = cache.Load("assets/spritesheet-backgrounds-default.xml");
     if (!backgrounds) return Fail(Errorf("load spritesheet: %w", backgrounds.error()));
@@ -99,19 +94,18 @@ Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap
     // The frogs load the enemy sheet themselves on first need, unless it is
     // at hand already.
     sheets.enemies = cache.Loaded("assets/spritesheet-enemies-default.xml");
-    return NewLevel1FromSheets(tilemap, entityMap, sheets);
+    return NewLevel1FromSheets(document, sheets);
 }
 
-Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap* entityMap,
-                                                    const LevelSheets& sheets) {
+Result<std::unique_ptr<Level1>> NewLevel1FromSheets(LevelDocument& document, const LevelSheets& sheets) {
     auto clouds = sheets.backgrounds->Sprite("background_clouds");
     if (!clouds) return Fail(clouds.error());
     auto solid = sheets.backgrounds->Sprite("background_solid_cloud");
     if (!solid) return Fail(solid.error());
-    tilemap.SetPhysicsSheet(sheets.tiles);
+    document.Tiles().SetPhysicsSheet(sheets.tiles);
     auto player = LoadPlayerArt(*sheets.characters);
     if (!player) return Fail(Errorf("load player: %w", player.error()));
-    std::unique_ptr<Level1> level(new Level1(tilemap, entityMap, sheets));
+    std::unique_ptr<Level1> level(new Level1(document, sheets));
     level->art_.player = *player;
     level->clouds_ = *clouds;
     level->solidCloud_ = *solid;
@@ -125,8 +119,7 @@ Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap*
 }
 
 Result<World> Level1::NewWorld() {
-    const auto& placements = entityMap_ != nullptr ? entityMap_->Entities : NoPlacements();
-    return World::New(tilemap_, placements, art_, enemyArt_);
+    return World::New(document_.Tiles(), document_.Placements(), art_, enemyArt_);
 }
 
 Result<> Level1::Reset() {
@@ -255,44 +248,38 @@ Result<> Level1::renderHud(SDLRenderer& renderer, int coins, int deaths) {
 
 Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX) {
     if (auto r = renderBackground(renderer, cameraX, 0); !r) return r;
-    const TileView view{cameraX, tilemap_.WaterScrollX, {}};
-    if (auto r = RenderTiles(renderer, tilemap_, *sheets_.tiles, mirrors_, view); !r) return r;
+    const TileMap& tiles = document_.Tiles();
+    const TileView view{cameraX, tiles.WaterScrollX, {}};
+    if (auto r = RenderTiles(renderer, tiles, *sheets_.tiles, mirrors_, view); !r) return r;
     const Player& p = world_->player();
     if (auto r = renderer.DrawSprite(p.StaticSprite(), p.StartX() - cameraX, p.StartY()); !r) return r;
-    const auto& placements = entityMap_ != nullptr ? entityMap_->Entities : NoPlacements();
+    const auto& placements = document_.Placements();
     if (!designPlacements_ || placements != *designPlacements_) {
         designFoes_.clear();
         designPlacements_.reset();
+        // Each foe's picture where it starts (a fish under its water).
+        const auto add = [&](auto made, const PlacedEntity& e) -> Result<> {
+            if (!made) return Fail(made.error());
+            made->SetFacingRight(e.FlippedH);
+            designFoes_.push_back(DesignFoe{made->StaticSprite(), made->Body.X, made->Body.Y});
+            return {};
+        };
         for (const PlacedEntity& e : placements) {
             const float x = GridToWorld(e.GridX);
             const float y = GridToWorld(e.GridY);
+            Result<> added;
             if (IsFrogType(e.Type)) {
-                auto frog = enemies::NewFrog(enemyArt_, e.Type, x, y);
-                if (!frog) return Fail(frog.error());
-                frog->SetFacingRight(e.FlippedH);
-                designFoes_.push_back(DesignFoe{frog->StaticSprite(), x, y});
+                added = add(enemies::NewFrog(enemyArt_, e.Type, x, y), e);
             } else if (enemies::IsSnailType(e.Type)) {
-                auto snail = enemies::NewSnail(enemyArt_, e.Type, x, y);
-                if (!snail) return Fail(snail.error());
-                snail->SetFacingRight(e.FlippedH);
-                designFoes_.push_back(DesignFoe{snail->StaticSprite(), x, y});
+                added = add(enemies::NewSnail(enemyArt_, e.Type, x, y), e);
             } else if (enemies::IsBeeType(e.Type)) {
-                auto bee = enemies::NewBee(enemyArt_, e.Type, x, y);
-                if (!bee) return Fail(bee.error());
-                bee->SetFacingRight(e.FlippedH);
-                designFoes_.push_back(DesignFoe{bee->StaticSprite(), x, y});
+                added = add(enemies::NewBee(enemyArt_, e.Type, x, y), e);
             } else if (enemies::IsSlimeType(e.Type)) {
-                auto slime = enemies::NewSlime(enemyArt_, e.Type, x, y);
-                if (!slime) return Fail(slime.error());
-                slime->SetFacingRight(e.FlippedH);
-                designFoes_.push_back(DesignFoe{slime->StaticSprite(), x, y});
+                added = add(enemies::NewSlime(enemyArt_, e.Type, x, y), e);
             } else if (enemies::IsFishType(e.Type)) {
-                auto fish = enemies::NewFish(enemyArt_, e.Type, x, y);
-                if (!fish) return Fail(fish.error());
-                fish->SetFacingRight(e.FlippedH);
-                // Where it waits under the water between leaps.
-                designFoes_.push_back(DesignFoe{fish->StaticSprite(), fish->Body.X, fish->Body.Y});
+                added = add(enemies::NewFish(enemyArt_, e.Type, x, y), e);
             }
+            if (!added) return added;
         }
         designPlacements_ = placements;
     }
