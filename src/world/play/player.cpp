@@ -287,10 +287,7 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
     const SpritePtr sole = art_->SoleOf(pose_);
     const float feetBefore = Body.Y + Body.H;
     const auto contact = Body.Update(tiles, StepSeconds, [&shape] { return shape; }, [&sole] { return sole; });
-    if (!climbing) {
-        standOnLadderTop(tiles, feetBefore);
-        standOnLedgeTop(tiles);
-    }
+    if (!climbing) standOnLadderTop(tiles, feetBefore);
     if (Body.OnGround) {
         airSteps_ = 0;
     } else if (climbing) {
@@ -317,6 +314,9 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
         return contact;
     }
     settlePose(tiles);
+    // In the pose he ends the step in: landing, the jumping picture's sole
+    // is not the one he stands on.
+    if (!climbing) standOnLedgeTop(tiles);
     return contact;
 }
 

@@ -317,39 +317,24 @@ std::vector<std::uint8_t> World::Fingerprint() const {
         b.Put(static_cast<int>(f.State()));
         b.Put(f.HopStepsLeft());
     }
-    b.Put(snails_.size());
-    for (const auto& s : snails_) {
-        b.Put(s.Body);
-        b.Put(s.Dead);
-        b.Put(s.FacingRight());
-        b.Put(s.Stomped());
-        b.Put(s.FrameStep());
-    }
-    b.Put(bees_.size());
-    for (const auto& bee : bees_) {
-        b.Put(bee.Body);
-        b.Put(bee.Dead);
-        b.Put(bee.FacingRight());
-        b.Put(bee.Stomped());
-        b.Put(bee.Steps());
-    }
-    b.Put(slimes_.size());
-    for (const auto& s : slimes_) {
-        b.Put(s.Body);
-        b.Put(s.Dead);
-        b.Put(s.FacingRight());
-        b.Put(s.Stomped());
-        b.Put(s.FrameStep());
-    }
-    b.Put(fish_.size());
-    for (const auto& f : fish_) {
-        b.Put(f.Body);
-        b.Put(f.Dead);
-        b.Put(f.FacingRight());
-        b.Put(f.Stomped());
+    // The other foes: what they share, then what each kind counts by.
+    const auto putFoes = [&b](const auto& foes, auto putOwn) {
+        b.Put(foes.size());
+        for (const auto& foe : foes) {
+            b.Put(foe.Body);
+            b.Put(foe.Dead);
+            b.Put(foe.FacingRight());
+            b.Put(foe.Stomped());
+            putOwn(foe);
+        }
+    };
+    putFoes(snails_, [&b](const enemies::Snail& s) { b.Put(s.FrameStep()); });
+    putFoes(bees_, [&b](const enemies::Bee& bee) { b.Put(bee.Steps()); });
+    putFoes(slimes_, [&b](const enemies::Slime& s) { b.Put(s.FrameStep()); });
+    putFoes(fish_, [&b](const enemies::Fish& f) {
         b.Put(f.Leaping());
         b.Put(f.WaitStepsLeft());
-    }
+    });
     b.Put(coins_);
     b.Put(deaths_);
     b.Put(checkpoint_.has_value());

@@ -35,17 +35,7 @@ PhysicsBody::Contact Crawler::Update(const TileQueries& tiles) {
     if (speedBefore != 0 && Body.VX == 0) facingRight_ = !facingRight_;
     if (++frameStep_ >= 2 * frameSteps_) frameStep_ = 0;
 
-    const auto [left, right] = tiles.WorldBounds();
-    if (left < right) {
-        if (Body.X < left) {
-            Body.X = left;
-            facingRight_ = true;
-        }
-        if (Body.X + Body.W > right) {
-            Body.X = right - Body.W;
-            facingRight_ = false;
-        }
-    }
+    KeepInsideWorld(Body, facingRight_, tiles);
     return contact;
 }
 

@@ -11,4 +11,17 @@ void FallAway(PhysicsBody& body, bool& dead, const TileQueries& tiles) {
     if (body.Y > tiles.BottomBound() + body.H) dead = true;
 }
 
+void KeepInsideWorld(PhysicsBody& body, bool& facingRight, const TileQueries& tiles) {
+    const auto [left, right] = tiles.WorldBounds();
+    if (!(left < right)) return;
+    if (body.X < left) {
+        body.X = left;
+        facingRight = true;
+    }
+    if (body.X + body.W > right) {
+        body.X = right - body.W;
+        facingRight = false;
+    }
+}
+
 }  // namespace cloudhop::enemies

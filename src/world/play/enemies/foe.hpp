@@ -9,4 +9,8 @@ namespace cloudhop::enemies {
 // through everything, gone for good once below the world.
 void FallAway(PhysicsBody& body, bool& dead, const TileQueries& tiles);
 
+// Puts a foe that walked out past a side of the world back inside, facing
+// inward.
+void KeepInsideWorld(PhysicsBody& body, bool& facingRight, const TileQueries& tiles);
+
 }  // namespace cloudhop::enemies

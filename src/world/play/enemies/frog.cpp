@@ -97,17 +97,7 @@ PhysicsBody::Contact Frog::Update(const TileQueries& tiles) {
         turnAround();
     }
 
-    const auto [left, right] = tiles.WorldBounds();
-    if (left < right) {
-        if (Body.X < left) {
-            Body.X = left;
-            facingRight = true;
-        }
-        if (Body.X + Body.W > right) {
-            Body.X = right - Body.W;
-            facingRight = false;
-        }
-    }
+    KeepInsideWorld(Body, facingRight, tiles);
     return contact;
 }
 
