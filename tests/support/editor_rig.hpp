@@ -61,8 +61,8 @@ inline SpritesheetPtr SheetFor(const std::vector<std::string>& names,
     return sheet;
 }
 
-inline PickerTab Tab(const std::string& label, const std::vector<std::string>& names) {
-    return PickerTab{label, SheetFor(names), names, 0};
+inline pickerTab Tab(const std::string& label, const std::vector<std::string>& names) {
+    return pickerTab{label, SheetFor(names), names, 0};
 }
 
 // "item_0" ... for tabs whose length is what matters.
@@ -72,7 +72,7 @@ inline std::vector<std::string> NumberedNames(int count) {
     return names;
 }
 
-inline std::vector<PickerTab> ThreeTabs() {
+inline std::vector<pickerTab> ThreeTabs() {
     return {Tab("Tiles", {"grass", "dirt", "water", "box"}),
             Tab("Characters", {"hero_idle", "pal_idle"}),
             Tab("Enemies", {"frog_idle", "slime_idle", "bee_fly"})};
@@ -92,7 +92,7 @@ inline SDL_FPoint TabCentre(int tab) {
 
 class EditorRig {
 public:
-    explicit EditorRig(std::vector<PickerTab> tabs = ThreeTabs(), std::string tilePath = "unused-level.json",
+    explicit EditorRig(std::vector<pickerTab> tabs = ThreeTabs(), std::string tilePath = "unused-level.json",
                        std::string entityPath = "unused-entities.json", bool withEntities = true)
         : document(std::move(tilePath), withEntities ? std::move(entityPath) : std::string()),
           tiles(document.Tiles()),

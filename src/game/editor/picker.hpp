@@ -9,7 +9,7 @@
 namespace cloudhop {
 
 // One tab of the editor's picker.
-struct PickerTab {
+struct pickerTab {
     std::string label;
     SpritesheetPtr sheet;
     std::vector<std::string> names;  // in display order

@@ -29,9 +29,6 @@ constexpr float HudLeft = 8;
 constexpr float HudPitch = 34;
 constexpr float HudGroupGap = 40;
 
-// Where the victory notice stands: centred, in the upper half of the canvas.
-constexpr SDL_FRect VictoryNotice{440, 180, 400, 140};
-
 // What the screen says for a while after a flag is reached, and where.
 constexpr const char* CheckpointNotice = "Checkpoint";
 constexpr std::int64_t CheckpointNoticeSteps = 2 * StepsPerSecond;
@@ -173,7 +170,8 @@ Result<> Level1::Render(SDLRenderer& renderer) {
     const World& w = *world_;
     const float camera = w.CameraX();
     if (auto r = renderBackground(renderer, camera, w.CloudScrollX()); !r) return r;
-    const TileView view{camera, w.WaterScrollX(), w.Bumps(), w.CollectedTiles(), w.ReachedFlags()};
+    TileView view{camera, w.WaterScrollX(), w.Bumps(), w.CollectedTiles()};
+    view.Raised = w.ReachedFlags();
     if (auto r = RenderTiles(renderer, w.Tiles(), *sheets_.tiles, mirrors_, view); !r) return r;
     for (const CoinPop& pop : w.Pops()) {
         // Up quickly, slowing to a stop just as it vanishes.
@@ -213,16 +211,11 @@ Result<> Level1::Render(SDLRenderer& renderer) {
         if (!fish.Out()) continue;  // under water
         if (auto r = drawActor(renderer, fish.CurrentSprite(), fish.Body.X - camera, fish.Body.Y, true); !r) return r;
     }
+    // The HUD comes last: no foe passes over the counters.
     if (auto r = renderHud(renderer, w.Coins(), w.Deaths()); !r) return r;
     // The flag's sound is easy to miss: the screen says it too, for a while.
     if (w.CheckpointStep() > 0 && w.StepCount() - w.CheckpointStep() < CheckpointNoticeSteps) {
         RenderHudText(renderer, CheckpointNotice, LogicalWidth / 2, CheckpointNoticeY);
-    }
-    // The jingle is short and the pause long: say what happened.
-    if (w.InVictory()) {
-        const int seconds = (w.VictoryStepsLeft() + StepsPerSecond - 1) / StepsPerSecond;
-        RenderWin98Notice(renderer, title_, "Level complete", Sprintf("Back to the menu in %d s", seconds),
-                          VictoryNotice.x, VictoryNotice.y, VictoryNotice.w, VictoryNotice.h);
     }
     return {};
 }
@@ -246,10 +239,21 @@ Result<> Level1::renderHud(SDLRenderer& renderer, int coins, int deaths) {
     return group(hud_.deaths, deaths);
 }
 
-Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX) {
+Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX, float zoom) {
     if (auto r = renderBackground(renderer, cameraX, 0); !r) return r;
+    if (zoom == 1) return renderDesignLevel(renderer, cameraX, LogicalWidth);
+    // Zoomed out, the level is drawn as at 1 with every coordinate scaled.
+    SDL_Renderer* sdl = renderer.Renderer();
+    SDL_SetRenderScale(sdl, zoom, zoom);
+    auto drawn = renderDesignLevel(renderer, cameraX, LogicalWidth / zoom);
+    SDL_SetRenderScale(sdl, 1, 1);
+    return drawn;
+}
+
+Result<> Level1::renderDesignLevel(SDLRenderer& renderer, float cameraX, float viewWidth) {
     const TileMap& tiles = document_.Tiles();
-    const TileView view{cameraX, tiles.WaterScrollX, {}};
+    TileView view{cameraX, tiles.WaterScrollX, {}};
+    view.Width = viewWidth;
     if (auto r = RenderTiles(renderer, tiles, *sheets_.tiles, mirrors_, view); !r) return r;
     const Player& p = world_->player();
     if (auto r = renderer.DrawSprite(p.StaticSprite(), p.StartX() - cameraX, p.StartY()); !r) return r;
