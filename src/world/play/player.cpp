@@ -383,6 +383,11 @@ void Player::Reset() {
     resetJump();
 }
 
+void Player::Respawn(WorldEvents& events) {
+    stopClimbSound(events);
+    Reset();
+}
+
 void Player::resetJump() {
     airSteps_ = NoGroundGrace;
     jumpQueued_ = 0;

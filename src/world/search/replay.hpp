@@ -24,7 +24,8 @@ namespace cloudhop {
 //   S MASK                     from step S (0-based) on, MASK is held
 //   ...                        (ascending S, each below N)
 //
-// MASK is the sum of 1 Left, 2 Right, 4 Up, 8 Down. Nothing is held before
+// MASK is the sum of 1 Left, 2 Right, 4 Up, 8 Down and 16 Retry (a press
+// that lasts one step: back to the last flag at once). Nothing is held before
 // the first change. Blank lines and lines starting with '#' are skipped.
 struct Replay {
     static constexpr int Version = 1;
