@@ -116,7 +116,7 @@ Result<> SaveReplay(const std::string& path, const Replay& replay) {
 }
 
 Result<World> LoadedLevel::NewWorld() const {
-    return World::New(*tiles, entities->Entities, art, *frogArt);
+    return World::New(*tiles, entities->Entities, art, *enemyArt);
 }
 
 Result<LoadedLevel> LoadLevel(const std::string& levelFile, const std::string& entitiesFile,
@@ -141,7 +141,7 @@ Result<LoadedLevel> LoadLevel(const std::string& levelFile, const std::string& e
     level.art.player = *player;
     auto enemies = LoadSpritesheet(sheet("spritesheet-enemies-default.xml"));
     if (!enemies) return Fail(Errorf("frog: load spritesheet: %w", enemies.error()));
-    level.frogArt = std::make_shared<enemies::FrogArtCache>(*enemies);
+    level.enemyArt = std::make_shared<enemies::EnemyArtCache>(*enemies);
     return level;
 }
 

@@ -47,7 +47,7 @@ struct LoadedLevel {
     std::unique_ptr<EntityMap> entities;
     SettingsPtr settings;
     WorldArt art;
-    std::shared_ptr<enemies::FrogArtCache> frogArt;
+    std::shared_ptr<enemies::EnemyArtCache> enemyArt;
 
     Result<World> NewWorld() const;
 };
