@@ -209,7 +209,47 @@ void BM_BareBlit(benchmark::State& state) {
     state.counters["sprites"] = static_cast<double>(blits.size());
 }
 
+// The same frame with the ghost of a run beside the player: a second world
+// stepped with the run's inputs, and its player drawn see-through. The run
+// walks right and jumps now and then, so the ghost is on the move, and starts
+// over when its inputs run out.
+void BM_FrameWithGhost(benchmark::State& state) {
+    World* world = TheWorld(false, state);
+    if (world == nullptr) return;
+    const Canvas& canvas = TheCanvas();
+    BestRun run;
+    for (int i = 0; i < 1200; ++i) {
+        run.inputs.Inputs.push_back(
+            PlayerInput{static_cast<std::uint8_t>(PlayerInput::Right | (i % 40 < 12 ? PlayerInput::Up : 0))});
+    }
+    run.wonAtStep = static_cast<std::int64_t>(run.inputs.Inputs.size());
+    run.levelFingerprint = "bench";
+    world->level->SetGhostRun(run);
+    const auto reset = [&] { return world->level->Reset(); };
+    if (auto r = reset(); !r) {
+        state.SkipWithError(r.error().Message().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (world->level->ghost()->Done()) {
+            state.PauseTiming();
+            (void)reset();
+            state.ResumeTiming();
+        }
+        world->level->Step({});
+        canvas.Begin();
+        if (auto drawn = world->level->Render(*canvas.facade); !drawn) {
+            state.SkipWithError(drawn.error().Message().c_str());
+            return;
+        }
+        canvas.Finish();
+    }
+    world->level->SetGhostRun(std::nullopt);
+    (void)reset();
+}
+
 BENCHMARK_CAPTURE(BM_Frame, shipped, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithGhost)->Name("BM_FrameWithGhost/shipped")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareBlit)->Name("BM_BareBlit/shipped")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Frame, large, true)->Unit(benchmark::kMicrosecond);
 

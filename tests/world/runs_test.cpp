@@ -118,7 +118,7 @@ protected:
 
     TileMap map{"unused-level.json"};
     std::shared_ptr<const PlayerArt> art;
-    enemies::FrogArtCache frogArt{TinyEnemySheet()};
+    enemies::EnemyArtCache frogArt{TinyEnemySheet()};
 };
 
 TEST_F(RunsTest, RetryGoesBackToTheLastFlagAtOnceAndCountsADeath) {

@@ -1,5 +1,7 @@
 #include "game/platform/preferences.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -19,6 +21,37 @@ Result<void> ReadBool(const Json& object, const char* key, auto&& store) {
         return Fail(Errorf("preferences: %s: cannot use JSON %s as a boolean", key, it->type_name()));
     }
     store(it->get<bool>());
+    return {};
+}
+
+// A whole number; out of range it is brought into range, not refused.
+Result<void> ReadPercent(const Json& object, const char* key, int& into) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return {};
+    if (!it->is_number_integer()) {
+        return Fail(Errorf("preferences: %s: cannot use JSON %s as a whole number", key, it->type_name()));
+    }
+    into = static_cast<int>(std::clamp<std::int64_t>(it->get<std::int64_t>(), 0, 100));
+    return {};
+}
+
+Result<void> ReadKeys(const Json& object, std::map<std::string, std::vector<std::string>>& into) {
+    const auto it = object.find("keys");
+    if (it == object.end() || it->is_null()) return {};
+    if (!it->is_object()) return Fail(Errorf("preferences: keys: cannot use JSON %s as an object", it->type_name()));
+    for (const auto& [action, names] : it->items()) {
+        if (!names.is_array()) {
+            return Fail(Errorf("preferences: keys: %s: cannot use JSON %s as a list", action, names.type_name()));
+        }
+        std::vector<std::string> list;
+        for (const auto& name : names) {
+            if (!name.is_string()) {
+                return Fail(Errorf("preferences: keys: %s: cannot use JSON %s as a key name", action, name.type_name()));
+            }
+            list.push_back(name.get<std::string>());
+        }
+        into[action] = std::move(list);
+    }
     return {};
 }
 
@@ -46,6 +79,19 @@ Result<Preferences> ParsePreferences(std::string_view json) {
     if (auto r = ReadBool(root, "sounds_enabled", [&](bool v) { preferences.SoundsEnabled = v; }); !r) {
         return Fail(r.error());
     }
+    if (auto r = ReadPercent(root, "music_volume", preferences.MusicVolume); !r) return Fail(r.error());
+    if (auto r = ReadPercent(root, "effects_volume", preferences.EffectsVolume); !r) return Fail(r.error());
+    if (auto r = ReadBool(root, "show_timer", [&](bool v) { preferences.ShowTimer = v; }); !r) return Fail(r.error());
+    if (auto r = ReadBool(root, "show_ghosts", [&](bool v) { preferences.ShowGhosts = v; }); !r) {
+        return Fail(r.error());
+    }
+    int speed = 100;
+    if (auto r = ReadPercent(root, "game_speed", speed); !r) return Fail(r.error());
+    // A speed the menu does not offer is taken as full speed.
+    if (std::find(std::begin(GameSpeeds), std::end(GameSpeeds), speed) != std::end(GameSpeeds)) {
+        preferences.GameSpeed = speed;
+    }
+    if (auto r = ReadKeys(root, preferences.Keys); !r) return Fail(r.error());
     return preferences;
 }
 
@@ -56,6 +102,21 @@ std::string EncodePreferences(const Preferences& preferences) {
     if (preferences.SoundsEnabled) {
         out += ",\n  \"sounds_enabled\": ";
         out += *preferences.SoundsEnabled ? "true" : "false";
+    }
+    out += Sprintf(",\n  \"music_volume\": %d,\n  \"effects_volume\": %d", preferences.MusicVolume,
+                   preferences.EffectsVolume);
+    out += Sprintf(",\n  \"show_timer\": %s,\n  \"show_ghosts\": %s", std::string(preferences.ShowTimer ? "true" : "false"),
+                   std::string(preferences.ShowGhosts ? "true" : "false"));
+    out += Sprintf(",\n  \"game_speed\": %d", preferences.GameSpeed);
+    if (!preferences.Keys.empty()) {
+        out += ",\n  \"keys\": {";
+        bool first = true;
+        for (const auto& [action, names] : preferences.Keys) {
+            out += first ? "\n    " : ",\n    ";
+            out += Json(action).dump() + ": " + Json(names).dump();
+            first = false;
+        }
+        out += "\n  }";
     }
     out += "\n}\n";
     return out;

@@ -13,6 +13,7 @@
 #include "world/art/sheet_cache.hpp"
 #include "world/art/spritesheet.hpp"
 #include "world/play/world.hpp"
+#include "world/search/best_run.hpp"
 
 namespace cloudhop {
 
@@ -39,8 +40,17 @@ Result<HudArt> LoadHudArt(const Spritesheet& tiles);
 // sounds). It also draws the designed level standing still for the editor.
 class Level1 {
 public:
-    // A fresh world from the designed level as it is now.
+    // A fresh world from the designed level as it is now, and a fresh
+    // ghost when there is a run for it.
     Result<> Reset();
+    // The run whose ghost races the player from the next Reset on; none
+    // for no ghost. The caller vouches that the run is of this level.
+    void SetGhostRun(std::optional<BestRun> run) { ghostRun_ = std::move(run); }
+    const std::optional<Ghost>& ghost() const { return ghost_; }
+    // The run's time in the corner of the screen.
+    void ShowTimer(bool shown) { showTimer_ = shown; }
+    // The time of the run so far, in steps; it stops at the exit.
+    std::int64_t RunSteps() const;
     // The same world, for someone else to run (the editor's check).
     Result<World> NewWorld();
     // One world step and the sounds of what happened in it.
@@ -70,6 +80,8 @@ private:
     Result<> drawActor(SDLRenderer& renderer, const SpritePtr& sprite, float x, float y, bool overlay);
     void playSounds(const WorldEvents& events);
     Result<> renderHud(SDLRenderer& renderer, int coins, int deaths);
+    Result<> renderTimer(SDLRenderer& renderer);
+    Result<> renderGhost(SDLRenderer& renderer, float camera);
 
     // An enemy of the designed level, drawn where it was placed.
     struct DesignFoe {
@@ -88,6 +100,9 @@ private:
     enemies::EnemyArtCache enemyArt_;
     MirrorCache mirrors_;
     std::optional<World> world_;
+    std::optional<BestRun> ghostRun_;
+    std::optional<Ghost> ghost_;
+    bool showTimer_ = true;
     // The designed level's enemies, remade when the placements change.
     std::optional<std::vector<PlacedEntity>> designPlacements_;
     std::vector<DesignFoe> designFoes_;

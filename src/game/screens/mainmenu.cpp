@@ -1,6 +1,10 @@
 #include "game/screens/mainmenu.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "world/base/commons.hpp"
+#include "game/platform/preferences.hpp"
 #include "world/level/settings.hpp"
 #include "game/platform/sound.hpp"
 #include "game/ui/window.hpp"
@@ -66,6 +70,10 @@ int MainMenu::Update(const SDL_Event& event) {
                 return NothingChosen;
         }
     }
+    if (page_ == KeysPage) {
+        if (controls_.Update(event, keys_) == ControlsPage::Choice::Back) page_ = SettingsPage;
+        return NothingChosen;
+    }
     if (event.type == SDL_EVENT_MOUSE_MOTION) {
         // Off the canvas (over the bars around it) the pointer is over nothing.
         const float x = OnCanvas(event.motion.x, event.motion.y) ? event.motion.x : -1;
@@ -84,11 +92,7 @@ int MainMenu::Update(const SDL_Event& event) {
     const float y = event.button.y;
     if (!OnCanvas(x, y)) return NothingChosen;
     if (page_ == 1) {
-        if (Inside(CheckBox, x, y)) {
-            SetSoundsEnabled(!IsSoundsEnabled());
-        } else if (Inside(BackButton, x, y)) {
-            page_ = 0;
-        }
+        settingsClick(x, y);
         return NothingChosen;
     }
     switch (findButtonIndex(x, y)) {
@@ -106,6 +110,86 @@ int MainMenu::Update(const SDL_Event& event) {
     }
 }
 
+void MainMenu::settingsClick(float x, float y) {
+    if (Inside(CheckBox, x, y)) {
+        SetSoundsEnabled(!IsSoundsEnabled());
+    } else if (Inside(BackButton, x, y)) {
+        page_ = 0;
+    } else if (Inside(ControlsButton, x, y)) {
+        controls_.Close();
+        page_ = KeysPage;
+    } else if (Inside(TimerBox, x, y)) {
+        options_.showTimer = !options_.showTimer;
+    } else if (Inside(GhostBox, x, y)) {
+        options_.showGhosts = !options_.showGhosts;
+    }
+    int* volumes[] = {&options_.musicVolume, &options_.effectsVolume};
+    for (int row = 0; row < 2; ++row) {
+        int& volume = *volumes[row];
+        // Down and up land on the steps of 10 %, whatever the file held.
+        if (Inside(VolumeDown(row), x, y)) volume = std::max(0, (volume + 9) / 10 * 10 - 10);
+        if (Inside(VolumeUp(row), x, y)) volume = std::min(100, volume / 10 * 10 + 10);
+        for (int i = 0; i < 10; ++i) {
+            if (Inside(VolumeSegment(row, i), x, y)) volume = (i + 1) * 10;
+        }
+    }
+    for (size_t i = 0; i < std::size(GameSpeeds); ++i) {
+        if (Inside(SpeedButton(static_cast<int>(i)), x, y)) options_.gameSpeed = GameSpeeds[i];
+    }
+}
+
+namespace {
+
+void DrawCheckBox(SDLRenderer& renderer, const SDL_FRect& box, bool checked, std::string_view text) {
+    SDL_Renderer* r = renderer.Renderer();
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderRect(r, &box);
+    if (checked) {
+        const SDL_FRect mark{box.x + 4, box.y + 4, box.w - 8, box.h - 8};
+        SDL_RenderFillRect(r, &mark);
+    }
+    renderer.DrawDebugText(text, box.x + box.w + 12, box.y + 4);
+}
+
+}  // namespace
+
+void MainMenu::renderSettings(SDLRenderer& renderer) const {
+    SDL_Renderer* r = renderer.Renderer();
+    const int volumes[] = {options_.musicVolume, options_.effectsVolume};
+    const char* names[] = {"Music", "Effects"};
+    for (int row = 0; row < 2; ++row) {
+        const SDL_FRect down = VolumeDown(row);
+        renderer.DrawDebugText(names[row], CheckBox.x, down.y + 6);
+        RenderWin98Button(renderer, "-", false, down.x, down.y, down.w, down.h);
+        for (int i = 0; i < 10; ++i) {
+            const SDL_FRect seg = VolumeSegment(row, i);
+            // Filled up to the volume, navy as the title bars.
+            if ((i + 1) * 10 <= volumes[row]) {
+                SDL_SetRenderDrawColor(r, 0, 0, 128, 255);
+                SDL_RenderFillRect(r, &seg);
+            }
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderRect(r, &seg);
+        }
+        const SDL_FRect up = VolumeUp(row);
+        RenderWin98Button(renderer, "+", false, up.x, up.y, up.w, up.h);
+        renderer.DrawDebugText(Sprintf("%d%%", volumes[row]), up.x + up.w + 12, up.y + 6);
+    }
+    renderer.DrawDebugText("Game speed", CheckBox.x, SpeedButton(0).y + 8);
+    for (size_t i = 0; i < std::size(GameSpeeds); ++i) {
+        const SDL_FRect b = SpeedButton(static_cast<int>(i));
+        RenderWin98Button(renderer, Sprintf("%d%%", GameSpeeds[i]), GameSpeeds[i] == options_.gameSpeed, b.x, b.y,
+                          b.w, b.h);
+    }
+    if (options_.gameSpeed != 100) {
+        renderer.DrawDebugText("(assisted)", SpeedButton(3).x + SpeedButton(3).w + 8, SpeedButton(0).y + 8);
+    }
+    DrawCheckBox(renderer, TimerBox, options_.showTimer, "Show the run timer");
+    DrawCheckBox(renderer, GhostBox, options_.showGhosts, "Show the ghost of the best run");
+    RenderWin98Button(renderer, "Controls", false, ControlsButton.x, ControlsButton.y, ControlsButton.w,
+                      ControlsButton.h);
+}
+
 Result<> MainMenu::Render(SDLRenderer& renderer) const {
     RenderWin98Window(renderer, Panel.x, Panel.y, Panel.w, Panel.h);
     if (page_ == LevelsPage) {
@@ -113,8 +197,14 @@ Result<> MainMenu::Render(SDLRenderer& renderer) const {
         levels_.Render(renderer);
         return {};
     }
+    if (page_ == KeysPage) {
+        RenderWin98WindowTitle(renderer, "Controls", TitleBar.x, TitleBar.y, TitleBar.w, TitleBar.h);
+        controls_.Render(renderer, keys_);
+        return {};
+    }
     if (page_ == 1) {
         RenderWin98WindowTitle(renderer, "Settings", TitleBar.x, TitleBar.y, TitleBar.w, TitleBar.h);
+        renderSettings(renderer);
         renderer.DrawDebugText("Audio settings", CaptionX, CaptionY);
         SDL_Renderer* r = renderer.Renderer();
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
