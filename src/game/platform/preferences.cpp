@@ -103,11 +103,17 @@ std::string EncodePreferences(const Preferences& preferences) {
         out += ",\n  \"sounds_enabled\": ";
         out += *preferences.SoundsEnabled ? "true" : "false";
     }
-    out += Sprintf(",\n  \"music_volume\": %d,\n  \"effects_volume\": %d", preferences.MusicVolume,
-                   preferences.EffectsVolume);
-    out += Sprintf(",\n  \"show_timer\": %s,\n  \"show_ghosts\": %s", std::string(preferences.ShowTimer ? "true" : "false"),
-                   std::string(preferences.ShowGhosts ? "true" : "false"));
-    out += Sprintf(",\n  \"game_speed\": %d", preferences.GameSpeed);
+    // Only what differs from the defaults, so a file says what was chosen.
+    const Preferences defaults;
+    if (preferences.MusicVolume != defaults.MusicVolume) {
+        out += Sprintf(",\n  \"music_volume\": %d", preferences.MusicVolume);
+    }
+    if (preferences.EffectsVolume != defaults.EffectsVolume) {
+        out += Sprintf(",\n  \"effects_volume\": %d", preferences.EffectsVolume);
+    }
+    if (preferences.ShowTimer != defaults.ShowTimer) out += ",\n  \"show_timer\": false";
+    if (preferences.ShowGhosts != defaults.ShowGhosts) out += ",\n  \"show_ghosts\": false";
+    if (preferences.GameSpeed != defaults.GameSpeed) out += Sprintf(",\n  \"game_speed\": %d", preferences.GameSpeed);
     if (!preferences.Keys.empty()) {
         out += ",\n  \"keys\": {";
         bool first = true;
