@@ -39,6 +39,7 @@ class PlayAgainTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (auto folder = UserDataFolder()) std::filesystem::remove(*folder + "/" + PreferencesFile);
+        std::filesystem::create_directories(dir.File("level"));
         WriteText(dir.File("level/level.json"), *StarterLevelJson());
         WriteText(dir.File("level/entities.json"), *StarterEntitiesJson());
         std::filesystem::copy_file(resolveResourcePath("settings.json"), dir.File("level/settings.json"));
@@ -47,7 +48,7 @@ protected:
         Start();
     }
     void TearDown() override {
-        screens->Release();
+        if (screens) screens->Release();
         if (auto folder = UserDataFolder()) std::filesystem::remove(*folder + "/" + PreferencesFile);
     }
     // The game started afresh, as on the next run.

@@ -31,7 +31,7 @@ struct Preferences {
     // The player's own keys ("keys"): action name to SDL key names as
     // SDL_GetKeyName writes them. An action not named keeps its default
     // keys; the names are checked where they are used (Keymap).
-    std::map<std::string, std::vector<std::string>> Keys;
+    std::map<std::string, std::vector<std::string>> Keys = {};
 
     bool operator==(const Preferences&) const = default;
 };
