@@ -28,7 +28,9 @@ sleep 0.3
 click_at "$win" 640 288
 xdotool keydown Right
 sleep 0.3
-xdotool key space
+xdotool keydown space
+sleep 0.2
+xdotool keyup space
 for _ in $(seq 100); do
   grep -q '"best_time"' "$data/progress.json" 2>/dev/null && break
   sleep 0.1

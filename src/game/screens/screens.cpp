@@ -449,7 +449,10 @@ Result<> Screens::handleEvent(const SDL_Event& event) {
     if (event.type == SDL_EVENT_KEY_UP) keyUp(event);
     if (event.type == SDL_EVENT_KEY_DOWN) {
         const std::optional<KeyAction> action = menu_.keys().ActionOf(event.key.key);
-        if (action == KeyAction::Menu) return escape();
+        // Escape stays the editor's own way out, whatever the menu key is.
+        if (action == KeyAction::Menu || (mode_ == Mode::Edit && event.key.scancode == SDL_SCANCODE_ESCAPE)) {
+            return escape();
+        }
         // The win is not taken back: the victory plays out first.
         if (action == KeyAction::Editor && !(mode_ == Mode::Play && level_->InVictory())) return toggleEdit();
         if (action == KeyAction::Retry && mode_ == Mode::Play && !event.key.repeat) {
