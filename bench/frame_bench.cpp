@@ -213,10 +213,7 @@ void BM_BareBlit(benchmark::State& state) {
 // stepped with the run's inputs, and its player drawn see-through. The run
 // walks right and jumps now and then, so the ghost is on the move, and starts
 // over when its inputs run out.
-void BM_FrameWithGhost(benchmark::State& state) {
-    World* world = TheWorld(false, state);
-    if (world == nullptr) return;
-    const Canvas& canvas = TheCanvas();
+BestRun GhostRun() {
     BestRun run;
     for (int i = 0; i < 1200; ++i) {
         run.inputs.Inputs.push_back(
@@ -224,7 +221,14 @@ void BM_FrameWithGhost(benchmark::State& state) {
     }
     run.wonAtStep = static_cast<std::int64_t>(run.inputs.Inputs.size());
     run.levelFingerprint = "bench";
-    world->level->SetGhostRun(run);
+    return run;
+}
+
+void BM_FrameWithGhost(benchmark::State& state) {
+    World* world = TheWorld(false, state);
+    if (world == nullptr) return;
+    const Canvas& canvas = TheCanvas();
+    world->level->SetGhostRun(GhostRun());
     const auto reset = [&] { return world->level->Reset(); };
     if (auto r = reset(); !r) {
         state.SkipWithError(r.error().Message().c_str());
@@ -248,7 +252,29 @@ void BM_FrameWithGhost(benchmark::State& state) {
     (void)reset();
 }
 
+// The ghost's step alone: its second world, without drawing.
+void BM_GhostStep(benchmark::State& state) {
+    World* world = TheWorld(false, state);
+    if (world == nullptr) return;
+    const BestRun run = GhostRun();
+    auto fresh = world->level->NewWorld();
+    if (!fresh) {
+        state.SkipWithError(fresh.error().Message().c_str());
+        return;
+    }
+    Ghost ghost = Ghost::Of(run, *fresh);
+    for (auto _ : state) {
+        if (ghost.Done()) {
+            state.PauseTiming();
+            ghost = Ghost::Of(run, *fresh);
+            state.ResumeTiming();
+        }
+        ghost.Step();
+    }
+}
+
 BENCHMARK_CAPTURE(BM_Frame, shipped, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GhostStep)->Name("BM_GhostStep/shipped")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWithGhost)->Name("BM_FrameWithGhost/shipped")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareBlit)->Name("BM_BareBlit/shipped")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Frame, large, true)->Unit(benchmark::kMicrosecond);

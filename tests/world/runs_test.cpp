@@ -179,6 +179,19 @@ TEST_F(RunsTest, TheGhostRunsTheSamePositionsAsTheRun) {
         << "a run of another level shows no ghost";
 }
 
+TEST(GhostArt, FadedCopiesScaleEveryChannelAndAreMadeOnce) {
+    const SpritePtr solid = SolidSprite("character_green_idle", 4, 2);
+    FadedCache faded(110);
+    const SpritePtr ghost = faded.Faded(solid);
+    EXPECT_EQ(faded.Faded(solid), ghost) << "one copy, one texture";
+    ASSERT_EQ(ghost->Image.size(), solid->Image.size());
+    EXPECT_EQ(ghost->Width, solid->Width);
+    for (size_t i = 0; i < solid->Image.size(); ++i) {
+        EXPECT_EQ(ghost->Image[i], (solid->Image[i] * 110 + 127) / 255) << i;
+    }
+    EXPECT_EQ(solid->Image[3], 255) << "the original is left as it was";
+}
+
 TEST(BestRunFile, KeepsTheLevelAndRefusesARunWithout) {
     const BestRun run{Replay{{PlayerInput{2}, PlayerInput{2}, PlayerInput{18}}}, "00112233aabbccdd", 3};
     EXPECT_EQ(EncodeBestRun(run), "cloudhop-replay 1\n# level 00112233aabbccdd\n# won 3\nsteps 3\n0 2\n2 18\n");

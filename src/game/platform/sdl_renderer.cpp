@@ -104,18 +104,6 @@ Result<> SDLRenderer::DrawSprite(const SpritePtr& sprite, float x, float y) {
     return {};
 }
 
-Result<> SDLRenderer::DrawSpriteFaded(const SpritePtr& sprite, float x, float y, Uint8 alpha) {
-    auto tex = texture(sprite);
-    if (!tex) return Fail(tex.error());
-    if (*tex == nullptr) return {};
-    // The texture is shared with every opaque draw of the sprite.
-    SDL_SetTextureAlphaMod(*tex, alpha);
-    const SDL_FRect dst{x, y, static_cast<float>(sprite->Width), static_cast<float>(sprite->Height)};
-    SDL_RenderTexture(renderer_, *tex, nullptr, &dst);
-    SDL_SetTextureAlphaMod(*tex, 255);
-    return {};
-}
-
 Result<> SDLRenderer::DrawSpriteScrollX(const SpritePtr& sprite, float x, float y, float scroll) {
     auto tex = texture(sprite);
     if (!tex) return Fail(tex.error());

@@ -27,8 +27,6 @@ public:
     // the result is null, and every draw of it does nothing and succeeds.
     Result<SDL_Texture*> texture(const SpritePtr& sprite);
     Result<> DrawSprite(const SpritePtr& sprite, float x, float y);
-    // The same, see-through: alpha 255 is opaque, 0 invisible.
-    Result<> DrawSpriteFaded(const SpritePtr& sprite, float x, float y, Uint8 alpha);
     // Draws a 64x64 cell whose picture is shifted right by scroll, wrapping.
     Result<> DrawSpriteScrollX(const SpritePtr& sprite, float x, float y, float scroll);
     // Tiles a row across the canvas width.

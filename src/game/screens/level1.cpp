@@ -32,8 +32,7 @@ constexpr float HudPitch = 34;
 constexpr float HudGroupGap = 40;
 // The timer's colon and point take less room than a digit.
 constexpr float TimerSeparator = 16;
-// The ghost of the best run: seen, but plainly not the player.
-constexpr Uint8 GhostAlpha = 110;
+
 
 // Where the victory notice stands: centred, in the upper half of the canvas.
 constexpr SDL_FRect VictoryNotice{440, 180, 400, 140};
@@ -258,7 +257,7 @@ Result<> Level1::renderHud(SDLRenderer& renderer, int coins, int deaths) {
 Result<> Level1::renderGhost(SDLRenderer& renderer, float camera) {
     if (!ghost_ || ghost_->Done()) return {};
     const Player& g = ghost_->player();
-    return renderer.DrawSpriteFaded(g.currentSprite(), g.Body.X - camera, g.Body.Y, GhostAlpha);
+    return renderer.DrawSprite(ghostArt_.Faded(g.currentSprite()), g.Body.X - camera, g.Body.Y);
 }
 
 // m:ss.cc in the HUD's digits at the top right; the colon and the point

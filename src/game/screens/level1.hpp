@@ -74,7 +74,11 @@ private:
     friend Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap* entityMap,
                                                                const LevelSheets& sheets);
     Level1(TileMap& tilemap, EntityMap* entityMap, LevelSheets sheets)
-        : tilemap_(tilemap), entityMap_(entityMap), sheets_(std::move(sheets)), enemyArt_(sheets_.enemies) {}
+        : tilemap_(tilemap), entityMap_(entityMap), sheets_(std::move(sheets)), enemyArt_(sheets_.enemies),
+          ghostArt_(GhostAlpha) {}
+
+    // The ghost of the best run: seen, but plainly not the player.
+    static constexpr std::uint8_t GhostAlpha = 110;
 
     Result<> renderBackground(SDLRenderer& renderer, float cameraX, float cloudScroll);
     Result<> drawActor(SDLRenderer& renderer, const SpritePtr& sprite, float x, float y, bool overlay);
@@ -99,6 +103,7 @@ private:
     HudArt hud_;
     enemies::EnemyArtCache enemyArt_;
     MirrorCache mirrors_;
+    FadedCache ghostArt_;
     std::optional<World> world_;
     std::optional<BestRun> ghostRun_;
     std::optional<Ghost> ghost_;
