@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", command.error().Message().c_str());
         return 2;
     }
+    if (command->help) {
+        std::fputs(cloudhop::HelpText().c_str(), stdout);
+        return 0;
+    }
     if (command->softlockSearch) return cloudhop::RunSoftlockSearchCommand(*command);
     if (command->replay) return cloudhop::RunReplayCommand(*command);
     if (command->solve) return cloudhop::RunSolveCommand(*command);

@@ -20,6 +20,18 @@ constexpr const char* Usage =
     "usage: game [--level DIR] [--record FILE | --replay FILE | --solve [DIR] [--out FILE]]\n"
     "       game --softlock-search [--level DIR] [--steps N] [--seed S] [--out FILE]";
 
+// One line per option, for --help.
+constexpr const char* Options =
+    "  --level DIR        use the level.json, entities.json and settings.json in DIR\n"
+    "  --record FILE      play in the window and write the keys held to FILE at the end\n"
+    "  --replay FILE      run the keys of FILE without a window and print where the run ended\n"
+    "  --solve [DIR]      look for a winning route without a window (exit 0 when winnable)\n"
+    "  --out FILE         where --solve writes its route, or --softlock-search its replay\n"
+    "  --softlock-search  look for places the player cannot leave, without a window\n"
+    "  --steps N          how many steps --softlock-search plays\n"
+    "  --seed S           which random inputs --softlock-search plays\n"
+    "  --help             print this help and exit\n";
+
 // A whole decimal number from `min` up, all of the text.
 template <typename T>
 Result<T> ParseNumber(const std::string& option, const std::string& text, T min) {
@@ -87,6 +99,10 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
         if (arg == "--level") slot = &command.level;
         if (arg == "--steps") slot = &command.steps;
         if (arg == "--seed") slot = &command.seed;
+        if (arg == "--help" || arg == "-h") {
+            command.help = true;
+            continue;
+        }
         if (arg == "--softlock-search") {
             command.softlockSearch = true;
             continue;
@@ -98,6 +114,8 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
         }
         *slot = args[++i];
     }
+    // Help is asked for before anything else is looked at.
+    if (command.help) return command;
     if (command.solve && (command.record || command.replay)) {
         return Fail(Errorf("--solve excludes --record and --replay\n%s", Usage));
     }
@@ -116,6 +134,8 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     }
     return command;
 }
+
+std::string HelpText() { return Sprintf("%s\n\n%s", Usage, Options); }
 
 int RunReplayCommand(const CommandLine& command) {
     auto replay = LoadReplay(*command.replay);

@@ -18,9 +18,12 @@ struct CommandLine {
     std::optional<std::string> steps;   // --steps N: how long the search plays
     std::optional<std::string> seed;    // --seed S: which random inputs it plays
     std::optional<std::string> out;     // --out FILE: where the route or a soft-lock's replay goes
+    bool help = false;                  // --help: print the usage and the options
 };
 
 Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
+// The usage and one line per option, as --help prints them.
+std::string HelpText();
 
 // Runs a replay without a window and prints its lines; the exit code.
 int RunReplayCommand(const CommandLine& command);

@@ -246,7 +246,7 @@ TEST(Keymap, UnknownNamesFallBackToTheDefaultsWithOneLine) {
 TEST_F(PlayAgainTest, TheControlsPageBindsKeptKeysThatPlayUses) {
     Click(Settings);
     Click({MainMenu::ControlsButton.x + 5, MainMenu::ControlsButton.y + 5});
-    ASSERT_EQ(screens->menu().page(), MainMenu::KeysPage);
+    ASSERT_EQ(screens->menu().page(), MainMenu::Page::Controls);
     const SDL_FRect jump = ControlsPage::Row(2);
     Click({jump.x + 5, jump.y + 5});
     EXPECT_EQ(screens->menu().controlsPage().waiting(), KeyAction::Jump);
@@ -266,7 +266,7 @@ TEST_F(PlayAgainTest, TheControlsPageBindsKeptKeysThatPlayUses) {
     Send(KeyDown(SDL_SCANCODE_Q));
     Click({ControlsPage::BackButton.x + 5, ControlsPage::BackButton.y + 5});
     Click({820, 480});
-    ASSERT_EQ(screens->menu().page(), MainMenu::MainPage);
+    ASSERT_EQ(screens->menu().page(), MainMenu::Page::Main);
     Click(StartNew);
     for (int i = 0; i < 30; ++i) screens->Step();
     Send(KeyDown(SDL_SCANCODE_R));

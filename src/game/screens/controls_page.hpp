@@ -7,13 +7,15 @@
 
 #include "game/platform/keymap.hpp"
 #include "game/platform/sdl_renderer.hpp"
+#include "game/ui/focus_ring.hpp"
 
 namespace cloudhop {
 
 // The menu's Controls page: one row per action with its keys; a click on a
-// row waits for a key, which becomes that action's key (taken from the
-// action that had it, which the caption line says). "Reset to defaults"
-// and "Back" below.
+// row (or Return on it) waits for a key, which becomes that action's key
+// (taken from the action that had it, which the caption line says). "Reset
+// to defaults" and "Back" below. The keyboard moves through rows and
+// buttons as on the other pages.
 class ControlsPage {
 public:
     enum class Choice { None, Changed, Back };
@@ -25,7 +27,8 @@ public:
     // Changed: `keys` now holds a new binding.
     Choice Update(const SDL_Event& event, Keymap& keys);
     void Render(SDLRenderer& renderer, const Keymap& keys) const;
-    // Leaves the page as it was found next time: no key awaited.
+    // The page as it opens: no key awaited, the keyboard on the first row.
+    void Open();
     void Close();
 
     std::optional<KeyAction> waiting() const { return waiting_; }
@@ -33,6 +36,9 @@ public:
     std::string label(KeyAction action, const Keymap& keys) const;
 
 private:
+    Choice activate(int item, Keymap& keys);
+
+    FocusRing focus_;
     int hovered_ = -1;  // a row, or RowCount for Reset, RowCount + 1 for Back
     std::optional<KeyAction> waiting_;
     std::string caption_ = DefaultCaption;

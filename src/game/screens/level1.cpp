@@ -10,7 +10,6 @@
 #include "world/level/tile.hpp"
 #include "world/play/run_time.hpp"
 #include "game/screens/tile_render.hpp"
-#include "game/ui/window.hpp"
 
 namespace cloudhop {
 namespace {
@@ -33,14 +32,6 @@ constexpr float HudGroupGap = 40;
 // The timer's colon and point take less room than a digit.
 constexpr float TimerSeparator = 16;
 
-
-// Where the victory notice stands: centred, in the upper half of the canvas.
-constexpr SDL_FRect VictoryNotice{440, 180, 400, 140};
-
-const std::vector<PlacedEntity>& NoPlacements() {
-    static const std::vector<PlacedEntity> none;
-    return none;
-}
 
 // The level's two failure lines go out at once, as the editor's do.
 void Report(const std::string& line) {
@@ -68,12 +59,12 @@ Result<HudArt> LoadHudArt(const Spritesheet& tiles) {
     return hud;
 }
 
-Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap) {
+Result<std::unique_ptr<Level1>> NewLevel1(LevelDocument& document) {
     SheetCache sheets;
-    return NewLevel1(tilemap, entityMap, sheets);
+    return NewLevel1(document, sheets);
 }
 
-Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap, SheetCache& cache) {
+Result<std::unique_ptr<Level1>> NewLevel1(LevelDocument& document, SheetCache& cache) {
     LevelSheets sheets;
     auto backgrounds = cache.Load("assets/spritesheet-backgrounds-default.xml");
     if (!backgrounds) return Fail(Errorf("load spritesheet: %w", backgrounds.error()));
@@ -96,19 +87,18 @@ Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap
     // The frogs load the enemy sheet themselves on first need, unless it is
     // at hand already.
     sheets.enemies = cache.Loaded("assets/spritesheet-enemies-default.xml");
-    return NewLevel1FromSheets(tilemap, entityMap, sheets);
+    return NewLevel1FromSheets(document, sheets);
 }
 
-Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap* entityMap,
-                                                    const LevelSheets& sheets) {
+Result<std::unique_ptr<Level1>> NewLevel1FromSheets(LevelDocument& document, const LevelSheets& sheets) {
     auto clouds = sheets.backgrounds->Sprite("background_clouds");
     if (!clouds) return Fail(clouds.error());
     auto solid = sheets.backgrounds->Sprite("background_solid_cloud");
     if (!solid) return Fail(solid.error());
-    tilemap.SetPhysicsSheet(sheets.tiles);
+    document.Tiles().SetPhysicsSheet(sheets.tiles);
     auto player = LoadPlayerArt(*sheets.characters);
     if (!player) return Fail(Errorf("load player: %w", player.error()));
-    std::unique_ptr<Level1> level(new Level1(tilemap, entityMap, sheets));
+    std::unique_ptr<Level1> level(new Level1(document, sheets));
     level->art_.player = *player;
     level->clouds_ = *clouds;
     level->solidCloud_ = *solid;
@@ -122,8 +112,7 @@ Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap*
 }
 
 Result<World> Level1::NewWorld() {
-    const auto& placements = entityMap_ != nullptr ? entityMap_->Entities : NoPlacements();
-    return World::New(tilemap_, placements, art_, enemyArt_);
+    return World::New(document_.Tiles(), document_.Placements(), art_, enemyArt_);
 }
 
 Result<> Level1::Reset() {
@@ -222,16 +211,9 @@ Result<> Level1::Render(SDLRenderer& renderer) {
         const SpritePtr sprite = bee.CurrentSprite();
         if (auto r = drawActor(renderer, sprite, bee.Body.X - camera, bee.DrawY(sprite), true); !r) return r;
     }
+    // The HUD comes last: no foe passes over the counters.
     if (auto r = renderHud(renderer, w.Coins(), w.Deaths()); !r) return r;
-    if (showTimer_) {
-        if (auto r = renderTimer(renderer); !r) return r;
-    }
-    // The jingle is short and the pause long: say what happened.
-    if (w.InVictory()) {
-        const int seconds = (w.VictoryStepsLeft() + StepsPerSecond - 1) / StepsPerSecond;
-        RenderWin98Notice(renderer, title_, "Level complete", Sprintf("Back to the menu in %d s", seconds),
-                          VictoryNotice.x, VictoryNotice.y, VictoryNotice.w, VictoryNotice.h);
-    }
+    if (showTimer_) return renderTimer(renderer);
     return {};
 }
 
@@ -295,11 +277,12 @@ Result<> Level1::renderTimer(SDLRenderer& renderer) {
 
 Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX) {
     if (auto r = renderBackground(renderer, cameraX, 0); !r) return r;
-    const TileView view{cameraX, tilemap_.WaterScrollX, {}};
-    if (auto r = RenderTiles(renderer, tilemap_, *sheets_.tiles, mirrors_, view); !r) return r;
+    const TileMap& tiles = document_.Tiles();
+    const TileView view{cameraX, tiles.WaterScrollX, {}};
+    if (auto r = RenderTiles(renderer, tiles, *sheets_.tiles, mirrors_, view); !r) return r;
     const Player& p = world_->player();
     if (auto r = renderer.DrawSprite(p.StaticSprite(), p.StartX() - cameraX, p.StartY()); !r) return r;
-    const auto& placements = entityMap_ != nullptr ? entityMap_->Entities : NoPlacements();
+    const auto& placements = document_.Placements();
     if (!designPlacements_ || placements != *designPlacements_) {
         designFoes_.clear();
         designPlacements_.reset();

@@ -16,10 +16,6 @@ constexpr float CaptionY = 208;
 constexpr size_t CaptionChars = 62;
 constexpr size_t LabelChars = 54;
 
-bool Inside(const SDL_FRect& r, float x, float y) {
-    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-}
-
 std::string Shorten(const std::string& text, size_t most) {
     if (text.size() <= most) return text;
     return text.substr(0, most - 3) + "...";

@@ -19,11 +19,25 @@ constexpr float CaptionY = Panel.y + 40;
 constexpr SDL_FRect CheckBox{Panel.x + 48, Panel.y + 84, 20, 20};
 constexpr SDL_FRect CheckMark{CheckBox.x + 4, CheckBox.y + 4, CheckBox.w - 8, CheckBox.h - 8};
 constexpr SDL_FRect BackButton{Panel.x + Panel.w - 140, Panel.y + Panel.h - 80, 100, 40};
+constexpr std::string_view SoundLabel = "Sound enabled";
+constexpr float SoundLabelX = CheckBox.x + CheckBox.w + 12;
+constexpr std::string_view TimerLabel = "Show the run timer";
+constexpr std::string_view GhostLabel = "Show the ghost of the best run";
 
-// Right and bottom edges are outside.
-bool Inside(const SDL_FRect& r, float x, float y) {
-    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+void DrawCheckBox(SDLRenderer& renderer, const SDL_FRect& box, bool checked, std::string_view text) {
+    SDL_Renderer* r = renderer.Renderer();
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderRect(r, &box);
+    if (checked) {
+        const SDL_FRect mark{box.x + 4, box.y + 4, box.w - 8, box.h - 8};
+        SDL_RenderFillRect(r, &mark);
+    }
+    renderer.DrawDebugText(text, box.x + box.w + 12, box.y + 4);
 }
+
+// Down and up land on the steps of 10 %, whatever the file held.
+int StepDown(int volume) { return std::max(0, (volume + 9) / 10 * 10 - 10); }
+int StepUp(int volume) { return std::min(100, volume / 10 * 10 + 10); }
 
 }  // namespace
 
@@ -52,106 +66,183 @@ int MainMenu::findButtonIndex(float x, float y) const {
     return -1;
 }
 
-int MainMenu::Update(const SDL_Event& event) {
-    if (page_ == LevelsPage) {
-        switch (levels_.Update(event)) {
-            case LevelPage::Choice::Level:
-                page_ = MainPage;
-                gameStarted_ = true;
-                return LevelChosen;
-            case LevelPage::Choice::NewLevel:
-                page_ = MainPage;
-                gameStarted_ = true;
-                return NewLevelChosen;
-            case LevelPage::Choice::Back:
-                page_ = MainPage;
-                return NothingChosen;
-            case LevelPage::Choice::None:
-                return NothingChosen;
+std::vector<MainMenu::Control> MainMenu::controls() const {
+    // The focus outline goes 4 px inside a button, clear of its bevel and
+    // its highlight, and round the check box and its words.
+    const auto inside = [](const SDL_FRect& r) { return SDL_FRect{r.x + 4, r.y + 4, r.w - 8, r.h - 8}; };
+    switch (page_) {
+        case Page::Main: {
+            const MainLayout l = layout();
+            return {{Action::Start, l.buttons[0], inside(l.buttons[0])},
+                    {Action::SelectLevel, l.buttons[1], inside(l.buttons[1])},
+                    {Action::Settings, l.buttons[2], inside(l.buttons[2])}};
+        }
+        case Page::Settings: {
+            const float labelRight = SoundLabelX + 8 * static_cast<float>(SoundLabel.size());
+            const SDL_FRect soundFocus{CheckBox.x - 4, CheckBox.y - 4, labelRight + 4 - (CheckBox.x - 4),
+                                       CheckBox.h + 8};
+            const auto around = [](const SDL_FRect& r) { return SDL_FRect{r.x - 3, r.y - 3, r.w + 6, r.h + 6}; };
+            const auto box = [](const SDL_FRect& b, size_t chars) {
+                return SDL_FRect{b.x - 4, b.y - 4, b.w + 12 + 8 * static_cast<float>(chars) + 8, b.h + 8};
+            };
+            std::vector<Control> list = {{Action::Sound, CheckBox, soundFocus},
+                                         {Action::MusicDown, VolumeDown(0), around(VolumeDown(0))},
+                                         {Action::MusicUp, VolumeUp(0), around(VolumeUp(0))},
+                                         {Action::EffectsDown, VolumeDown(1), around(VolumeDown(1))},
+                                         {Action::EffectsUp, VolumeUp(1), around(VolumeUp(1))}};
+            const Action speeds[] = {Action::Speed100, Action::Speed90, Action::Speed75, Action::Speed50};
+            for (int i = 0; i < 4; ++i) list.push_back({speeds[i], SpeedButton(i), inside(SpeedButton(i))});
+            list.push_back({Action::Timer, TimerBox, box(TimerBox, TimerLabel.size())});
+            list.push_back({Action::Ghosts, GhostBox, box(GhostBox, GhostLabel.size())});
+            list.push_back({Action::Controls, ControlsButton, inside(ControlsButton)});
+            list.push_back({Action::Back, BackButton, inside(BackButton)});
+            return list;
+        }
+        case Page::Levels:
+        case Page::Controls:
+            return {};
+    }
+    return {};
+}
+
+void MainMenu::Reopen() {
+    page_ = Page::Main;
+    focus_.Focus(0);
+}
+
+void MainMenu::showPage(Page page, Action focused) {
+    page_ = page;
+    const auto list = controls();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].action == focused) focus_.Focus(static_cast<int>(i));
+    }
+}
+
+MainMenu::Choice MainMenu::choose(Action action) {
+    switch (action) {
+        case Action::Start:
+            gameStarted_ = true;
+            return Choice::Start;
+        case Action::SelectLevel:
+            page_ = Page::Levels;
+            return Choice::SelectLevel;
+        case Action::Settings:
+            showPage(Page::Settings, Action::Sound);
+            return Choice::Nothing;
+        case Action::Sound:
+            SetSoundsEnabled(!IsSoundsEnabled());
+            return Choice::Nothing;
+        case Action::Back:
+            // Back where the settings were opened from.
+            showPage(Page::Main, Action::Settings);
+            return Choice::Nothing;
+        case Action::MusicDown: options_.musicVolume = StepDown(options_.musicVolume); return Choice::Nothing;
+        case Action::MusicUp: options_.musicVolume = StepUp(options_.musicVolume); return Choice::Nothing;
+        case Action::EffectsDown: options_.effectsVolume = StepDown(options_.effectsVolume); return Choice::Nothing;
+        case Action::EffectsUp: options_.effectsVolume = StepUp(options_.effectsVolume); return Choice::Nothing;
+        case Action::Speed100:
+        case Action::Speed90:
+        case Action::Speed75:
+        case Action::Speed50:
+            options_.gameSpeed = GameSpeeds[static_cast<int>(action) - static_cast<int>(Action::Speed100)];
+            return Choice::Nothing;
+        case Action::Timer: options_.showTimer = !options_.showTimer; return Choice::Nothing;
+        case Action::Ghosts: options_.showGhosts = !options_.showGhosts; return Choice::Nothing;
+        case Action::Controls:
+            controls_.Open();
+            page_ = Page::Controls;
+            return Choice::Nothing;
+    }
+    return Choice::Nothing;
+}
+
+bool MainMenu::volumeClick(float x, float y) {
+    int* volumes[] = {&options_.musicVolume, &options_.effectsVolume};
+    for (int row = 0; row < 2; ++row) {
+        for (int i = 0; i < 10; ++i) {
+            if (!Inside(VolumeSegment(row, i), x, y)) continue;
+            *volumes[row] = (i + 1) * 10;
+            return true;
         }
     }
-    if (page_ == KeysPage) {
-        if (controls_.Update(event, keys_) == ControlsPage::Choice::Back) page_ = SettingsPage;
-        return NothingChosen;
+    return false;
+}
+
+MainMenu::Choice MainMenu::key(const SDL_KeyboardEvent& key) {
+    const auto list = controls();
+    switch (focus_.Handle(key, static_cast<int>(list.size()))) {
+        case FocusRing::Key::Choose:
+            return choose(list[static_cast<size_t>(focus_.focus())].action);
+        case FocusRing::Key::Back:
+            if (page_ == Page::Settings) return choose(Action::Back);
+            // On the main page Escape goes back to the game left, if any.
+            if (gameStarted_) return choose(Action::Start);
+            return Choice::Nothing;
+        case FocusRing::Key::Moved:
+        case FocusRing::Key::None:
+            return Choice::Nothing;
     }
+    return Choice::Nothing;
+}
+
+MainMenu::Choice MainMenu::Update(const SDL_Event& event) {
+    if (page_ == Page::Levels) {
+        switch (levels_.Update(event)) {
+            case LevelPage::Choice::Level:
+                page_ = Page::Main;
+                gameStarted_ = true;
+                return Choice::Level;
+            case LevelPage::Choice::NewLevel:
+                page_ = Page::Main;
+                gameStarted_ = true;
+                return Choice::NewLevel;
+            case LevelPage::Choice::Back:
+                showPage(Page::Main, Action::SelectLevel);
+                return Choice::Nothing;
+            case LevelPage::Choice::None:
+                return Choice::Nothing;
+        }
+    }
+    if (page_ == Page::Controls) {
+        // Back where the Controls page was opened from.
+        if (controls_.Update(event, keys_) == ControlsPage::Choice::Back) showPage(Page::Settings, Action::Controls);
+        return Choice::Nothing;
+    }
+    if (event.type == SDL_EVENT_KEY_DOWN) return key(event.key);
     if (event.type == SDL_EVENT_MOUSE_MOTION) {
         // Off the canvas (over the bars around it) the pointer is over nothing.
         const float x = OnCanvas(event.motion.x, event.motion.y) ? event.motion.x : -1;
         const float y = event.motion.y;
-        if (page_ == 1) {
+        if (page_ == Page::Settings) {
             backHovered_ = Inside(BackButton, x, y);
         } else {
             hovered_ = findButtonIndex(x, y);
         }
-        return NothingChosen;
+        return Choice::Nothing;
     }
     if (event.type != SDL_EVENT_MOUSE_BUTTON_DOWN || event.button.button != SDL_BUTTON_LEFT) {
-        return NothingChosen;
+        return Choice::Nothing;
     }
     const float x = event.button.x;
     const float y = event.button.y;
-    if (!OnCanvas(x, y)) return NothingChosen;
-    if (page_ == 1) {
-        settingsClick(x, y);
-        return NothingChosen;
+    if (!OnCanvas(x, y)) return Choice::Nothing;
+    if (page_ == Page::Settings && volumeClick(x, y)) return Choice::Nothing;
+    const auto list = controls();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!Inside(list[i].area, x, y)) continue;
+        // The keyboard goes on from the control last clicked.
+        focus_.Focus(static_cast<int>(i));
+        return choose(list[i].action);
     }
-    switch (findButtonIndex(x, y)) {
-        case 0:
-            gameStarted_ = true;
-            return StartChosen;
-        case 1:
-            page_ = LevelsPage;
-            return SelectLevelChosen;
-        case 2:
-            page_ = 1;
-            return NothingChosen;
-        default:
-            return NothingChosen;
-    }
+    return Choice::Nothing;
 }
 
-void MainMenu::settingsClick(float x, float y) {
-    if (Inside(CheckBox, x, y)) {
-        SetSoundsEnabled(!IsSoundsEnabled());
-    } else if (Inside(BackButton, x, y)) {
-        page_ = 0;
-    } else if (Inside(ControlsButton, x, y)) {
-        controls_.Close();
-        page_ = KeysPage;
-    } else if (Inside(TimerBox, x, y)) {
-        options_.showTimer = !options_.showTimer;
-    } else if (Inside(GhostBox, x, y)) {
-        options_.showGhosts = !options_.showGhosts;
-    }
-    int* volumes[] = {&options_.musicVolume, &options_.effectsVolume};
-    for (int row = 0; row < 2; ++row) {
-        int& volume = *volumes[row];
-        // Down and up land on the steps of 10 %, whatever the file held.
-        if (Inside(VolumeDown(row), x, y)) volume = std::max(0, (volume + 9) / 10 * 10 - 10);
-        if (Inside(VolumeUp(row), x, y)) volume = std::min(100, volume / 10 * 10 + 10);
-        for (int i = 0; i < 10; ++i) {
-            if (Inside(VolumeSegment(row, i), x, y)) volume = (i + 1) * 10;
-        }
-    }
-    for (size_t i = 0; i < std::size(GameSpeeds); ++i) {
-        if (Inside(SpeedButton(static_cast<int>(i)), x, y)) options_.gameSpeed = GameSpeeds[i];
-    }
+void MainMenu::renderFocus(SDLRenderer& renderer) const {
+    if (!focus_.shown()) return;
+    const auto list = controls();
+    const int at = focus_.focus();
+    if (at >= 0 && at < static_cast<int>(list.size())) RenderWin98Focus(renderer, list[static_cast<size_t>(at)].focus);
 }
-
-namespace {
-
-void DrawCheckBox(SDLRenderer& renderer, const SDL_FRect& box, bool checked, std::string_view text) {
-    SDL_Renderer* r = renderer.Renderer();
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderRect(r, &box);
-    if (checked) {
-        const SDL_FRect mark{box.x + 4, box.y + 4, box.w - 8, box.h - 8};
-        SDL_RenderFillRect(r, &mark);
-    }
-    renderer.DrawDebugText(text, box.x + box.w + 12, box.y + 4);
-}
-
-}  // namespace
 
 void MainMenu::renderSettings(SDLRenderer& renderer) const {
     SDL_Renderer* r = renderer.Renderer();
@@ -184,27 +275,21 @@ void MainMenu::renderSettings(SDLRenderer& renderer) const {
     if (options_.gameSpeed != 100) {
         renderer.DrawDebugText("(assisted)", SpeedButton(3).x + SpeedButton(3).w + 8, SpeedButton(0).y + 8);
     }
-    DrawCheckBox(renderer, TimerBox, options_.showTimer, "Show the run timer");
-    DrawCheckBox(renderer, GhostBox, options_.showGhosts, "Show the ghost of the best run");
+    DrawCheckBox(renderer, TimerBox, options_.showTimer, TimerLabel);
+    DrawCheckBox(renderer, GhostBox, options_.showGhosts, GhostLabel);
     RenderWin98Button(renderer, "Controls", false, ControlsButton.x, ControlsButton.y, ControlsButton.w,
                       ControlsButton.h);
 }
 
 Result<> MainMenu::Render(SDLRenderer& renderer) const {
     RenderWin98Window(renderer, Panel.x, Panel.y, Panel.w, Panel.h);
-    if (page_ == LevelsPage) {
+    if (page_ == Page::Levels) {
         RenderWin98WindowTitle(renderer, "Select Level", TitleBar.x, TitleBar.y, TitleBar.w, TitleBar.h);
         levels_.Render(renderer);
         return {};
     }
-    if (page_ == KeysPage) {
-        RenderWin98WindowTitle(renderer, "Controls", TitleBar.x, TitleBar.y, TitleBar.w, TitleBar.h);
-        controls_.Render(renderer, keys_);
-        return {};
-    }
-    if (page_ == 1) {
+    if (page_ == Page::Settings) {
         RenderWin98WindowTitle(renderer, "Settings", TitleBar.x, TitleBar.y, TitleBar.w, TitleBar.h);
-        renderSettings(renderer);
         renderer.DrawDebugText("Audio settings", CaptionX, CaptionY);
         SDL_Renderer* r = renderer.Renderer();
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
@@ -213,9 +298,16 @@ Result<> MainMenu::Render(SDLRenderer& renderer) const {
             SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
             SDL_RenderFillRect(r, &CheckMark);
         }
-        renderer.DrawDebugText("Sound enabled", CheckBox.x + CheckBox.w + 12, CheckBox.y + 4);
+        renderer.DrawDebugText(SoundLabel, SoundLabelX, CheckBox.y + 4);
+        renderSettings(renderer);
         RenderWin98Button(renderer, "Back", backHovered_, BackButton.x, BackButton.y, BackButton.w,
                           BackButton.h);
+        renderFocus(renderer);
+        return {};
+    }
+    if (page_ == Page::Controls) {
+        RenderWin98WindowTitle(renderer, "Controls", TitleBar.x, TitleBar.y, TitleBar.w, TitleBar.h);
+        controls_.Render(renderer, keys_);
         return {};
     }
     RenderWin98WindowTitle(renderer, "Main Menu", TitleBar.x, TitleBar.y, TitleBar.w, TitleBar.h);
@@ -226,6 +318,7 @@ Result<> MainMenu::Render(SDLRenderer& renderer) const {
         const SDL_FRect& b = l.buttons[i];
         RenderWin98Button(renderer, labels[i], static_cast<int>(i) == hovered_, b.x, b.y, b.w, b.h);
     }
+    renderFocus(renderer);
     return {};
 }
 

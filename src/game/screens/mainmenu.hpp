@@ -4,12 +4,14 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "world/base/error.hpp"
-#include "game/platform/sdl_renderer.hpp"
 #include "game/platform/keymap.hpp"
+#include "game/platform/sdl_renderer.hpp"
 #include "game/screens/controls_page.hpp"
 #include "game/screens/level_page.hpp"
+#include "game/ui/focus_ring.hpp"
 
 namespace cloudhop {
 
@@ -27,20 +29,34 @@ struct PlayOptions {
 
 // The start screen: a window-like panel with a main page (start or resume,
 // level selection, settings), a settings page with the sound switch and
-// the level page. The main and settings pages take the mouse; the level
-// page also the keyboard and a gamepad. Update reports the choice, the
-// screens act on it.
+// the level page. Every page takes the mouse and the keyboard; the level
+// page also a gamepad (the others get it as pointer moves, see MenuPad).
+// Update reports the choice, the screens act on it.
 class MainMenu {
 public:
-    static constexpr int NothingChosen = 0;
-    static constexpr int StartChosen = 1;
-    static constexpr int SelectLevelChosen = 2;  // the level page opened
-    static constexpr int LevelChosen = 3;        // see chosenLevel()
-    static constexpr int NewLevelChosen = 4;
-    static constexpr int MainPage = 0;
-    static constexpr int SettingsPage = 1;
-    static constexpr int LevelsPage = 2;
-    static constexpr int KeysPage = 3;  // the Controls page
+    // What Update reports to the screens.
+    enum class Choice {
+        Nothing,
+        Start,        // the first button: a new game, or Resume
+        SelectLevel,  // the level page opened
+        Level,        // see chosenLevel()
+        NewLevel,
+    };
+    enum class Page { Main, Settings, Levels, Controls };
+
+    // What choosing a control of the main or the settings page does.
+    enum class Action {
+        Start, SelectLevel, Settings, Sound, Back,
+        MusicDown, MusicUp, EffectsDown, EffectsUp,
+        Speed100, Speed90, Speed75, Speed50,  // in the order of GameSpeeds
+        Timer, Ghosts, Controls,
+    };
+    // A control the mouse and the keyboard can reach.
+    struct Control {
+        Action action;
+        SDL_FRect area;   // where a click chooses it
+        SDL_FRect focus;  // where the keyboard focus is drawn
+    };
 
     // The settings page's rows under the sound switch, in canvas pixels.
     static constexpr float VolumeLeft = 560;
@@ -66,12 +82,18 @@ public:
     };
 
     void SetGameStarted(bool started) { gameStarted_ = started; }
+    // The menu as play left it: the main page, the keyboard on its first
+    // button.
+    void Reopen();
     std::array<std::string_view, 3> buttonLabels() const;
     MainLayout layout() const;
     SettingsLayout settingsLayout() const;
     int findButtonIndex(float x, float y) const;
+    // The controls of the page shown, in keyboard order. A control added
+    // to a page goes in here.
+    std::vector<Control> controls() const;
 
-    int Update(const SDL_Event& event);
+    Choice Update(const SDL_Event& event);
     // The level page's list, and the level its last choice named.
     LevelPage& levelPage() { return levels_; }
     const LevelPage& levelPage() const { return levels_; }
@@ -85,22 +107,30 @@ public:
     Result<> Render(SDLRenderer& renderer) const;
 
     int hovered() const { return hovered_; }
-    int page() const { return page_; }
+    Page page() const { return page_; }
     bool gameStarted() const { return gameStarted_; }
     bool backHovered() const { return backHovered_; }
+    // The keyboard's place on the main and settings pages.
+    const FocusRing& keyboardFocus() const { return focus_; }
 
 private:
+    Choice key(const SDL_KeyboardEvent& key);
+    Choice choose(Action action);
+    void showPage(Page page, Action focused);
+    void renderFocus(SDLRenderer& renderer) const;
+    void renderSettings(SDLRenderer& renderer) const;
+    // A click on a volume bar's segment, which no key reaches.
+    bool volumeClick(float x, float y);
+
     int hovered_ = -1;
-    int page_ = 0;
+    Page page_ = Page::Main;
     bool gameStarted_ = false;
     bool backHovered_ = false;
+    FocusRing focus_;
     LevelPage levels_;
     PlayOptions options_;
     Keymap keys_ = Keymap::Defaults();
     ControlsPage controls_;
-
-    void settingsClick(float x, float y);
-    void renderSettings(SDLRenderer& renderer) const;
 };
 
 inline MainMenu NewMainMenu() { return MainMenu{}; }

@@ -5,7 +5,9 @@
 
 #include "world/base/assets.hpp"
 #include "world/base/commons.hpp"
+#include "game/editor/bindings.hpp"
 #include "game/editor/editor.hpp"
+#include "world/edit/level_document.hpp"
 #include "world/level/entity.hpp"
 #include "game/platform/preferences.hpp"
 #include "world/level/fingerprint.hpp"
@@ -52,10 +54,14 @@ Screens::Screens(const InputSource& input, LevelFiles files)
     : input_(&input == &SystemInput() ? static_cast<const InputSource&>(keyboard_) : input), files_(std::move(files)) {}
 Screens::~Screens() = default;
 
+TileMap* Screens::tilemap() const { return document_ ? &document_->Tiles() : nullptr; }
+EntityMap* Screens::entityMap() const { return document_ ? &document_->Entities() : nullptr; }
+
 Result<> Screens::Startup(SDL_Renderer* renderer) {
     renderer_ = std::make_unique<SDLRenderer>(renderer);
-    tilemap_ = std::make_unique<TileMap>(files_.level);
-    if (auto loaded = tilemap_->Load(); !loaded) return loaded;
+    document_ = std::make_unique<LevelDocument>(files_.level, files_.entities);
+    TileMap& tilemap = document_->Tiles();
+    if (auto loaded = tilemap.Load(); !loaded) return loaded;
     auto settings = LoadSettings(files_.settings);
     if (!settings) return Fail(settings.error());
     settings_ = *settings;
@@ -63,19 +69,18 @@ Result<> Screens::Startup(SDL_Renderer* renderer) {
     const Preferences preferences = LoadPreferences();
     if (auto sounds = preferences.SoundsEnabled) settings_->SoundsEnabled = *sounds;
     SetSettings(settings_);
-    tilemap_->SetSettings(*settings_);
-    entityMap_ = std::make_unique<EntityMap>(files_.entities);
-    if (auto loaded = entityMap_->Load(); !loaded) return loaded;
+    tilemap.SetSettings(*settings_);
+    if (auto loaded = document_->Entities().Load(); !loaded) return loaded;
     // Each sheet is read once and shared by the editor, the level, the
     // player and the frogs.
     SheetCache sheets;
-    auto editor = NewEditor(*tilemap_, entityMap_.get(), sheets);
+    auto editor = NewEditor(*document_, sheets);
     if (!editor) return Fail(editor.error());
-    editor_ = std::make_unique<Editor>(std::move(*editor));
+    editor_ = std::move(*editor);
     // Before anything can be edited: unsaved edits of a run that ended
     // without saving them.
     editor_->CheckRecovery();
-    auto level = NewLevel1(*tilemap_, entityMap_.get(), sheets);
+    auto level = NewLevel1(*document_, sheets);
     if (!level) return Fail(level.error());
     level_ = std::move(*level);
     editor_->SetWorldMaker([this] { return level_->NewWorld(); });
@@ -153,13 +158,12 @@ bool Screens::openLevel(size_t index) {
         return false;
     }
     tiles.SetSettings(*settings_);
-    tiles.SetPhysicsSheet(tilemap_->PhysicsSheet());
+    tiles.SetPhysicsSheet(document_->Tiles().PhysicsSheet());
     // Unsaved edits of the level left stay in its recovery files.
     editor_->SaveRecoveryNow();
-    // The editor and the level screen hold these two maps: their contents
-    // change, the objects stay.
-    *tilemap_ = std::move(tiles);
-    *entityMap_ = std::move(entities);
+    // The editor and the level screen hold the document: its contents
+    // change, the object stays.
+    document_->Adopt(std::move(tiles), std::move(entities));
     editor_->LevelChanged();
     current_ = index;
     level_->SetTitle(info.title);
@@ -183,39 +187,57 @@ Result<> Screens::newLevel() {
     return {};
 }
 
-Result<> Screens::menuChoice(int choice, bool resuming) {
+Result<> Screens::menuChoice(MainMenu::Choice choice, bool resuming) {
     switch (choice) {
-        case MainMenu::StartChosen:
-            if (!resuming) {
-                // A new game goes on with the first level not won yet.
-                size_t next = 0;
-                for (size_t i = 0; i < levels_.size(); ++i) {
-                    if (levels_[i].error.empty() && !progress_.Won(levels_[i].key)) {
-                        next = i;
-                        break;
-                    }
+        case MainMenu::Choice::Start: {
+            if (resuming) return resume();
+            // A new game goes on with the first level not won yet.
+            size_t next = 0;
+            for (size_t i = 0; i < levels_.size(); ++i) {
+                if (levels_[i].error.empty() && !progress_.Won(levels_[i].key)) {
+                    next = i;
+                    break;
                 }
-                if (!openLevel(next)) openLevel(0);
-                editing_ = false;
             }
+            if (!openLevel(next)) openLevel(0);
+            editing_ = false;
             return startPlay();
-        case MainMenu::SelectLevelChosen:
+        }
+        case MainMenu::Choice::SelectLevel:
             refreshLevels();
             menu_.levelPage().Focus(static_cast<int>(current_));
             return {};
-        case MainMenu::LevelChosen:
+        case MainMenu::Choice::Level:
             if (!openLevel(static_cast<size_t>(menu_.chosenLevel()))) {
                 menu_.SetGameStarted(resuming);
                 return {};
             }
             editing_ = false;
             return startPlay();
-        case MainMenu::NewLevelChosen:
+        case MainMenu::Choice::NewLevel:
             menu_.SetGameStarted(resuming);
             return newLevel();
-        default:
+        case MainMenu::Choice::Nothing:
             return {};
     }
+    return {};
+}
+
+// The run goes on exactly where it was left: the same world (place,
+// checkpoint, coins, foes) and, in the editor if that is where it was.
+// The music held by the menu plays on from where it stopped.
+Result<> Screens::resume() {
+    mode_ = editing_ ? Mode::Edit : Mode::Play;
+    return {};
+}
+
+// The next level not won after this one, round the end of the list.
+std::optional<size_t> Screens::nextLevel() const {
+    for (size_t step = 1; step < levels_.size(); ++step) {
+        const size_t i = (current_ + step) % levels_.size();
+        if (levels_[i].error.empty() && !progress_.Won(levels_[i].key)) return i;
+    }
+    return std::nullopt;
 }
 
 // Every way into the level starts it over: a fresh world from the level as
@@ -223,7 +245,7 @@ Result<> Screens::menuChoice(int choice, bool resuming) {
 Result<> Screens::startOver() {
     level_->SetGhostRun(testPlay_ ? std::nullopt : ghostRun());
     level_->ShowTimer(menu_.options().showTimer);
-    if (auto reset = level_->Reset(); !reset) return reset;
+    if (auto reset = resetLevel(); !reset) return reset;
     run_.Inputs.clear();
     runAssisted_ = false;
     retryPressed_ = false;
@@ -234,6 +256,11 @@ Result<> Screens::startOver() {
         recording_->playerY = level_->player().Body.Y;
     }
     return {};
+}
+
+Result<> Screens::resetLevel() {
+    victory_.reset();
+    return level_->Reset();
 }
 
 Result<> Screens::startPlay() {
@@ -280,7 +307,7 @@ Result<> Screens::menuEvent(const SDL_Event& event) {
     const bool resuming = menu_.gameStarted();
     const PlayOptions options = menu_.options();
     const Keymap keys = menu_.keys();
-    const int chosen = menu_.Update(event);
+    const MainMenu::Choice chosen = menu_.Update(event);
     if (IsSoundsEnabled() != sounds) {
         UpdatePreferences([on = IsSoundsEnabled()](Preferences& p) { p.SoundsEnabled = on; });
     }
@@ -378,6 +405,10 @@ void Screens::trackWindow(const SDL_Event& event) {
 
 bool Screens::paused() const { return mode_ == Mode::Play && (!focused_ || minimised_); }
 
+bool Screens::askingAfterVictory() const {
+    return mode_ == Mode::Play && victory_ && victory_->asking() && level_->VictoryComplete();
+}
+
 // Play from the cell under the editor's pointer, with the level otherwise
 // as at any start; the editor keeps its view, edits and history.
 Result<> Screens::startTestPlay() {
@@ -385,7 +416,7 @@ Result<> Screens::startTestPlay() {
     if (!cell) return {};
     // Elsewhere than the start, no kept run fits.
     level_->SetGhostRun(std::nullopt);
-    if (auto reset = level_->Reset(); !reset) return reset;
+    if (auto reset = resetLevel(); !reset) return reset;
     level_->world().StartPlayerAt(cell->first, cell->second);
     testPlay_ = true;
     mode_ = Mode::Play;
@@ -403,15 +434,54 @@ Result<> Screens::endTestPlay() {
 Result<> Screens::leaveForMenu() {
     // Leaving the level is a way out of the game too.
     editor_->SaveRecoveryNow();
-    StopMusic();
     mode_ = Mode::Menu;
+    menu_.Reopen();
     return {};
 }
 
-// The music and loops wait with the level, and go on where they were.
+// The victory played out or was skipped: a test play goes back to the
+// editor, a game marks the win and asks where to go on.
+Result<> Screens::victoryOver() {
+    if (testPlay_) return endTestPlay();
+    if (auto marked = progress_.MarkWon(levels_.at(current_).key); !marked) {
+        warnOnce(Sprintf("progress: %s", marked.error().Message()));
+    }
+    showLevels();
+    victory_->Ask(nextLevel().has_value());
+    return {};
+}
+
+Result<> Screens::victoryChoice(VictoryPanel::Choice choice) {
+    switch (choice) {
+        case VictoryPanel::Choice::Skip:
+            return victoryOver();
+        case VictoryPanel::Choice::NextLevel:
+            if (const auto next = nextLevel(); next && openLevel(*next)) {
+                editing_ = false;
+                return startPlay();
+            }
+            // The level went missing meanwhile: the menu's list says why.
+            [[fallthrough]];
+        case VictoryPanel::Choice::Menu:
+            menu_.SetGameStarted(false);
+            // Not startOver: a recording keeps the winning run.
+            if (auto reset = resetLevel(); !reset) return reset;
+            mode_ = Mode::Menu;
+            menu_.Reopen();
+            return {};
+        case VictoryPanel::Choice::None:
+            return {};
+    }
+    return {};
+}
+
+// The music and loops wait with the level, and go on where they were:
+// while the window is in the background, and in the menu while the run
+// can be resumed.
 void Screens::holdSounds() {
-    if (paused() == soundsHeld_) return;
-    soundsHeld_ = paused();
+    const bool hold = paused() || (mode_ == Mode::Menu && menu_.gameStarted());
+    if (hold == soundsHeld_) return;
+    soundsHeld_ = hold;
     HoldRepeatingSounds(soundsHeld_);
 }
 
@@ -425,10 +495,9 @@ Result<> Screens::Event(const SDL_Event& event) {
 
 Result<> Screens::escape() {
     if (testPlay_) return endTestPlay();
-    if (mode_ == Mode::Edit && editor_->pickerOpen()) {
-        editor_->ClosePicker();
-        return {};
-    }
+    if (victory_ && victory_->asking()) return victoryChoice(VictoryPanel::Choice::Menu);
+    // The editor's own first: the picker, what it holds.
+    if (mode_ == Mode::Edit && editor_->Leave()) return {};
     return leaveForMenu();
 }
 
@@ -438,7 +507,7 @@ Result<> Screens::handleEvent(const SDL_Event& event) {
     const PadAction pad = PadActionOf(event);
     if (mode_ == Mode::Menu) {
         // The level page reads the pad's buttons itself.
-        if (pad == PadAction::None || menu_.page() == MainMenu::LevelsPage) return menuEvent(event);
+        if (pad == PadAction::None || menu_.page() == MainMenu::Page::Levels) return menuEvent(event);
         for (const SDL_Event& e : menuPad_.Translate(pad, menu_)) {
             if (auto handled = menuEvent(e); !handled || mode_ != Mode::Menu) return handled;
         }
@@ -446,29 +515,32 @@ Result<> Screens::handleEvent(const SDL_Event& event) {
     }
     // A gamepad's Start is the Escape key.
     if (pad == PadAction::Start) return escape();
+    if (mode_ == Mode::Play && victory_) {
+        if (const auto choice = victory_->Update(event); choice != VictoryPanel::Choice::None) {
+            return victoryChoice(choice);
+        }
+    }
     if (event.type == SDL_EVENT_KEY_UP) keyUp(event);
     if (event.type == SDL_EVENT_KEY_DOWN) {
+        // P is play's own; 1, Escape and T lead into the editor and out. In
+        // play the player's own keys stand for the menu, the editor and
+        // retry; the editor keeps its table.
+        if (event.key.scancode == SDL_SCANCODE_P) ToggleDebugPhysics();
+        const auto command = EditorCommandFor(event.key);
         const std::optional<KeyAction> action = menu_.keys().ActionOf(event.key.key);
-        // Escape stays the editor's own way out, whatever the menu key is.
-        if (action == KeyAction::Menu || (mode_ == Mode::Edit && event.key.scancode == SDL_SCANCODE_ESCAPE)) {
-            return escape();
-        }
+        const bool playing = mode_ == Mode::Play;
+        if (playing ? action == KeyAction::Menu : command == EditorCommand::Leave) return escape();
         // The win is not taken back: the victory plays out first.
-        if (action == KeyAction::Editor && !(mode_ == Mode::Play && level_->InVictory())) return toggleEdit();
-        if (action == KeyAction::Retry && mode_ == Mode::Play && !event.key.repeat) {
+        const bool toggle = playing ? action == KeyAction::Editor
+                                    : command == EditorCommand::ToggleEditor || action == KeyAction::Editor;
+        if (toggle && !(playing && level_->InVictory())) return toggleEdit();
+        if (playing && action == KeyAction::Retry && !event.key.repeat) {
             retryPressed_ = true;
             retryHeld_ = 0;
         }
-        switch (event.key.scancode) {
-            case SDL_SCANCODE_P:
-                ToggleDebugPhysics();
-                break;
-            case SDL_SCANCODE_T:
-                if (testPlay_) return endTestPlay();
-                if (mode_ == Mode::Edit && !editor_->pickerOpen()) return startTestPlay();
-                break;
-            default:
-                break;
+        if (command == EditorCommand::TestPlay) {
+            if (testPlay_) return endTestPlay();
+            if (mode_ == Mode::Edit && !editor_->pickerOpen()) return startTestPlay();
         }
     }
     if (mode_ == Mode::Edit) editor_->HandleEvent(event);
@@ -514,20 +586,12 @@ bool Screens::Step() {
         recording_->playerX = level_->player().Body.X;
         recording_->playerY = level_->player().Body.Y;
     }
-    if (testPlay_ && level_->VictoryComplete()) {
-        (void)endTestPlay();
-        return true;
+    if (level_->InVictory() && !victory_) {
+        const Player& p = level_->player();
+        const SDL_FRect player{p.Body.X - level_->world().CameraX(), p.Body.Y, p.Body.W, p.Body.H};
+        victory_.emplace(level_->title(), player, testPlay_);
     }
-    if (level_->VictoryComplete()) {
-        if (auto marked = progress_.MarkWon(levels_.at(current_).key); !marked) {
-            warnOnce(Sprintf("progress: %s", marked.error().Message()));
-        }
-        showLevels();
-        menu_.SetGameStarted(false);
-        (void)level_->Reset();
-        mode_ = Mode::Menu;
-        return false;
-    }
+    if (level_->VictoryComplete() && !victory_->asking()) (void)victoryOver();
     return true;
 }
 
@@ -535,8 +599,14 @@ Result<> Screens::Draw() {
     switch (mode_) {
         case Mode::Menu:
             return menu_.Render(*renderer_);
-        case Mode::Play:
-            return level_->Render(*renderer_);
+        case Mode::Play: {
+            if (auto drawn = level_->Render(*renderer_); !drawn) return drawn;
+            if (victory_) {
+                const int steps = level_->world().VictoryStepsLeft();
+                victory_->Render(*renderer_, (steps + StepsPerSecond - 1) / StepsPerSecond);
+            }
+            return {};
+        }
         case Mode::Edit:
             if (auto drawn = level_->RenderDesign(*renderer_, editor_->CameraX()); !drawn) return drawn;
             return editor_->Render(*renderer_);

@@ -17,6 +17,7 @@
 #include "world/level/settings.hpp"
 #include "game/platform/frame_loop.hpp"
 #include "game/screens/mainmenu.hpp"
+#include "game/screens/victory_panel.hpp"
 #include "game/ui/menu_pad.hpp"
 
 namespace cloudhop {
@@ -24,6 +25,7 @@ namespace cloudhop {
 class SDLRenderer;
 class TileMap;
 struct EntityMap;
+class LevelDocument;
 class Editor;
 class Level1;
 
@@ -70,7 +72,7 @@ public:
     void Release() override;
     // The menu changes only with the events it is given, and paused play
     // not at all.
-    bool Still() const override { return mode_ == Mode::Menu || paused(); }
+    bool Still() const override { return mode_ == Mode::Menu || paused() || askingAfterVictory(); }
     int SpeedPercent() const override { return menu_.options().gameSpeed; }
 
     // Keeps the inputs of play in `recording` from now on.
@@ -79,9 +81,12 @@ public:
     Mode mode() const { return mode_; }
     bool testPlay() const { return testPlay_; }
     const MainMenu& menu() const { return menu_; }
+    // What a won level shows over the play, while it does.
+    const VictoryPanel* victoryPanel() const { return victory_ ? &*victory_ : nullptr; }
     SDLRenderer* renderer() const { return renderer_.get(); }
-    TileMap* tilemap() const { return tilemap_.get(); }
-    EntityMap* entityMap() const { return entityMap_.get(); }
+    TileMap* tilemap() const;
+    EntityMap* entityMap() const;
+    LevelDocument* document() const { return document_.get(); }
     Editor* editor() const { return editor_.get(); }
     Level1* level() const { return level_.get(); }
     const Gamepads& gamepads() const { return gamepads_; }
@@ -106,7 +111,15 @@ private:
     Result<> startOver();
     Result<> toggleEdit();
     Result<> menuEvent(const SDL_Event& event);
-    Result<> menuChoice(int choice, bool resuming);
+    Result<> menuChoice(MainMenu::Choice choice, bool resuming);
+    Result<> resume();
+    std::optional<size_t> nextLevel() const;
+    // A fresh world, and no victory shown.
+    Result<> resetLevel();
+    Result<> victoryOver();
+    Result<> victoryChoice(VictoryPanel::Choice choice);
+    // The won level's question stands still until answered.
+    bool askingAfterVictory() const;
     Result<> handleEvent(const SDL_Event& event);
     void trackWindow(const SDL_Event& event);
     Result<> startTestPlay();
@@ -144,12 +157,13 @@ private:
     bool minimised_ = false;
     bool soundsHeld_ = false;
     std::unique_ptr<SDLRenderer> renderer_;
-    std::unique_ptr<TileMap> tilemap_;
+    // The level as designed, which the editor edits and play starts from.
+    std::unique_ptr<LevelDocument> document_;
     SettingsPtr settings_;
-    std::unique_ptr<EntityMap> entityMap_;
     std::unique_ptr<Editor> editor_;
     std::unique_ptr<Level1> level_;
     MainMenu menu_;
+    std::optional<VictoryPanel> victory_;
     Mode mode_ = Mode::Menu;
     std::string base_;  // the folder of the first level's files
     std::vector<LevelInfo> levels_;
