@@ -133,18 +133,25 @@ World* TheWorld(bool large, benchmark::State& state) {
     return world.get();
 }
 
+// One frame of play: a step, then the level drawn into the canvas; false
+// (the benchmark skipped) when drawing fails.
+bool Frame(World& world, const Canvas& canvas, benchmark::State& state) {
+    world.level->Step({});
+    canvas.Begin();
+    if (auto drawn = world.level->Render(*canvas.facade); !drawn) {
+        state.SkipWithError(drawn.error().Message().c_str());
+        return false;
+    }
+    canvas.Finish();
+    return true;
+}
+
 void BM_Frame(benchmark::State& state, bool large) {
     World* world = TheWorld(large, state);
     if (world == nullptr) return;
     const Canvas& canvas = TheCanvas();
     for (auto _ : state) {
-        world->level->Step({});
-        canvas.Begin();
-        if (auto drawn = world->level->Render(*canvas.facade); !drawn) {
-            state.SkipWithError(drawn.error().Message().c_str());
-            return;
-        }
-        canvas.Finish();
+        if (!Frame(*world, canvas, state)) return;
     }
     state.counters["tiles"] = static_cast<double>(world->tilemap.Tiles.size());
     state.counters["frogs"] = static_cast<double>(world->level->frogs().size());
@@ -242,13 +249,7 @@ void BM_FrameWithGhost(benchmark::State& state) {
             (void)reset();
             state.ResumeTiming();
         }
-        world->level->Step({});
-        canvas.Begin();
-        if (auto drawn = world->level->Render(*canvas.facade); !drawn) {
-            state.SkipWithError(drawn.error().Message().c_str());
-            return;
-        }
-        canvas.Finish();
+        if (!Frame(*world, canvas, state)) return;
     }
     world->level->SetGhostRun(std::nullopt);
     (void)reset();

@@ -78,8 +78,13 @@ protected:
         EXPECT_GT(world().WonAtStep(), 0) << "holding Right wins";
         return track;
     }
+    // The victory played out, then Escape on its question.
     void BackToMenu() {
-        while (screens->mode() == Screens::Mode::Play) screens->Step();
+        for (int i = 0; i < 2000 && !(screens->victoryPanel() && screens->victoryPanel()->asking()); ++i) {
+            screens->Step();
+        }
+        Send(KeyDown(SDL_SCANCODE_ESCAPE));
+        ASSERT_EQ(screens->mode(), Screens::Mode::Menu);
     }
 
     TempDir dir;
@@ -139,7 +144,7 @@ TEST_F(PlayAgainTest, NoGhostAfterTheLevelChangedOrWithGhostsOff) {
     EXPECT_TRUE(screens->level()->ghost());
     Send(KeyDown(SDL_SCANCODE_ESCAPE));
 
-    // Ghosts off in the settings.
+    // Ghosts off in the settings: gone at once, the run resumed included.
     Click(Settings);
     Click({MainMenu::GhostBox.x + 5, MainMenu::GhostBox.y + 5});
     EXPECT_FALSE(LoadPreferences().ShowGhosts);

@@ -45,6 +45,11 @@ public:
     // The run whose ghost races the player from the next Reset on; none
     // for no ghost. The caller vouches that the run is of this level.
     void SetGhostRun(std::optional<BestRun> run) { ghostRun_ = std::move(run); }
+    // No ghost from now on, this run included.
+    void DropGhost() {
+        ghostRun_.reset();
+        ghost_.reset();
+    }
     const std::optional<Ghost>& ghost() const { return ghost_; }
     // The run's time in the corner of the screen.
     void ShowTimer(bool shown) { showTimer_ = shown; }

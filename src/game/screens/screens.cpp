@@ -321,6 +321,9 @@ void Screens::applyOptions(const PlayOptions& before, const Keymap& keysBefore) 
         SetVolume(SoundChannel::Music, now.musicVolume);
         SetVolume(SoundChannel::Effects, now.effectsVolume);
         level_->ShowTimer(now.showTimer);
+        // Turned off, the ghost goes at once; turned on, it comes with the
+        // next start.
+        if (!now.showGhosts) level_->DropGhost();
         UpdatePreferences([&now](Preferences& p) {
             p.MusicVolume = now.musicVolume;
             p.EffectsVolume = now.effectsVolume;
@@ -578,7 +581,8 @@ bool Screens::Step() {
     }
     const PlayerInput input = playInput();
     level_->Step(input);
-    run_.Inputs.push_back(input);
+    // Up to the exit: what follows is no part of the run.
+    if (level_->world().WonAtStep() == 0 || level_->world().Events().Has(WorldEvent::Won)) run_.Inputs.push_back(input);
     if (!testPlay_ && level_->world().Events().Has(WorldEvent::Won)) recordWin();
     // A test play starts elsewhere than a replay would: it is not recorded.
     if (recording_ != nullptr && !testPlay_) {
