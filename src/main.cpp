@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", command.error().Message().c_str());
         return 2;
     }
+    if (command->exportDir) return cloudhop::RunExportCommand(*command);
+    if (command->import) return cloudhop::RunImportCommand(*command);
     if (command->softlockSearch) return cloudhop::RunSoftlockSearchCommand(*command);
     if (command->replay) return cloudhop::RunReplayCommand(*command);
     if (command->solve) return cloudhop::RunSolveCommand(*command);

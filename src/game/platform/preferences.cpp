@@ -46,6 +46,12 @@ Result<Preferences> ParsePreferences(std::string_view json) {
     if (auto r = ReadBool(root, "sounds_enabled", [&](bool v) { preferences.SoundsEnabled = v; }); !r) {
         return Fail(r.error());
     }
+    if (const auto it = root.find("author"); it != root.end() && !it->is_null()) {
+        if (!it->is_string()) {
+            return Fail(Errorf("preferences: author: cannot use JSON %s as a string", it->type_name()));
+        }
+        preferences.Author = it->get<std::string>();
+    }
     return preferences;
 }
 
@@ -57,6 +63,7 @@ std::string EncodePreferences(const Preferences& preferences) {
         out += ",\n  \"sounds_enabled\": ";
         out += *preferences.SoundsEnabled ? "true" : "false";
     }
+    if (!preferences.Author.empty()) out += ",\n  \"author\": " + Json(preferences.Author).dump();
     out += "\n}\n";
     return out;
 }

@@ -62,6 +62,11 @@ int MainMenu::Update(const SDL_Event& event) {
             case LevelPage::Choice::Back:
                 page_ = MainPage;
                 return NothingChosen;
+            case LevelPage::Choice::Export: return ExportChosen;
+            case LevelPage::Choice::Rename: return RenameChosen;
+            case LevelPage::Choice::Duplicate: return DuplicateChosen;
+            case LevelPage::Choice::Delete: return DeleteChosen;
+            case LevelPage::Choice::Confirmed: return ConfirmedChosen;
             case LevelPage::Choice::None:
                 return NothingChosen;
         }

@@ -23,6 +23,12 @@ public:
     static constexpr int SelectLevelChosen = 2;  // the level page opened
     static constexpr int LevelChosen = 3;        // see chosenLevel()
     static constexpr int NewLevelChosen = 4;
+    // The level page's actions on its selected level; the page stays.
+    static constexpr int ExportChosen = 5;
+    static constexpr int RenameChosen = 6;  // the title: levelPage().enteredTitle()
+    static constexpr int DuplicateChosen = 7;
+    static constexpr int DeleteChosen = 8;    // asked and confirmed
+    static constexpr int ConfirmedChosen = 9;  // Yes to a question the screens asked
     static constexpr int MainPage = 0;
     static constexpr int SettingsPage = 1;
     static constexpr int LevelsPage = 2;
@@ -44,6 +50,8 @@ public:
     int findButtonIndex(float x, float y) const;
 
     int Update(const SDL_Event& event);
+    // Opens the level page (after an import, for one).
+    void ShowLevelPage() { page_ = LevelsPage; }
     // The level page's list, and the level its last choice named.
     LevelPage& levelPage() { return levels_; }
     const LevelPage& levelPage() const { return levels_; }

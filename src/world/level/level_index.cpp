@@ -29,8 +29,9 @@ class Places {
 public:
     explicit Places(const std::string& base) : base_(base) {
         if (base_.empty()) data_ = CurrentDataPlaces();
+        findOwn();
     }
-    explicit Places(DataPlaces data) : data_(std::move(data)) {}
+    explicit Places(DataPlaces data) : data_(std::move(data)) { findOwn(); }
     // The name the maps are given: resolved again on every load and save.
     std::string Name(const std::string& relative) const {
         return base_.empty() ? relative : JoinPath({base_, relative});
@@ -46,6 +47,14 @@ public:
         if (!target) return Fail(target.error());
         return target->path;
     }
+    // Where the game's own levels/ folder is, whatever the user has.
+    std::string Shipped(const std::string& relative) const {
+        if (!base_.empty()) return JoinPath({base_, relative});
+        return JoinPath({data_.base, relative});
+    }
+    // The user's data folder, which holds the player's own levels; "" when
+    // there is none, or when it is the base itself.
+    const std::string& Own() const { return own_; }
     // Every folder that can hold levels/<folder>.
     std::vector<std::string> Roots() const {
         if (!base_.empty()) return {base_};
@@ -55,8 +64,19 @@ public:
     }
 
 private:
+    void findOwn() {
+        own_ = data_.userFolder;
+        if (own_.empty()) {
+            if (auto folder = UserDataFolder()) own_ = *folder;
+        }
+        const std::string base = base_.empty() ? data_.base : base_;
+        std::error_code ec;
+        if (!own_.empty() && fs::equivalent(own_, base.empty() ? "." : base, ec)) own_.clear();
+    }
+
     std::string base_;
     DataPlaces data_;
+    std::string own_;
 };
 
 bool IsDirectory(const std::string& path) {
@@ -190,19 +210,70 @@ std::string DefaultLevelTitle(size_t number) { return Sprintf("Level %d", static
 
 namespace {
 
+// The index at `path`; a missing one is empty, a broken one is warned about
+// and empty too.
+LevelIndex ReadIndex(const std::string& path, const std::function<void(const std::string&)>& warn) {
+    auto bytes = ReadWholeFile(path);
+    if (!bytes) {
+        if (!bytes.error().Is(ErrorKind::NotFound)) warn(WithPath(path, bytes.error()));
+        return {};
+    }
+    auto parsed = ParseLevelIndex(*bytes);
+    if (parsed) return std::move(*parsed);
+    warn(WithPath(path, parsed.error()) + "; levels are listed by folder name");
+    return {};
+}
+
+// The level folders directly inside `levels` (those holding a level.json).
+std::set<std::string> LevelFolders(const std::string& levels) {
+    std::set<std::string> folders;
+    std::error_code ec;
+    for (fs::directory_iterator it(levels, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!IsPlainFolderName(name) || !IsDirectory(it->path().string())) continue;
+        if (!IsFile(JoinPath({it->path().string(), "level.json"}))) continue;
+        folders.insert(name);
+    }
+    return folders;
+}
+
+// Every folder name the game ships in levels/: a folder of that name in the
+// user's data folder holds the user's copy of a shipped level, never a
+// level of the user's own.
+std::set<std::string> ShippedFolders(const Places& places) {
+    std::set<std::string> folders;
+    std::error_code ec;
+    for (fs::directory_iterator it(places.Shipped(LevelsFolder), ec), end; !ec && it != end; it.increment(ec)) {
+        folders.insert(it->path().filename().string());
+    }
+    return folders;
+}
+
+LevelInfo OwnInfo(const std::string& own, const std::string& folder, std::string title) {
+    LevelInfo info;
+    info.folder = folder;
+    info.title = std::move(title);
+    info.own = true;
+    const std::string dir = JoinPath({own, LevelsFolder, folder});
+    info.levelFile = JoinPath({dir, "level.json"});
+    info.entitiesFile = JoinPath({dir, "entities.json"});
+    info.key = LevelFileKey(folder);
+    return info;
+}
+
+// A level folder's own settings, when it has them.
+std::string SettingsOf(const Places& places, const LevelInfo& info) {
+    if (info.folder.empty()) return {};
+    const std::string own = JoinPath({DirName(info.levelFile), "settings.json"});
+    return IsFile(places.Read(own)) ? own : std::string();
+}
+
 std::vector<LevelInfo> List(const Places& places, const std::function<void(const std::string&)>& warn) {
     const std::string indexName = JoinPath({LevelsFolder, IndexName});
-    const std::string indexPath = places.Read(indexName);
-    LevelIndex index;
-    if (auto bytes = ReadWholeFile(indexPath); bytes) {
-        if (auto parsed = ParseLevelIndex(*bytes); parsed) {
-            index = std::move(*parsed);
-        } else {
-            warn(WithPath(indexPath, parsed.error()) + "; levels are listed by folder name");
-        }
-    } else if (!bytes.error().Is(ErrorKind::NotFound)) {
-        warn(WithPath(indexPath, bytes.error()));
-    }
+    // The game's own index, never a user's copy of it: a newer version's
+    // levels always show.
+    const std::string indexPath = places.Shipped(indexName);
+    const LevelIndex index = ReadIndex(indexPath, warn);
 
     std::vector<LevelInfo> levels;
     levels.push_back(MakeInfo(places, "", index.firstTitle.value_or(DefaultLevelTitle(1))));
@@ -223,21 +294,47 @@ std::vector<LevelInfo> List(const Places& places, const std::function<void(const
         const std::string title = entry.title.empty() ? entry.folder : entry.title;
         levels.push_back(MakeInfo(places, entry.folder, title));
     }
+    const std::set<std::string> shipped = ShippedFolders(places);
+    // Folders the index does not name; the user's own are the next group's.
+    for (const std::string& folder : LevelFolders(places.Shipped(LevelsFolder))) {
+        if (!listed.contains(folder)) levels.push_back(MakeInfo(places, folder, folder));
+    }
 
-    std::set<std::string> unlisted;
-    for (const std::string& root : places.Roots()) {
-        std::error_code ec;
-        for (fs::directory_iterator it(JoinPath({root, LevelsFolder}), ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (listed.contains(name) || !IsPlainFolderName(name)) continue;
-            if (!IsDirectory(it->path().string())) continue;
-            if (!IsFile(JoinPath({it->path().string(), "level.json"}))) continue;
-            unlisted.insert(name);
+    // The player's own levels, by the user's index. An index written before
+    // the player's levels had a group of their own repeats the shipped
+    // entries: those are the shipped levels' and are passed over quietly.
+    if (!places.Own().empty()) {
+        const std::string own = places.Own();
+        const std::string ownIndexPath = JoinPath({own, indexName});
+        const LevelIndex ownIndex = ReadIndex(ownIndexPath, warn);
+        const std::set<std::string> folders = LevelFolders(JoinPath({own, LevelsFolder}));
+        std::set<std::string> ownListed;
+        for (const auto& entry : ownIndex.levels) {
+            if (shipped.contains(entry.folder) || listed.contains(entry.folder)) continue;
+            if (!IsPlainFolderName(entry.folder)) {
+                warn(Sprintf("%s: folder %q is not a folder name; skipped", ownIndexPath, entry.folder));
+                continue;
+            }
+            if (!ownListed.insert(entry.folder).second) {
+                warn(Sprintf("%s: folder %q is listed twice; the first counts", ownIndexPath, entry.folder));
+                continue;
+            }
+            if (!folders.contains(entry.folder)) {
+                warn(Sprintf("%s: folder %q is missing; skipped", ownIndexPath, entry.folder));
+                continue;
+            }
+            levels.push_back(OwnInfo(own, entry.folder, entry.title.empty() ? entry.folder : entry.title));
+        }
+        for (const auto& folder : folders) {
+            if (shipped.contains(folder) || listed.contains(folder) || ownListed.contains(folder)) continue;
+            levels.push_back(OwnInfo(own, folder, folder));
         }
     }
-    for (const auto& folder : unlisted) levels.push_back(MakeInfo(places, folder, folder));
 
-    for (auto& level : levels) level.error = CheckFiles(places, level);
+    for (auto& level : levels) {
+        level.settingsFile = SettingsOf(places, level);
+        level.error = CheckFiles(places, level);
+    }
     return levels;
 }
 
@@ -297,8 +394,10 @@ Result<std::string> Create(const Places& places, size_t levelCount) {
     if (auto r = write("entities.json", StarterEntitiesJson()); !r) return Fail(r.error());
 
     const std::string indexName = JoinPath({LevelsFolder, IndexName});
+    auto indexPath = places.Write(indexName);
+    if (!indexPath) return Fail(indexPath.error());
     LevelIndex index;
-    if (auto bytes = ReadWholeFile(places.Read(indexName)); bytes) {
+    if (auto bytes = ReadWholeFile(*indexPath); bytes) {
         auto parsed = ParseLevelIndex(*bytes);
         // A broken index is the user's to mend; the new level still lists
         // by its folder name.
@@ -307,9 +406,13 @@ Result<std::string> Create(const Places& places, size_t levelCount) {
     } else if (!bytes.error().Is(ErrorKind::NotFound)) {
         return folder;
     }
+    // The user's index names the player's levels alone.
+    if (*indexPath != places.Shipped(indexName)) {
+        const std::set<std::string> shipped = ShippedFolders(places);
+        std::erase_if(index.levels, [&](const LevelIndex::Entry& e) { return shipped.contains(e.folder); });
+        index.firstTitle.reset();
+    }
     index.levels.push_back({folder, DefaultLevelTitle(levelCount + 1)});
-    auto indexPath = places.Write(indexName);
-    if (!indexPath) return Fail(indexPath.error());
     if (auto written = WriteFileSafely(*indexPath, EncodeLevelIndex(index)); !written) {
         return Fail(written.error());
     }
