@@ -269,7 +269,8 @@ int RunExportCommand(const CommandLine& command) {
     request.thumbnail = std::move(*thumbnail);
     request.userFolder = *user;
     // A level of the player's own (or one imported) keeps its id beside it.
-    if (std::filesystem::exists(JoinPath({DirName(files.level), "meta.json"}))) {
+    std::error_code ec;
+    if (std::filesystem::exists(JoinPath({DirName(files.level), "meta.json"}), ec)) {
         request.metaFile = JoinPath({DirName(files.level), "meta.json"});
     }
     request.out = *command.out;

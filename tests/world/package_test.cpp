@@ -151,12 +151,6 @@ std::vector<ZipEntry> EntriesOf(const PackageFiles& files) {
     return entries;
 }
 
-std::uint32_t Le32(const std::string& bytes, size_t at) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, bytes.data() + at, 4);
-    return v;
-}
-
 void SetLe32(std::string& bytes, size_t at, std::uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
 
 // Rewrites an entry's CRC or unpacked size in both its local header and

@@ -128,7 +128,7 @@ Result<std::string> OwnLevels::Duplicate(const std::string& folder, const std::s
     fs::remove(JoinPath({FolderPath(copy), "meta.json"}), ec);
     auto at = std::find_if(index->levels.begin(), index->levels.end(),
                            [&](const LevelIndex::Entry& e) { return e.folder == folder; });
-    index->levels.insert(at == index->levels.end() ? at : at + 1, {copy, title});
+    index->levels.insert(at == index->levels.end() ? at : at + 1, LevelIndex::Entry{copy, title});
     if (auto written = WriteOwnIndex(user_, *index); !written) return Fail(written.error());
     return copy;
 }

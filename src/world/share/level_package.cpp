@@ -34,11 +34,6 @@ std::string CheckAuthorRun(const PackageFiles& files, const LoadedLevel& level, 
     return {};
 }
 
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
 }  // namespace
 
 Result<CheckedPackage> CheckPackage(PackageFiles files, const std::string& name, const std::string& assetsFolder) {
