@@ -36,7 +36,7 @@ std::optional<World> WideWorld() {
     map.SetSettings(*Shipped()->settings);
     map.SetPhysicsSheet(Shipped()->tiles->PhysicsSheet());
     const auto frogs = bench::BuildWideLevel(map);
-    auto world = World::New(map, frogs, Shipped()->art, *Shipped()->frogArt);
+    auto world = World::New(map, frogs, Shipped()->art, *Shipped()->enemyArt);
     if (!world) return std::nullopt;
     return std::move(*world);
 }

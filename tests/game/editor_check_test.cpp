@@ -35,7 +35,7 @@ protected:
             ++worldsMade;
             auto art = LoadPlayerArt(*testing_support::TinyCharacterSheet());
             if (!art) return Fail(art.error());
-            return World::New(rig.tiles, rig.entities.Entities, WorldArt{*art}, frogArt);
+            return World::New(rig.tiles, rig.entities.Entities, WorldArt{*art}, enemyArt);
         });
     }
 
@@ -51,7 +51,7 @@ protected:
     }
 
     EditorRig rig{testing_support::ThreeTabs(), "unused-level.json", "unused-entities.json"};
-    enemies::FrogArtCache frogArt{testing_support::TinyEnemySheet()};
+    enemies::EnemyArtCache enemyArt{testing_support::TinyEnemySheet()};
     int worldsMade = 0;
 };
 

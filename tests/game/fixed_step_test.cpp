@@ -41,7 +41,7 @@ Track Play(const Scenario& s, double hz, std::uint64_t stallAtFrame, std::uint64
     map.SetSettings(TinySettings());
     map.SetPhysicsSheet(TinyTileSheet());
     Build(map, s.rows);
-    enemies::FrogArtCache frogs(TinyEnemySheet());
+    enemies::EnemyArtCache frogs(TinyEnemySheet());
     auto art = LoadPlayerArt(*TinyCharacterSheet());
     EXPECT_TRUE(art);
     auto made = World::New(map, {}, WorldArt{*art}, frogs);

@@ -32,7 +32,7 @@ inline const LoadedLevel& DataLevel() { return LevelIn("data"); }
 
 // The shipped tiles with no frogs, the player starting at (x, y).
 inline World TilesOnlyWorld(const LoadedLevel& level, float x, float y) {
-    auto world = World::New(*level.tiles, {}, level.art, *level.frogArt);
+    auto world = World::New(*level.tiles, {}, level.art, *level.enemyArt);
     EXPECT_TRUE(world) << world.error().Message();
     world->player().SetStart(x, y);
     return std::move(*world);

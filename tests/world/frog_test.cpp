@@ -33,7 +33,7 @@ protected:
     }
 
     TileMap map{"unused-level.json"};
-    enemies::FrogArtCache art{TinyEnemySheet()};
+    enemies::EnemyArtCache art{TinyEnemySheet()};
     std::optional<Frog> frog;
     WorldEvents events;
 };

@@ -65,7 +65,7 @@ protected:
 
     TileMap map{"unused-level.json"};
     std::vector<PlacedEntity> placements;
-    enemies::FrogArtCache enemyArt{TinyEnemySheet()};
+    enemies::EnemyArtCache enemyArt{TinyEnemySheet()};
     std::optional<World> world;
     int collectedEvents = 0;
     int deathEvents = 0;

@@ -40,14 +40,14 @@ protected:
         Build(map, rows);
         auto art = LoadPlayerArt(*TinyCharacterSheet());
         ASSERT_TRUE(art);
-        auto made = World::New(map, {}, WorldArt{*art}, frogArt);
+        auto made = World::New(map, {}, WorldArt{*art}, enemyArt);
         ASSERT_TRUE(made) << made.error().Message();
         world.emplace(std::move(*made));
         world->player().SetStart(x, y);
     }
 
     TileMap map{"unused-level.json"};
-    enemies::FrogArtCache frogArt{TinyEnemySheet()};
+    enemies::EnemyArtCache enemyArt{TinyEnemySheet()};
     std::optional<World> world;
 };
 

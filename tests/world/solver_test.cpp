@@ -46,10 +46,10 @@ struct Level {
         Build(map, rows, legend);
         std::vector<PlacedEntity> placements;
         for (auto [x, y] : frogs) placements.push_back({"frog_idle", x, y, false});
-        enemies::FrogArtCache frogArt(TinyEnemySheet());
+        enemies::EnemyArtCache enemyArt(TinyEnemySheet());
         auto player = LoadPlayerArt(*TinyCharacterSheet());
         EXPECT_TRUE(player);
-        auto world = World::New(map, placements, WorldArt{*player}, frogArt);
+        auto world = World::New(map, placements, WorldArt{*player}, enemyArt);
         EXPECT_TRUE(world) << world.error().Message();
         return std::move(*world);
     }

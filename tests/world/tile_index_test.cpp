@@ -304,10 +304,10 @@ TEST(TileIndex, PlayersAndFrogsMoveAlikeOverTheReference) {
         ASSERT_TRUE(art);
         Player p = NewPlayerWithArt(*art, 100, 100);
         Player q = p;
-        enemies::FrogArtCache frogArt(testing_support::TinyEnemySheet());
+        enemies::EnemyArtCache enemyArt(testing_support::TinyEnemySheet());
         std::vector<enemies::Frog> frogs, refFrogs;
         for (int f = 0; f < 3; ++f) {
-            auto frog = enemies::NewFrog(frogArt, "frog_idle", static_cast<float>(Int(rng, 4, 28) * 64), 64);
+            auto frog = enemies::NewFrog(enemyArt, "frog_idle", static_cast<float>(Int(rng, 4, 28) * 64), 64);
             ASSERT_TRUE(frog);
             frog->SetFacingRight(Chance(rng, 0.5));
             frogs.push_back(*frog);

@@ -26,7 +26,7 @@ protected:
         for (auto [x, y] : frogCells) placements.push_back({"frog_idle", x, y, false});
         auto art = LoadPlayerArt(*TinyCharacterSheet());
         ASSERT_TRUE(art);
-        auto made = World::New(map, placements, WorldArt{*art}, frogArt);
+        auto made = World::New(map, placements, WorldArt{*art}, enemyArt);
         ASSERT_TRUE(made) << made.error().Message();
         world.emplace(std::move(*made));
     }
@@ -39,7 +39,7 @@ protected:
 
     TileMap map{"unused-level.json"};
     std::vector<PlacedEntity> placements;
-    enemies::FrogArtCache frogArt{TinyEnemySheet()};
+    enemies::EnemyArtCache enemyArt{TinyEnemySheet()};
     std::optional<World> world;
 };
 

@@ -118,7 +118,7 @@ Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap*
 
 Result<World> Level1::NewWorld() {
     const auto& placements = entityMap_ != nullptr ? entityMap_->Entities : NoPlacements();
-    return World::New(tilemap_, placements, art_, frogArt_);
+    return World::New(tilemap_, placements, art_, enemyArt_);
 }
 
 Result<> Level1::Reset() {
@@ -241,17 +241,17 @@ Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX) {
             const float x = GridToWorld(e.GridX);
             const float y = GridToWorld(e.GridY);
             if (IsFrogType(e.Type)) {
-                auto frog = enemies::NewFrog(frogArt_, e.Type, x, y);
+                auto frog = enemies::NewFrog(enemyArt_, e.Type, x, y);
                 if (!frog) return Fail(frog.error());
                 frog->SetFacingRight(e.FlippedH);
                 designFoes_.push_back(DesignFoe{frog->StaticSprite(), x, y});
             } else if (enemies::IsSnailType(e.Type)) {
-                auto snail = enemies::NewSnail(frogArt_, e.Type, x, y);
+                auto snail = enemies::NewSnail(enemyArt_, e.Type, x, y);
                 if (!snail) return Fail(snail.error());
                 snail->SetFacingRight(e.FlippedH);
                 designFoes_.push_back(DesignFoe{snail->StaticSprite(), x, y});
             } else if (enemies::IsBeeType(e.Type)) {
-                auto bee = enemies::NewBee(frogArt_, e.Type, x, y);
+                auto bee = enemies::NewBee(enemyArt_, e.Type, x, y);
                 if (!bee) return Fail(bee.error());
                 bee->SetFacingRight(e.FlippedH);
                 designFoes_.push_back(DesignFoe{bee->StaticSprite(), x, y});

@@ -64,7 +64,7 @@ private:
     friend Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap* entityMap,
                                                                const LevelSheets& sheets);
     Level1(TileMap& tilemap, EntityMap* entityMap, LevelSheets sheets)
-        : tilemap_(tilemap), entityMap_(entityMap), sheets_(std::move(sheets)), frogArt_(sheets_.enemies) {}
+        : tilemap_(tilemap), entityMap_(entityMap), sheets_(std::move(sheets)), enemyArt_(sheets_.enemies) {}
 
     Result<> renderBackground(SDLRenderer& renderer, float cameraX, float cloudScroll);
     Result<> drawActor(SDLRenderer& renderer, const SpritePtr& sprite, float x, float y, bool overlay);
@@ -85,7 +85,7 @@ private:
     SpritePtr clouds_;
     SpritePtr solidCloud_;
     HudArt hud_;
-    enemies::FrogArtCache frogArt_;
+    enemies::EnemyArtCache enemyArt_;
     MirrorCache mirrors_;
     std::optional<World> world_;
     // The designed level's enemies, remade when the placements change.

@@ -10,12 +10,12 @@
 namespace cloudhop {
 
 Result<World> World::New(const TileMap& design, const std::vector<PlacedEntity>& placements,
-                         const WorldArt& art, enemies::FrogArtCache& frogArt) {
+                         const WorldArt& art, enemies::EnemyArtCache& enemyArt) {
     Player player = NewPlayerWithArt(art.player, PlayerStartX, PlayerStartY);
     std::vector<enemies::Frog> frogs;
     for (const PlacedEntity& e : placements) {
         if (!IsFrogType(e.Type)) continue;
-        auto frog = enemies::NewFrog(frogArt, e.Type, GridToWorld(e.GridX), GridToWorld(e.GridY));
+        auto frog = enemies::NewFrog(enemyArt, e.Type, GridToWorld(e.GridX), GridToWorld(e.GridY));
         if (!frog) return Fail(Errorf("spawn frog at (%d,%d): %w", e.GridX, e.GridY, frog.error()));
         frog->SetFacingRight(e.FlippedH);
         frogs.push_back(std::move(*frog));
@@ -26,12 +26,12 @@ Result<World> World::New(const TileMap& design, const std::vector<PlacedEntity>&
         const float x = GridToWorld(e.GridX);
         const float y = GridToWorld(e.GridY);
         if (enemies::IsSnailType(e.Type)) {
-            auto snail = enemies::NewSnail(frogArt, e.Type, x, y);
+            auto snail = enemies::NewSnail(enemyArt, e.Type, x, y);
             if (!snail) return Fail(Errorf("spawn snail at (%d,%d): %w", e.GridX, e.GridY, snail.error()));
             snail->SetFacingRight(e.FlippedH);
             world.snails_.push_back(std::move(*snail));
         } else if (enemies::IsBeeType(e.Type)) {
-            auto bee = enemies::NewBee(frogArt, e.Type, x, y);
+            auto bee = enemies::NewBee(enemyArt, e.Type, x, y);
             if (!bee) return Fail(Errorf("spawn bee at (%d,%d): %w", e.GridX, e.GridY, bee.error()));
             bee->SetFacingRight(e.FlippedH);
             world.bees_.push_back(std::move(*bee));

@@ -69,7 +69,7 @@ public:
     // Copies the designed tiles; the frogs, snails and bees come from the
     // placements.
     static Result<World> New(const TileMap& design, const std::vector<PlacedEntity>& placements,
-                             const WorldArt& art, enemies::FrogArtCache& frogArt);
+                             const WorldArt& art, enemies::EnemyArtCache& enemyArt);
 
     void Step(PlayerInput input);
 

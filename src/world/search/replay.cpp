@@ -114,7 +114,7 @@ Result<> SaveReplay(const std::string& path, const Replay& replay) {
 }
 
 Result<World> LoadedLevel::NewWorld() const {
-    return World::New(*tiles, entities->Entities, art, *frogArt);
+    return World::New(*tiles, entities->Entities, art, *enemyArt);
 }
 
 namespace {
@@ -133,7 +133,7 @@ Result<LoadedLevel> WithArt(LoadedLevel level, const std::string& assetsFolder) 
     level.art.player = *player;
     auto enemies = LoadSpritesheet(sheet("spritesheet-enemies-default.xml"));
     if (!enemies) return Fail(Errorf("frog: load spritesheet: %w", enemies.error()));
-    level.frogArt = std::make_shared<enemies::FrogArtCache>(*enemies);
+    level.enemyArt = std::make_shared<enemies::EnemyArtCache>(*enemies);
     return level;
 }
 

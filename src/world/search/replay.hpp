@@ -46,7 +46,7 @@ struct LoadedLevel {
     std::unique_ptr<EntityMap> entities;
     SettingsPtr settings;
     WorldArt art;
-    std::shared_ptr<enemies::FrogArtCache> frogArt;
+    std::shared_ptr<enemies::EnemyArtCache> enemyArt;
 
     Result<World> NewWorld() const;
 };

@@ -6,7 +6,7 @@ namespace cloudhop::enemies {
 
 bool IsBeeType(std::string_view type) { return type.starts_with("bee"); }
 
-Result<Bee> NewBee(FrogArtCache& cache, const std::string& name, float x, float y) {
+Result<Bee> NewBee(EnemyArtCache& cache, const std::string& name, float x, float y) {
     auto art = cache.Art(name, SpriteGroupPrefix(name) + "_b");
     if (!art) return Fail(art.error());
     return Bee(*art, x, y);

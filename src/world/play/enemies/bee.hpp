@@ -64,6 +64,6 @@ private:
 };
 
 // A bee of the named kind at (x, y), facing left until told otherwise.
-Result<Bee> NewBee(FrogArtCache& art, const std::string& name, float x, float y);
+Result<Bee> NewBee(EnemyArtCache& art, const std::string& name, float x, float y);
 
 }  // namespace cloudhop::enemies

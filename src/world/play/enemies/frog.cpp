@@ -4,15 +4,15 @@
 
 namespace cloudhop::enemies {
 
-Result<std::shared_ptr<const FrogArt>> FrogArtCache::Art(const std::string& name) {
+Result<std::shared_ptr<const FrogArt>> EnemyArtCache::Art(const std::string& name) {
     return load("frog", name, SpriteGroupPrefix(name) + "_jump");
 }
 
-Result<std::shared_ptr<const EnemyArt>> FrogArtCache::Art(const std::string& name, const std::string& second) {
+Result<std::shared_ptr<const EnemyArt>> EnemyArtCache::Art(const std::string& name, const std::string& second) {
     return load(SpriteGroupPrefix(name), name, second);
 }
 
-Result<std::shared_ptr<const EnemyArt>> FrogArtCache::load(const std::string& kind, const std::string& name,
+Result<std::shared_ptr<const EnemyArt>> EnemyArtCache::load(const std::string& kind, const std::string& name,
                                                            const std::string& second) {
     const std::string key = name + '\n' + second;
     if (auto found = kinds_.find(key); found != kinds_.end()) return found->second;
@@ -34,7 +34,7 @@ Result<std::shared_ptr<const EnemyArt>> FrogArtCache::load(const std::string& ki
     return art;
 }
 
-Result<Frog> NewFrog(FrogArtCache& cache, const std::string& name, float x, float y) {
+Result<Frog> NewFrog(EnemyArtCache& cache, const std::string& name, float x, float y) {
     auto art = cache.Art(name);
     if (!art) return Fail(art.error());
     return Frog(*art, x, y);

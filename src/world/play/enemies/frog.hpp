@@ -23,11 +23,11 @@ using EnemyArt = FrogArt;
 // Loads the enemy sheet once and makes each kind's mirrored copies once,
 // so that frogs made again and again (every reset, every editor frame) share
 // sprite objects and the renderer's textures do not pile up.
-class FrogArtCache {
+class EnemyArtCache {
 public:
-    FrogArtCache() = default;
+    EnemyArtCache() = default;
     // Uses a sheet already loaded instead of the enemy sheet file.
-    explicit FrogArtCache(SpritesheetPtr sheet) : sheet_(std::move(sheet)) {}
+    explicit EnemyArtCache(SpritesheetPtr sheet) : sheet_(std::move(sheet)) {}
 
     Result<std::shared_ptr<const FrogArt>> Art(const std::string& name);
     // An enemy kind whose second picture has its own name; without such a
@@ -87,6 +87,6 @@ private:
 };
 
 // A frog of the named kind at (x, y), facing right until told otherwise.
-Result<Frog> NewFrog(FrogArtCache& art, const std::string& name, float x, float y);
+Result<Frog> NewFrog(EnemyArtCache& art, const std::string& name, float x, float y);
 
 }  // namespace cloudhop::enemies

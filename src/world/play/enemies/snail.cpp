@@ -6,7 +6,7 @@ namespace cloudhop::enemies {
 
 bool IsSnailType(std::string_view type) { return type.starts_with("snail"); }
 
-Result<Snail> NewSnail(FrogArtCache& cache, const std::string& name, float x, float y) {
+Result<Snail> NewSnail(EnemyArtCache& cache, const std::string& name, float x, float y) {
     auto art = cache.Art(name, SpriteGroupPrefix(name) + "_walk");
     if (!art) return Fail(art.error());
     return Snail(*art, x, y);

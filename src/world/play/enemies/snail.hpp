@@ -60,6 +60,6 @@ private:
 };
 
 // A snail of the named kind at (x, y), facing left until told otherwise.
-Result<Snail> NewSnail(FrogArtCache& art, const std::string& name, float x, float y);
+Result<Snail> NewSnail(EnemyArtCache& art, const std::string& name, float x, float y);
 
 }  // namespace cloudhop::enemies
