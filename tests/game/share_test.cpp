@@ -53,6 +53,8 @@ protected:
         ::setenv("XDG_DATA_HOME", dir.File("xdg").c_str(), 1);
         savedHome_ = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
         ::setenv("HOME", dir.File("home").c_str(), 1);
+        // SDL keeps a copy of the environment from its start.
+        SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "HOME", dir.File("home").c_str(), true);
         fs::create_directories(dir.Path() / "home");
         auto user = UserDataFolder();
         ASSERT_TRUE(user);
@@ -75,6 +77,7 @@ protected:
         if (saved_.empty()) ::unsetenv("XDG_DATA_HOME");
         else ::setenv("XDG_DATA_HOME", saved_.c_str(), 1);
         ::setenv("HOME", savedHome_.c_str(), 1);
+        SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "HOME", savedHome_.c_str(), true);
     }
 
     void start() {

@@ -170,6 +170,14 @@ void PatchEntry(std::string& zip, const std::string& name, std::optional<std::ui
     patch("PK\x01\x02", 28, 46, 16, 24);
 }
 
+// Renames an entry in both its headers (to a name of the same length), for
+// archives libzip itself would not write.
+void RenameEntry(std::string& zip, const std::string& from, const std::string& to) {
+    for (size_t at = zip.find(from); at != std::string::npos; at = zip.find(from, at + 1)) {
+        zip.replace(at, to.size(), to);
+    }
+}
+
 // The peak of resident memory while `run` runs, above what was resident
 // before: the kernel's high-water mark is reset first.
 std::int64_t PeakGrowthKiB(const std::function<void()>& run) {
@@ -380,6 +388,8 @@ TEST(Package, HostilePackagesAreHarmless) {
     const std::string goodZip = MakeZip(EntriesOf(good));
     std::string wrongCrc = goodZip;
     PatchEntry(wrongCrc, "entities.json", 0x12345678u, std::nullopt);
+    std::string twice = with([&](auto& e) { e.push_back({"level.jsoX", good.level}); });
+    RenameEntry(twice, "level.jsoX", "level.json");
     std::string lyingBomb = ZipBomb();
     PatchEntry(lyingBomb, "level.json", std::nullopt, 1000u);
 
@@ -398,7 +408,7 @@ TEST(Package, HostilePackagesAreHarmless) {
         {"unexpected file", with([](auto& e) { e.push_back({"run.sh", "rm -rf ~"}); }),
          "\"run.sh\": refused: not a file a level package holds"},
         {"a folder", with([](auto& e) { e.push_back({"levels/", ""}); }), "refused: a folder"},
-        {"a file twice", with([&](auto& e) { e.push_back(e[1]); }), "in the package twice"},
+        {"a file twice", twice, "not a readable zip archive: File already exists"},
         {"1 GiB of zeros", ZipBomb(), "\"level.json\": refused: 1073741824 bytes unpacked, more than 16777216"},
         {"1 GiB of zeros, header says 1000 bytes", lyingBomb, "level.json: holds more than the 1000 bytes"},
         {"truncated archive", goodZip.substr(0, goodZip.size() / 2), "not a readable zip archive"},

@@ -29,7 +29,7 @@ public:
         bool won = false;
         std::string error;  // why it cannot be played; empty when it can
         bool own = false;   // the player's own level, in the second group
-        SpritePtr picture;  // the level's first screen, small; may be null
+        SpritePtr picture = nullptr;  // the level's first screen, small; may be null
     };
 
     enum class Choice { None, Level, NewLevel, Back, Export, Rename, Duplicate, Delete, Confirmed };

@@ -43,8 +43,8 @@ Result<CheckedPackage> CheckPackage(PackageFiles files, const std::string& name,
     checked.meta = std::move(*meta);
     auto level = LoadLevelFromBytes(files.level, files.entities, files.settings, name, assetsFolder);
     if (!level) return Fail(level.error());
-    auto thumbnail = DecodePNGBytes(files.thumbnail, name + ": thumbnail.png");
-    if (!thumbnail) return Fail(thumbnail.error());
+    auto thumbnail = DecodePNGBytes(files.thumbnail, "thumbnail.png");
+    if (!thumbnail) return Fail(Errorf("%s: thumbnail.png: %w", name, thumbnail.error()));
     if (thumbnail->Width != ThumbnailWidth || thumbnail->Height != ThumbnailHeight) {
         return Fail(Errorf("%s: thumbnail.png: %dx%d pixels, not %dx%d", name, thumbnail->Width, thumbnail->Height,
                            ThumbnailWidth, ThumbnailHeight));

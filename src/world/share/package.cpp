@@ -89,12 +89,12 @@ Result<std::string> ReadEntry(zip_t* archive, zip_uint64_t index, const std::str
         const zip_int64_t got = zip_fread(file.get(), chunk.data(), chunk.size());
         if (got < 0) return Fail(Errorf("%s: %s", where, zip_file_strerror(file.get())));
         if (got == 0) break;
+        // A header may lie about the size: the inflating stops at the
+        // bound, before the bytes past it are kept.
+        const auto size = bytes.size() + static_cast<size_t>(got);
+        if (size > declared) return Fail(Errorf("%s: holds more than the %d bytes its header says", where, declared));
+        if (size > bound) return Fail(Errorf("%s: larger than %d bytes", where, bound));
         bytes.append(chunk.data(), static_cast<size_t>(got));
-        // A header may lie about the size: the inflating stops at the bound.
-        if (bytes.size() > declared) {
-            return Fail(Errorf("%s: holds more than the %d bytes its header says", where, declared));
-        }
-        if (bytes.size() > bound) return Fail(Errorf("%s: larger than %d bytes", where, bound));
     }
     if (bytes.size() != declared) {
         return Fail(Errorf("%s: holds %d bytes, its header says %d", where, bytes.size(), declared));
@@ -247,9 +247,12 @@ Result<PackageFiles> DecodePackage(std::string_view bytes, const std::string& na
     (void)source.release();
     zip_error_fini(&error);
 
+    // Each entry is looked at below; this only keeps an archive of a
+    // million entries from being walked.
+    constexpr zip_int64_t MostEntries = 64;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    if (count < 0 || count > static_cast<zip_int64_t>(EntryNames.size())) {
-        return Fail(Errorf("%s: %d entries; a level package has at most %d", name, count, EntryNames.size()));
+    if (count < 0 || count > MostEntries) {
+        return Fail(Errorf("%s: %d entries; a level package has %d", name, count, EntryNames.size()));
     }
     struct Found {
         zip_uint64_t index = 0;
