@@ -68,7 +68,7 @@ public:
     void Release() override;
     // The menu changes only with the events it is given, and paused play
     // not at all.
-    bool Still() const override { return mode_ == Mode::Menu || paused(); }
+    bool Still() const override { return (mode_ == Mode::Menu && !picturesToDraw()) || paused(); }
 
     // Keeps the inputs of play in `recording` from now on.
     void Record(Recording* recording) { recording_ = recording; }
@@ -130,6 +130,9 @@ private:
     // played is the level saved.
     void keepAuthorRun();
     void drawPictures();
+    // Whether a row shown on the level page still waits for its picture:
+    // one is drawn a frame, so the page shows at once.
+    bool picturesToDraw() const;
     SpritePtr pictureOf(const LevelInfo& level);
     std::string userFolder();
     // A line on standard output and the same on the level page.

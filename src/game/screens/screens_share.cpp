@@ -280,15 +280,25 @@ SpritePtr Screens::pictureOf(const LevelInfo& level) {
 }
 
 // The rows on the page shown get their pictures, each looked at once per
-// listing: a level edited since shows anew.
+// listing (a level edited since shows anew), one a frame.
 void Screens::drawPictures() {
     LevelPage& page = menu_.levelPage();
     const auto [first, end] = page.shownLevels();
-    for (int i = first; i < end && static_cast<size_t>(i) < levels_.size(); ++i) {
-        if (static_cast<size_t>(i) >= picturesChecked_.size() || picturesChecked_[static_cast<size_t>(i)]) continue;
+    for (int i = first; i < end && static_cast<size_t>(i) < picturesChecked_.size(); ++i) {
+        if (picturesChecked_[static_cast<size_t>(i)]) continue;
         picturesChecked_[static_cast<size_t>(i)] = true;
         page.SetPicture(i, pictureOf(levels_[static_cast<size_t>(i)]));
+        return;
     }
+}
+
+bool Screens::picturesToDraw() const {
+    if (menu_.page() != MainMenu::LevelsPage) return false;
+    const auto [first, end] = menu_.levelPage().shownLevels();
+    for (int i = first; i < end && static_cast<size_t>(i) < picturesChecked_.size(); ++i) {
+        if (!picturesChecked_[static_cast<size_t>(i)]) return true;
+    }
+    return false;
 }
 
 }  // namespace cloudhop
