@@ -13,6 +13,7 @@
 #include <string>
 
 #include "world/edit/autosave.hpp"
+#include "world/edit/level_document.hpp"
 #include "game/editor/editor.hpp"
 #include "world/level/entity.hpp"
 #include "world/level/tile.hpp"
@@ -24,23 +25,21 @@ namespace {
 // files land there.
 struct Shipped {
     std::filesystem::path dir;
-    std::unique_ptr<TileMap> tiles;
-    std::unique_ptr<EntityMap> entities;
-    std::optional<Editor> editor;
+    std::unique_ptr<LevelDocument> document;
+    std::unique_ptr<Editor> editor;
 
     Result<> Open() {
         std::string pattern = (std::filesystem::temp_directory_path() / "cloudhop-bench-XXXXXX").string();
         dir = ::mkdtemp(pattern.data());
-        tiles = std::make_unique<TileMap>("level.json");
-        entities = std::make_unique<EntityMap>("entities.json");
-        if (auto loaded = tiles->Load(); !loaded) return loaded;
-        if (auto loaded = entities->Load(); !loaded) return loaded;
-        tiles->SetPath((dir / "level.json").string());
-        entities->path = (dir / "entities.json").string();
+        document = std::make_unique<LevelDocument>("level.json", "entities.json");
+        if (auto loaded = document->Tiles().Load(); !loaded) return loaded;
+        if (auto loaded = document->Entities().Load(); !loaded) return loaded;
+        document->Tiles().SetPath((dir / "level.json").string());
+        document->Entities().path = (dir / "entities.json").string();
         setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
-        auto made = NewEditor(*tiles, entities.get());
+        auto made = NewEditor(*document);
         if (!made) return Fail(made.error());
-        editor.emplace(std::move(*made));
+        editor = std::move(*made);
         editor->SetOutput([](const std::string&) {});
         return {};
     }
@@ -66,7 +65,7 @@ void BM_AutosaveOnTheFrame(benchmark::State& state) {
         level.editor->SaveRecoveryNow();
     }
     level.editor->FinishRecovery();
-    state.counters["bytes"] = static_cast<double>(level.tiles->Encode()->size() + level.entities->Encode()->size());
+    state.counters["bytes"] = static_cast<double>(level.document->Tiles().Encode()->size() + level.document->Entities().Encode()->size());
 }
 
 void BM_AutosaveWrite(benchmark::State& state) {
@@ -76,8 +75,8 @@ void BM_AutosaveWrite(benchmark::State& state) {
         return;
     }
     const auto [tilePath, entityPath] = level.editor->RecoveryPaths();
-    const std::string tiles = *level.tiles->Encode();
-    const std::string entities = *level.entities->Encode();
+    const std::string tiles = *level.document->Tiles().Encode();
+    const std::string entities = *level.document->Entities().Encode();
     RecoveryWriter writer;
     for (auto _ : state) {
         writer.Write({{tilePath, tiles}, {entityPath, entities}});

@@ -17,6 +17,7 @@
 #include "world/level/settings.hpp"
 #include "world/level/tile.hpp"
 #include "game/screens/level1.hpp"
+#include "world/edit/level_document.hpp"
 
 namespace cloudhop {
 namespace {
@@ -64,8 +65,9 @@ struct Canvas {
 // A level with its maps, built once per size and kept for the whole run.
 // Nothing is held: the player stands at the start.
 struct World {
-    TileMap tilemap{"level.json"};
-    EntityMap entities{"entities.json"};
+    LevelDocument document{"level.json", "entities.json"};
+    TileMap& tilemap = document.Tiles();
+    EntityMap& entities = document.Entities();
     std::unique_ptr<Level1> level;
 };
 
@@ -108,7 +110,7 @@ Result<> Build(World& world, int copies, size_t frogs) {
         }
     }
 
-    auto level = NewLevel1(world.tilemap, &world.entities);
+    auto level = NewLevel1(world.document);
     if (!level) return Fail(level.error());
     world.level = std::move(*level);
     return {};

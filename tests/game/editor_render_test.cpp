@@ -50,13 +50,13 @@ const RGBA CursorFill = Over({255, 255, 0, 255}, 50, Black);
 
 
 // Tiles whose first item is the marked sprite, then plain ones.
-std::vector<pickerTab> MarkedTabs(int plainCount = 3) {
+std::vector<PickerTab> MarkedTabs(int plainCount = 3) {
     std::vector<std::string> names{"marked"};
     for (const std::string& n : testing_support::NumberedNames(plainCount)) names.push_back(n);
     auto sheet = std::const_pointer_cast<Spritesheet>(testing_support::SheetFor(names));
     sheet->Sprites["marked"] = MarkedSprite("marked");
     auto tabs = testing_support::ThreeTabs();
-    tabs[0] = pickerTab{"Tiles", sheet, names, 0};
+    tabs[0] = PickerTab{"Tiles", sheet, names, 0};
     return tabs;
 }
 
@@ -116,7 +116,7 @@ TEST_F(EditorDrawing, CursorCellIsTheCellAClickWouldActOn) {
     for (const Case& c : cases) {
         // The selected tile has no sprite, so no preview covers the cell.
         auto tabs = testing_support::ThreeTabs();
-        tabs[0] = pickerTab{"Tiles", testing_support::SheetFor({"ghost"}, {"ghost"}), {"ghost"}, 0};
+        tabs[0] = PickerTab{"Tiles", testing_support::SheetFor({"ghost"}, {"ghost"}), {"ghost"}, 0};
         EditorRig rig(std::move(tabs));
                 rig.editor.SetCameraX(c.cameraX);
         rig.Send(testing_support::Motion(c.mouseX, c.mouseY));

@@ -503,7 +503,7 @@ TEST_F(EditorInput, ShiftMakesTheWheelScrollSideways) {
         {-2, true, true, 100, 2},   // the picker keeps the vertical wheel
     };
     for (const Case& c : cases) {
-        std::vector<pickerTab> tabs = testing_support::ThreeTabs();
+        std::vector<PickerTab> tabs = testing_support::ThreeTabs();
         tabs[0] = testing_support::Tab("Tiles", testing_support::NumberedNames(200));
         EditorRig rig(std::move(tabs));
         rig.editor.SetCameraX(100);

@@ -5,6 +5,7 @@
 #include "world/level/entity.hpp"
 #include "game/platform/sound.hpp"
 #include "game/screens/level1.hpp"
+#include "world/edit/level_document.hpp"
 #include "support/captured_output.hpp"
 #include "support/offscreen_canvas.hpp"
 #include "support/recording_audio.hpp"
@@ -29,7 +30,7 @@ protected:
         for (auto [x, y] : frogCells) entities.Place("frog_idle", x, y, false);
         LevelSheets sheets{TinyBackgroundSheet(), TinyTileSheet(), TinyCharacterSheet(),
                            TinyEnemySheet()};
-        auto made = NewLevel1FromSheets(map, &entities, sheets);
+        auto made = NewLevel1FromSheets(document, sheets);
         ASSERT_TRUE(made) << made.error().Message();
         level = std::move(*made);
     }
@@ -38,8 +39,9 @@ protected:
         for (int i = 0; i < steps; ++i) level->Step(input);
     }
 
-    TileMap map{"unused-level.json"};
-    EntityMap entities{"unused-entities.json"};
+    LevelDocument document{"unused-level.json", "unused-entities.json"};
+    TileMap& map = document.Tiles();
+    EntityMap& entities = document.Entities();
     std::unique_ptr<Level1> level;
 };
 

@@ -82,8 +82,8 @@ protected:
 };
 
 TEST_F(ScreensTest, TheScreensShareOneCopyOfEachSheet) {
-    const pickerTab& tiles = screens.editor()->tabs()[0];
-    const pickerTab& characters = screens.editor()->tabs()[1];
+    const PickerTab& tiles = screens.editor()->tabs()[0];
+    const PickerTab& characters = screens.editor()->tabs()[1];
     EXPECT_EQ(tiles.sheet, screens.tilemap()->PhysicsSheet()) << "the level draws the editor's tile sheet";
     const SpritePtr player = screens.level()->player().currentSprite();
     const auto same = characters.sheet->Sprite(player->Name);

@@ -14,6 +14,7 @@
 
 #include "world/base/commons.hpp"
 #include "game/editor/editor.hpp"
+#include "world/edit/level_document.hpp"
 #include "world/level/entity.hpp"
 #include "world/art/sprite.hpp"
 #include "world/art/spritesheet.hpp"
@@ -60,8 +61,8 @@ inline SpritesheetPtr SheetFor(const std::vector<std::string>& names,
     return sheet;
 }
 
-inline pickerTab Tab(const std::string& label, const std::vector<std::string>& names) {
-    return pickerTab{label, SheetFor(names), names, 0};
+inline PickerTab Tab(const std::string& label, const std::vector<std::string>& names) {
+    return PickerTab{label, SheetFor(names), names, 0};
 }
 
 // "item_0" ... for tabs whose length is what matters.
@@ -71,7 +72,7 @@ inline std::vector<std::string> NumberedNames(int count) {
     return names;
 }
 
-inline std::vector<pickerTab> ThreeTabs() {
+inline std::vector<PickerTab> ThreeTabs() {
     return {Tab("Tiles", {"grass", "dirt", "water", "box"}),
             Tab("Characters", {"hero_idle", "pal_idle"}),
             Tab("Enemies", {"frog_idle", "slime_idle", "bee_fly"})};
@@ -91,12 +92,12 @@ inline SDL_FPoint TabCentre(int tab) {
 
 class EditorRig {
 public:
-    explicit EditorRig(std::vector<pickerTab> tabs = ThreeTabs(), std::string tilePath = "unused-level.json",
+    explicit EditorRig(std::vector<PickerTab> tabs = ThreeTabs(), std::string tilePath = "unused-level.json",
                        std::string entityPath = "unused-entities.json", bool withEntities = true)
-        : tiles(std::move(tilePath)),
-          entities(std::move(entityPath)),
-          editor(tiles, withEntities ? &entities : nullptr, PlainSprite("hud", {255, 0, 255}, 10, 6),
-                 std::move(tabs)) {
+        : document(std::move(tilePath), withEntities ? std::move(entityPath) : std::string()),
+          tiles(document.Tiles()),
+          entities(document.Entities()),
+          editor(document, PlainSprite("hud", {255, 0, 255}, 10, 6), std::move(tabs)) {
         editor.SetOutput([this](const std::string& line) { out += line; });
     }
     EditorRig(const EditorRig&) = delete;
@@ -117,8 +118,9 @@ public:
         Click(button, ItemCentre(index, editor.tabs()[static_cast<size_t>(tab)].scroll));
     }
 
-    TileMap tiles;
-    EntityMap entities;
+    LevelDocument document;
+    TileMap& tiles;
+    EntityMap& entities;
     Editor editor;
     std::string out;
 };

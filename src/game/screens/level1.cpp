@@ -32,11 +32,6 @@ constexpr float HudGroupGap = 40;
 // Where the victory notice stands: centred, in the upper half of the canvas.
 constexpr SDL_FRect VictoryNotice{440, 180, 400, 140};
 
-const std::vector<PlacedEntity>& NoPlacements() {
-    static const std::vector<PlacedEntity> none;
-    return none;
-}
-
 // The level's two failure lines go out at once, as the editor's do.
 void Report(const std::string& line) {
     std::fputs(line.c_str(), stdout);
@@ -63,12 +58,12 @@ Result<HudArt> LoadHudArt(const Spritesheet& tiles) {
     return hud;
 }
 
-Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap) {
+Result<std::unique_ptr<Level1>> NewLevel1(LevelDocument& document) {
     SheetCache sheets;
-    return NewLevel1(tilemap, entityMap, sheets);
+    return NewLevel1(document, sheets);
 }
 
-Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap, SheetCache& cache) {
+Result<std::unique_ptr<Level1>> NewLevel1(LevelDocument& document, SheetCache& cache) {
     LevelSheets sheets;
     auto backgrounds = cache.Load("assets/spritesheet-backgrounds-default.xml");
     if (!backgrounds) return Fail(Errorf("load spritesheet: %w", backgrounds.error()));
@@ -91,19 +86,18 @@ Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap
     // The frogs load the enemy sheet themselves on first need, unless it is
     // at hand already.
     sheets.enemies = cache.Loaded("assets/spritesheet-enemies-default.xml");
-    return NewLevel1FromSheets(tilemap, entityMap, sheets);
+    return NewLevel1FromSheets(document, sheets);
 }
 
-Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap* entityMap,
-                                                    const LevelSheets& sheets) {
+Result<std::unique_ptr<Level1>> NewLevel1FromSheets(LevelDocument& document, const LevelSheets& sheets) {
     auto clouds = sheets.backgrounds->Sprite("background_clouds");
     if (!clouds) return Fail(clouds.error());
     auto solid = sheets.backgrounds->Sprite("background_solid_cloud");
     if (!solid) return Fail(solid.error());
-    tilemap.SetPhysicsSheet(sheets.tiles);
+    document.Tiles().SetPhysicsSheet(sheets.tiles);
     auto player = LoadPlayerArt(*sheets.characters);
     if (!player) return Fail(Errorf("load player: %w", player.error()));
-    std::unique_ptr<Level1> level(new Level1(tilemap, entityMap, sheets));
+    std::unique_ptr<Level1> level(new Level1(document, sheets));
     level->art_.player = *player;
     level->clouds_ = *clouds;
     level->solidCloud_ = *solid;
@@ -117,8 +111,7 @@ Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap*
 }
 
 Result<World> Level1::NewWorld() {
-    const auto& placements = entityMap_ != nullptr ? entityMap_->Entities : NoPlacements();
-    return World::New(tilemap_, placements, art_, enemyArt_);
+    return World::New(document_.Tiles(), document_.Placements(), art_, enemyArt_);
 }
 
 Result<> Level1::Reset() {
@@ -229,11 +222,12 @@ Result<> Level1::renderHud(SDLRenderer& renderer, int coins, int deaths) {
 
 Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX) {
     if (auto r = renderBackground(renderer, cameraX, 0); !r) return r;
-    const TileView view{cameraX, tilemap_.WaterScrollX, {}};
-    if (auto r = RenderTiles(renderer, tilemap_, *sheets_.tiles, mirrors_, view); !r) return r;
+    const TileMap& tiles = document_.Tiles();
+    const TileView view{cameraX, tiles.WaterScrollX, {}};
+    if (auto r = RenderTiles(renderer, tiles, *sheets_.tiles, mirrors_, view); !r) return r;
     const Player& p = world_->player();
     if (auto r = renderer.DrawSprite(p.StaticSprite(), p.StartX() - cameraX, p.StartY()); !r) return r;
-    const auto& placements = entityMap_ != nullptr ? entityMap_->Entities : NoPlacements();
+    const auto& placements = document_.Placements();
     if (!designPlacements_ || placements != *designPlacements_) {
         designFoes_.clear();
         designPlacements_.reset();

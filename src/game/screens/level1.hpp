@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "world/play/enemies/frog.hpp"
+#include "world/edit/level_document.hpp"
 #include "world/level/entity.hpp"
 #include "world/base/error.hpp"
 #include "world/play/player_input.hpp"
@@ -15,8 +16,6 @@
 #include "world/play/world.hpp"
 
 namespace cloudhop {
-
-class TileMap;
 
 // The sheets the level draws with; loaded once and shared.
 struct LevelSheets {
@@ -61,10 +60,9 @@ public:
     void SetTitle(std::string title) { title_ = std::move(title); }
 
 private:
-    friend Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap* entityMap,
-                                                               const LevelSheets& sheets);
-    Level1(TileMap& tilemap, EntityMap* entityMap, LevelSheets sheets)
-        : tilemap_(tilemap), entityMap_(entityMap), sheets_(std::move(sheets)), enemyArt_(sheets_.enemies) {}
+    friend Result<std::unique_ptr<Level1>> NewLevel1FromSheets(LevelDocument& document, const LevelSheets& sheets);
+    Level1(LevelDocument& document, LevelSheets sheets)
+        : document_(document), sheets_(std::move(sheets)), enemyArt_(sheets_.enemies) {}
 
     Result<> renderBackground(SDLRenderer& renderer, float cameraX, float cloudScroll);
     Result<> drawActor(SDLRenderer& renderer, const SpritePtr& sprite, float x, float y, bool overlay);
@@ -78,8 +76,7 @@ private:
         float y = 0;
     };
 
-    TileMap& tilemap_;
-    EntityMap* entityMap_;
+    LevelDocument& document_;
     LevelSheets sheets_;
     WorldArt art_;
     SpritePtr clouds_;
@@ -95,12 +92,11 @@ private:
 };
 
 // Loads the level's sheets from the assets and builds the level.
-Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap);
+Result<std::unique_ptr<Level1>> NewLevel1(LevelDocument& document);
 // The same, taking the sheets from a cache shared with the other screens.
-Result<std::unique_ptr<Level1>> NewLevel1(TileMap& tilemap, EntityMap* entityMap, SheetCache& sheets);
+Result<std::unique_ptr<Level1>> NewLevel1(LevelDocument& document, SheetCache& sheets);
 // Builds the level from sheets already loaded. Without an enemy sheet the
 // frogs load it themselves on first need.
-Result<std::unique_ptr<Level1>> NewLevel1FromSheets(TileMap& tilemap, EntityMap* entityMap,
-                                                    const LevelSheets& sheets);
+Result<std::unique_ptr<Level1>> NewLevel1FromSheets(LevelDocument& document, const LevelSheets& sheets);
 
 }  // namespace cloudhop

@@ -4,7 +4,9 @@
 
 #include "world/base/assets.hpp"
 #include "world/base/commons.hpp"
+#include "game/editor/bindings.hpp"
 #include "game/editor/editor.hpp"
+#include "world/edit/level_document.hpp"
 #include "world/level/entity.hpp"
 #include "game/platform/preferences.hpp"
 #include "game/platform/sdl_renderer.hpp"
@@ -49,29 +51,32 @@ LevelFiles LevelFiles::In(const std::string& folder) {
 Screens::Screens(const InputSource& input, LevelFiles files) : input_(input), files_(std::move(files)) {}
 Screens::~Screens() = default;
 
+TileMap* Screens::tilemap() const { return document_ ? &document_->Tiles() : nullptr; }
+EntityMap* Screens::entityMap() const { return document_ ? &document_->Entities() : nullptr; }
+
 Result<> Screens::Startup(SDL_Renderer* renderer) {
     renderer_ = std::make_unique<SDLRenderer>(renderer);
-    tilemap_ = std::make_unique<TileMap>(files_.level);
-    if (auto loaded = tilemap_->Load(); !loaded) return loaded;
+    document_ = std::make_unique<LevelDocument>(files_.level, files_.entities);
+    TileMap& tilemap = document_->Tiles();
+    if (auto loaded = tilemap.Load(); !loaded) return loaded;
     auto settings = LoadSettings(files_.settings);
     if (!settings) return Fail(settings.error());
     settings_ = *settings;
     // The sound switch last flipped in the menu outlasts the run.
     if (auto sounds = LoadPreferences().SoundsEnabled) settings_->SoundsEnabled = *sounds;
     SetSettings(settings_);
-    tilemap_->SetSettings(*settings_);
-    entityMap_ = std::make_unique<EntityMap>(files_.entities);
-    if (auto loaded = entityMap_->Load(); !loaded) return loaded;
+    tilemap.SetSettings(*settings_);
+    if (auto loaded = document_->Entities().Load(); !loaded) return loaded;
     // Each sheet is read once and shared by the editor, the level, the
     // player and the frogs.
     SheetCache sheets;
-    auto editor = NewEditor(*tilemap_, entityMap_.get(), sheets);
+    auto editor = NewEditor(*document_, sheets);
     if (!editor) return Fail(editor.error());
-    editor_ = std::make_unique<Editor>(std::move(*editor));
+    editor_ = std::move(*editor);
     // Before anything can be edited: unsaved edits of a run that ended
     // without saving them.
     editor_->CheckRecovery();
-    auto level = NewLevel1(*tilemap_, entityMap_.get(), sheets);
+    auto level = NewLevel1(*document_, sheets);
     if (!level) return Fail(level.error());
     level_ = std::move(*level);
     editor_->SetWorldMaker([this] { return level_->NewWorld(); });
@@ -146,13 +151,12 @@ bool Screens::openLevel(size_t index) {
         if (auto own = LoadSettings(info.settingsFile); own) levelSettings = *own;
     }
     tiles.SetSettings(*levelSettings);
-    tiles.SetPhysicsSheet(tilemap_->PhysicsSheet());
+    tiles.SetPhysicsSheet(document_->Tiles().PhysicsSheet());
     // Unsaved edits of the level left stay in its recovery files.
     editor_->SaveRecoveryNow();
-    // The editor and the level screen hold these two maps: their contents
-    // change, the objects stay.
-    *tilemap_ = std::move(tiles);
-    *entityMap_ = std::move(entities);
+    // The editor and the level screen hold the document: its contents
+    // change, the object stays.
+    document_->Adopt(std::move(tiles), std::move(entities));
     editor_->LevelChanged();
     current_ = index;
     level_->SetTitle(info.title);
@@ -331,10 +335,8 @@ Result<> Screens::Event(const SDL_Event& event) {
 
 Result<> Screens::escape() {
     if (testPlay_) return endTestPlay();
-    if (mode_ == Mode::Edit && editor_->pickerOpen()) {
-        editor_->ClosePicker();
-        return {};
-    }
+    // The editor's own first: the picker, what it holds.
+    if (mode_ == Mode::Edit && editor_->Leave()) return {};
     return leaveForMenu();
 }
 
@@ -357,22 +359,17 @@ Result<> Screens::handleEvent(const SDL_Event& event) {
     // A gamepad's Start is the Escape key.
     if (pad == PadAction::Start) return escape();
     if (event.type == SDL_EVENT_KEY_DOWN) {
-        switch (event.key.scancode) {
-            case SDL_SCANCODE_ESCAPE:
-                return escape();
-            case SDL_SCANCODE_P:
-                ToggleDebugPhysics();
-                break;
-            case SDL_SCANCODE_1:
-                // The win is not taken back: the victory plays out first.
-                if (mode_ == Mode::Play && level_->InVictory()) break;
-                return toggleEdit();
-            case SDL_SCANCODE_T:
-                if (testPlay_) return endTestPlay();
-                if (mode_ == Mode::Edit && !editor_->pickerOpen()) return startTestPlay();
-                break;
-            default:
-                break;
+        // P is play's own; 1, Escape and T lead into the editor and out.
+        if (event.key.scancode == SDL_SCANCODE_P) ToggleDebugPhysics();
+        const auto command = EditorCommandFor(event.key);
+        if (command == EditorCommand::Leave) return escape();
+        // The win is not taken back: the victory plays out first.
+        if (command == EditorCommand::ToggleEditor && !(mode_ == Mode::Play && level_->InVictory())) {
+            return toggleEdit();
+        }
+        if (command == EditorCommand::TestPlay) {
+            if (testPlay_) return endTestPlay();
+            if (mode_ == Mode::Edit && !editor_->pickerOpen()) return startTestPlay();
         }
     }
     if (mode_ == Mode::Edit) editor_->HandleEvent(event);

@@ -23,6 +23,7 @@ namespace cloudhop {
 class SDLRenderer;
 class TileMap;
 struct EntityMap;
+class LevelDocument;
 class Editor;
 class Level1;
 class ThumbnailMaker;
@@ -84,8 +85,9 @@ public:
     bool testPlay() const { return testPlay_; }
     const MainMenu& menu() const { return menu_; }
     SDLRenderer* renderer() const { return renderer_.get(); }
-    TileMap* tilemap() const { return tilemap_.get(); }
-    EntityMap* entityMap() const { return entityMap_.get(); }
+    TileMap* tilemap() const;
+    EntityMap* entityMap() const;
+    LevelDocument* document() const { return document_.get(); }
     Editor* editor() const { return editor_.get(); }
     Level1* level() const { return level_.get(); }
     const Gamepads& gamepads() const { return gamepads_; }
@@ -147,9 +149,9 @@ private:
     bool minimised_ = false;
     bool soundsHeld_ = false;
     std::unique_ptr<SDLRenderer> renderer_;
-    std::unique_ptr<TileMap> tilemap_;
+    // The level as designed, which the editor edits and play starts from.
+    std::unique_ptr<LevelDocument> document_;
     SettingsPtr settings_;
-    std::unique_ptr<EntityMap> entityMap_;
     std::unique_ptr<Editor> editor_;
     std::unique_ptr<Level1> level_;
     MainMenu menu_;

@@ -19,6 +19,7 @@
 #include "world/level/entity.hpp"
 #include "world/level/fingerprint.hpp"
 #include "world/level/own_levels.hpp"
+#include "world/edit/level_document.hpp"
 #include "world/level/tile.hpp"
 #include "world/share/export.hpp"
 
@@ -235,8 +236,8 @@ void Screens::keepAuthorRun() {
     auto level = ReadWholeFile(ReadPath(info.levelFile));
     auto entities = ReadWholeFile(ReadPath(info.entitiesFile));
     auto settings = ReadWholeFile(ReadPath(info.settingsFile.empty() ? files_.settings : info.settingsFile));
-    auto playedLevel = tilemap_->Encode();
-    auto playedEntities = entityMap_->Encode();
+    auto playedLevel = document_->Tiles().Encode();
+    auto playedEntities = document_->Entities().Encode();
     // A run on unsaved edits proves nothing about the files.
     if (!level || !entities || !settings || !playedLevel || !playedEntities || *playedLevel != *level ||
         *playedEntities != *entities) {

@@ -3,6 +3,7 @@
 #include "game/screens/level1.hpp"
 #include "world/art/png_write.hpp"
 #include "world/base/commons.hpp"
+#include "world/edit/level_document.hpp"
 #include "world/level/entity.hpp"
 #include "world/level/settings.hpp"
 #include "world/level/tile.hpp"
@@ -36,7 +37,9 @@ Result<RGBAImage> ThumbnailMaker::Draw(const std::string& levelFile, const std::
     tiles.SetSettings(**settings);
     EntityMap entities(entitiesFile);
     if (auto loaded = entities.Load(); !loaded) return Fail(loaded.error());
-    auto level = NewLevel1(tiles, &entities, sheets_);
+    LevelDocument document(levelFile, entitiesFile);
+    document.Adopt(std::move(tiles), std::move(entities));
+    auto level = NewLevel1(document, sheets_);
     if (!level) return Fail(level.error());
 
     SDL_Renderer* r = renderer_.get();

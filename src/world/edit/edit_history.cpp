@@ -1,5 +1,7 @@
 #include "world/edit/edit_history.hpp"
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace cloudhop {
@@ -67,6 +69,83 @@ void ApplyItem(Map& map, const EditHistory::ItemEdit<Item>& edit, bool forward) 
     }
 }
 
+// One list edit as it acts in the direction of travel: undo turns an insert
+// into a removal and the other way round.
+template <typename Item>
+struct Acting {
+    enum class Kind { Insert, Remove, Replace } kind;
+    size_t index;
+    const Item* item;  // Insert, Replace
+};
+
+template <typename Item>
+Acting<Item> ActingOf(const EditHistory::ItemEdit<Item>& edit, bool forward) {
+    using Kind = typename EditHistory::ItemEdit<Item>::Kind;
+    using A = Acting<Item>;
+    switch (edit.kind) {
+        case Kind::Insert:
+            return forward ? A{A::Kind::Insert, edit.index, &edit.after} : A{A::Kind::Remove, edit.index, nullptr};
+        case Kind::Erase:
+            return forward ? A{A::Kind::Remove, edit.index, nullptr} : A{A::Kind::Insert, edit.index, &edit.before};
+        case Kind::Replace:
+            break;
+    }
+    return A{A::Kind::Replace, edit.index, forward ? &edit.after : &edit.before};
+}
+
+// Runs list edits on a plain copy of a list, in order, in time linear in the
+// list however many there are: a run of removals at falling positions is
+// one pass that keeps the rest, a run of inserts at rising positions one
+// pass that merges them in.
+template <typename Item>
+void RunOnList(std::vector<Item>& items, const std::vector<Acting<Item>>& edits) {
+    using Kind = typename Acting<Item>::Kind;
+    size_t i = 0;
+    while (i < edits.size()) {
+        const Acting<Item>& first = edits[i];
+        size_t end = i + 1;
+        if (first.kind == Kind::Replace) {
+            items.at(first.index) = *first.item;
+            i = end;
+            continue;
+        }
+        while (end < edits.size() && edits[end].kind == first.kind &&
+               (first.kind == Kind::Remove ? edits[end].index < edits[end - 1].index
+                                           : edits[end].index > edits[end - 1].index)) {
+            ++end;
+        }
+        if (first.kind == Kind::Remove) {
+            // Falling positions all name places of the list before the run.
+            std::vector<bool> gone(items.size(), false);
+            for (size_t k = i; k < end; ++k) gone.at(edits[k].index) = true;
+            size_t kept = 0;
+            for (size_t k = 0; k < items.size(); ++k) {
+                if (gone[k]) continue;
+                // A string moved onto itself may come out empty.
+                if (kept != k) items[kept] = std::move(items[k]);
+                ++kept;
+            }
+            items.resize(kept);
+        } else {
+            // Rising positions name places of the list as it grows.
+            std::vector<Item> merged;
+            merged.reserve(items.size() + (end - i));
+            size_t from = 0;
+            for (size_t k = i; k < end; ++k) {
+                while (merged.size() < edits[k].index && from < items.size()) merged.push_back(std::move(items[from++]));
+                merged.push_back(*edits[k].item);
+            }
+            while (from < items.size()) merged.push_back(std::move(items[from++]));
+            items = std::move(merged);
+        }
+        i = end;
+    }
+}
+
+// Steps with more edits than this are run on a copy of the lists, which
+// costs a pass over the level but no more.
+constexpr size_t DirectEdits = 16;
+
 }  // namespace
 
 EditHistory::EditHistory(TileMap& tiles, EntityMap* entities, Limits limits)
@@ -102,58 +181,185 @@ void EditHistory::trim() {
     }
 }
 
-bool EditHistory::PlaceTile(const std::string& name, std::int64_t gridX, std::int64_t gridY, bool flippedH) {
-    Step step = begin();
-    const PlacedTile placed{name, gridX, gridY, flippedH};
-    if (auto at = tiles_.FirstInCell(gridX, gridY)) {
-        const PlacedTile& old = tiles_.Tiles[*at];
-        if (old == placed) return false;
-        step.commands.push_back(TileEdit{TileEdit::Kind::Replace, *at, old, placed});
-        tiles_.ReplaceAt(*at, placed);
-    } else {
-        const size_t index = tiles_.Tiles.size();
-        step.commands.push_back(TileEdit{TileEdit::Kind::Insert, index, {}, placed});
-        tiles_.InsertAt(index, placed);
-    }
+void EditHistory::Begin() {
+    if (!open_) open_ = begin();
+}
+
+template <typename Edits>
+bool EditHistory::single(Edits edits) {
+    const bool own = !open_;
+    Begin();
+    const size_t before = open_->commands.size();
+    edits();
+    if (own) return Commit();
+    return open_->commands.size() != before;
+}
+
+void EditHistory::record(Command command) { open_->commands.push_back(std::move(command)); }
+
+bool EditHistory::Commit() {
+    if (!open_) return false;
+    Step step = std::move(*open_);
+    open_.reset();
     return commit(std::move(step));
+}
+
+bool EditHistory::CommitJoining(std::uint64_t step) {
+    if (!open_) return false;
+    // A saved state stays the state that was saved.
+    if (open_->commands.empty() || undo_.empty() || undo_.back().id != step || !redo_.empty() || savedId_ == step) {
+        return Commit();
+    }
+    Step added = std::move(*open_);
+    open_.reset();
+    Step& newest = undo_.back();
+    for (Command& command : added.commands) newest.commands.push_back(std::move(command));
+    newest.tilesCreatedAfter = tiles_.TilesCreated();
+    newest.entitiesCreatedAfter = entities_ != nullptr && entities_->EntitiesCreated;
+    bytes_ -= newest.bytes;
+    newest.bytes = StepBytes(newest);
+    bytes_ += newest.bytes;
+    ++revision_;
+    trim();
+    return true;
+}
+
+void EditHistory::Rollback() {
+    if (!open_) return;
+    Step step = std::move(*open_);
+    open_.reset();
+    if (step.commands.empty()) return;
+    apply(step, false);
+}
+
+void EditHistory::InsertTile(size_t index, PlacedTile tile) {
+    single([&] {
+        index = std::min(index, tiles_.Tiles.size());
+        tiles_.InsertAt(index, tile);
+        record(TileEdit{TileEdit::Kind::Insert, index, {}, std::move(tile)});
+    });
+}
+
+void EditHistory::ReplaceTile(size_t index, PlacedTile tile) {
+    single([&] {
+        const PlacedTile& old = tiles_.Tiles[index];
+        if (old == tile) return;
+        TileEdit edit{TileEdit::Kind::Replace, index, old, tile};
+        tiles_.ReplaceAt(index, std::move(tile));
+        record(std::move(edit));
+    });
+}
+
+void EditHistory::RemoveTile(size_t index) {
+    single([&] { record(TileEdit{TileEdit::Kind::Erase, index, tiles_.RemoveAt(index), {}}); });
+}
+
+void EditHistory::InsertEntity(size_t index, PlacedEntity entity) {
+    if (entities_ == nullptr) return;
+    single([&] {
+        index = std::min(index, entities_->Entities.size());
+        entities_->InsertAt(index, entity);
+        record(EntityEdit{EntityEdit::Kind::Insert, index, {}, std::move(entity)});
+    });
+}
+
+void EditHistory::ReplaceEntity(size_t index, PlacedEntity entity) {
+    if (entities_ == nullptr) return;
+    single([&] {
+        PlacedEntity& old = entities_->Entities.at(index);
+        if (old == entity) return;
+        EntityEdit edit{EntityEdit::Kind::Replace, index, old, entity};
+        old = std::move(entity);
+        record(std::move(edit));
+    });
+}
+
+void EditHistory::RemoveEntity(size_t index) {
+    if (entities_ == nullptr) return;
+    single([&] { record(EntityEdit{EntityEdit::Kind::Erase, index, entities_->RemoveAt(index), {}}); });
+}
+
+void EditHistory::ReplaceTiles(std::vector<std::pair<size_t, PlacedTile>> tiles) {
+    if (tiles.empty()) return;
+    single([&] {
+        std::vector<PlacedTile> items = tiles_.Tiles.Items();
+        for (auto& [index, tile] : tiles) {
+            PlacedTile& old = items.at(index);
+            if (old == tile) continue;
+            open_->commands.push_back(TileEdit{TileEdit::Kind::Replace, index, old, tile});
+            old = std::move(tile);
+        }
+        tiles_.ReplaceTiles(std::move(items), tiles_.TilesCreated());
+    });
+}
+
+void EditHistory::RemoveTiles(std::vector<size_t> indices) {
+    if (indices.empty()) return;
+    std::sort(indices.begin(), indices.end(), std::greater<>());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    single([&] {
+        std::vector<PlacedTile> items = tiles_.Tiles.Items();
+        std::vector<Acting<PlacedTile>> run;
+        for (size_t index : indices) {
+            open_->commands.push_back(TileEdit{TileEdit::Kind::Erase, index, items.at(index), {}});
+            run.push_back({Acting<PlacedTile>::Kind::Remove, index, nullptr});
+        }
+        RunOnList(items, run);
+        tiles_.ReplaceTiles(std::move(items), tiles_.TilesCreated());
+    });
+}
+
+void EditHistory::RemoveEntities(std::vector<size_t> indices) {
+    if (entities_ == nullptr || indices.empty()) return;
+    std::sort(indices.begin(), indices.end(), std::greater<>());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    single([&] {
+        std::vector<Acting<PlacedEntity>> run;
+        for (size_t index : indices) {
+            open_->commands.push_back(EntityEdit{EntityEdit::Kind::Erase, index, entities_->Entities.at(index), {}});
+            run.push_back({Acting<PlacedEntity>::Kind::Remove, index, nullptr});
+        }
+        RunOnList(entities_->Entities, run);
+    });
+}
+
+bool EditHistory::PlaceTile(const std::string& name, std::int64_t gridX, std::int64_t gridY, bool flippedH) {
+    return single([&] {
+        PlacedTile placed{name, gridX, gridY, flippedH};
+        if (auto at = tiles_.FirstInCell(gridX, gridY)) {
+            ReplaceTile(*at, std::move(placed));
+        } else {
+            InsertTile(tiles_.Tiles.size(), std::move(placed));
+        }
+    });
 }
 
 bool EditHistory::PlaceEntity(const std::string& type, std::int64_t gridX, std::int64_t gridY,
                               bool flippedH) {
     if (entities_ == nullptr) return false;
-    Step step = begin();
-    const PlacedEntity placed{type, gridX, gridY, flippedH};
-    if (auto at = entities_->FirstInCell(gridX, gridY)) {
-        PlacedEntity& old = entities_->Entities[*at];
-        if (old == placed) return false;
-        step.commands.push_back(EntityEdit{EntityEdit::Kind::Replace, *at, old, placed});
-        old = placed;
-    } else {
-        const size_t index = entities_->Entities.size();
-        step.commands.push_back(EntityEdit{EntityEdit::Kind::Insert, index, {}, placed});
-        entities_->InsertAt(index, placed);
-    }
-    return commit(std::move(step));
+    return single([&] {
+        PlacedEntity placed{type, gridX, gridY, flippedH};
+        if (auto at = entities_->FirstInCell(gridX, gridY)) {
+            ReplaceEntity(*at, std::move(placed));
+        } else {
+            InsertEntity(entities_->Entities.size(), std::move(placed));
+        }
+    });
 }
 
 bool EditHistory::ClearCell(std::int64_t gridX, std::int64_t gridY, bool tilesToo) {
-    Step step = begin();
-    if (entities_ != nullptr) {
-        if (auto at = entities_->FirstInCell(gridX, gridY)) {
-            step.commands.push_back(EntityEdit{EntityEdit::Kind::Erase, *at, entities_->RemoveAt(*at), {}});
+    return single([&] {
+        if (entities_ != nullptr) {
+            if (auto at = entities_->FirstInCell(gridX, gridY)) RemoveEntity(*at);
         }
-    }
-    if (tilesToo) {
-        if (auto at = tiles_.FirstInCell(gridX, gridY)) {
-            step.commands.push_back(TileEdit{TileEdit::Kind::Erase, *at, tiles_.RemoveAt(*at), {}});
+        if (tilesToo) {
+            if (auto at = tiles_.FirstInCell(gridX, gridY)) RemoveTile(*at);
         }
-    }
-    return commit(std::move(step));
+    });
 }
 
 bool EditHistory::ReplaceLevel(std::vector<PlacedTile> tiles, bool tilesCreated,
                                std::vector<PlacedEntity> entities, bool entitiesCreated) {
-    Step step = begin();
     ListsSwap swap;
     swap.before.tiles = tiles_.Tiles.Items();
     swap.after.tiles = std::move(tiles);
@@ -163,35 +369,66 @@ bool EditHistory::ReplaceLevel(std::vector<PlacedTile> tiles, bool tilesCreated,
     } else {
         entitiesCreated = false;
     }
+    const bool entitiesCreatedBefore = entities_ != nullptr && entities_->EntitiesCreated;
     if (swap.before.tiles == swap.after.tiles && swap.before.entities == swap.after.entities &&
-        step.tilesCreatedBefore == tilesCreated && step.entitiesCreatedBefore == entitiesCreated) {
+        tiles_.TilesCreated() == tilesCreated && entitiesCreatedBefore == entitiesCreated) {
         return false;
     }
-    tiles_.ReplaceTiles(swap.after.tiles, tilesCreated);
-    if (entities_ != nullptr) {
-        entities_->Entities = swap.after.entities;
-        entities_->EntitiesCreated = entitiesCreated;
-    }
-    step.commands.push_back(std::move(swap));
-    return commit(std::move(step));
+    return single([&] {
+        tiles_.ReplaceTiles(swap.after.tiles, tilesCreated);
+        if (entities_ != nullptr) {
+            entities_->Entities = swap.after.entities;
+            entities_->EntitiesCreated = entitiesCreated;
+        }
+        open_->commands.push_back(std::move(swap));
+    });
 }
 
 void EditHistory::apply(const Step& step, bool forward) {
-    const auto run = [&](const Command& command) {
-        if (const auto* t = std::get_if<TileEdit>(&command)) {
-            ApplyItem(tiles_, *t, forward);
-        } else if (const auto* e = std::get_if<EntityEdit>(&command)) {
-            if (entities_ != nullptr) ApplyItem(*entities_, *e, forward);
-        } else if (const auto* s = std::get_if<ListsSwap>(&command)) {
-            const Lists& lists = forward ? s->after : s->before;
-            tiles_.ReplaceTiles(lists.tiles, tiles_.TilesCreated());
-            if (entities_ != nullptr) entities_->Entities = lists.entities;
+    std::vector<const Command*> order;
+    order.reserve(step.commands.size());
+    for (const Command& command : step.commands) order.push_back(&command);
+    if (!forward) std::reverse(order.begin(), order.end());
+    if (step.commands.size() <= DirectEdits) {
+        for (const Command* command : order) {
+            if (const auto* t = std::get_if<TileEdit>(command)) {
+                ApplyItem(tiles_, *t, forward);
+            } else if (const auto* e = std::get_if<EntityEdit>(command)) {
+                if (entities_ != nullptr) ApplyItem(*entities_, *e, forward);
+            } else if (const auto* s = std::get_if<ListsSwap>(command)) {
+                const Lists& lists = forward ? s->after : s->before;
+                tiles_.ReplaceTiles(lists.tiles, tiles_.TilesCreated());
+                if (entities_ != nullptr) entities_->Entities = lists.entities;
+            }
         }
-    };
-    if (forward) {
-        for (const Command& command : step.commands) run(command);
     } else {
-        for (auto it = step.commands.rbegin(); it != step.commands.rend(); ++it) run(*it);
+        // A big step (a fill, a paste, a column) runs on copies of the lists,
+        // and the tile map indexes its cells once.
+        std::vector<PlacedTile> tiles = tiles_.Tiles.Items();
+        std::vector<PlacedEntity> entities = entities_ != nullptr ? entities_->Entities : std::vector<PlacedEntity>{};
+        std::vector<Acting<PlacedTile>> tileRun;
+        std::vector<Acting<PlacedEntity>> entityRun;
+        const auto flush = [&] {
+            RunOnList(tiles, tileRun);
+            RunOnList(entities, entityRun);
+            tileRun.clear();
+            entityRun.clear();
+        };
+        for (const Command* command : order) {
+            if (const auto* t = std::get_if<TileEdit>(command)) {
+                tileRun.push_back(ActingOf(*t, forward));
+            } else if (const auto* e = std::get_if<EntityEdit>(command)) {
+                entityRun.push_back(ActingOf(*e, forward));
+            } else if (const auto* s = std::get_if<ListsSwap>(command)) {
+                flush();
+                const Lists& lists = forward ? s->after : s->before;
+                tiles = lists.tiles;
+                entities = lists.entities;
+            }
+        }
+        flush();
+        tiles_.ReplaceTiles(std::move(tiles), tiles_.TilesCreated());
+        if (entities_ != nullptr) entities_->Entities = std::move(entities);
     }
     // Inserting creates a list; the flags are set last so that undo gives
     // back a list that never existed (null in the file) where there was none.
@@ -203,6 +440,8 @@ void EditHistory::apply(const Step& step, bool forward) {
 }
 
 bool EditHistory::Undo() {
+    // A gesture still under way ends first.
+    Commit();
     if (undo_.empty()) return false;
     Step step = std::move(undo_.back());
     undo_.pop_back();
@@ -212,6 +451,7 @@ bool EditHistory::Undo() {
 }
 
 bool EditHistory::Redo() {
+    Commit();
     if (redo_.empty()) return false;
     Step step = std::move(redo_.back());
     redo_.pop_back();

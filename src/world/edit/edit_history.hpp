@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -57,8 +59,39 @@ public:
     EditHistory(TileMap& tiles, EntityMap* entities, Limits limits);
     EditHistory(TileMap& tiles, EntityMap* entities) : EditHistory(tiles, entities, Limits{}) {}
 
+    // A transaction: every list edit between Begin and Commit is one step,
+    // and a transaction that changed nothing is none. Each edit acts on the
+    // maps at once, at an exact position of the tile list or the placement
+    // list (an index past the end inserts at the end), so the edits after
+    // it see its result.
+    void Begin();
+    bool InTransaction() const { return open_.has_value(); }
+    void InsertTile(size_t index, PlacedTile tile);
+    // Replacing a tile by an equal one is no edit.
+    void ReplaceTile(size_t index, PlacedTile tile);
+    void RemoveTile(size_t index);
+    void InsertEntity(size_t index, PlacedEntity entity);
+    void ReplaceEntity(size_t index, PlacedEntity entity);
+    void RemoveEntity(size_t index);
+    // Many edits of one kind at once, each list position as the list stands
+    // before them; the cell index is built once for all of them.
+    void ReplaceTiles(std::vector<std::pair<size_t, PlacedTile>> tiles);
+    void RemoveTiles(std::vector<size_t> indices);
+    void RemoveEntities(std::vector<size_t> indices);
+    // Ends the transaction; true when it made a step.
+    bool Commit();
+    // The same, but the edits join the newest step when that is `step` and
+    // nothing was undone since: a gesture that edits over many events stays
+    // one step.
+    bool CommitJoining(std::uint64_t step);
+    // Takes back the edits since Begin and ends the transaction; no step.
+    void Rollback();
+    // Names the newest step (or the state before every kept step).
+    std::uint64_t NewestStep() const { return currentId(); }
+
     // The editor's edits, by the maps' own rules. Each is one step, or none
-    // (and false) when it would change nothing.
+    // (and false) when it would change nothing; inside an open transaction
+    // they join it (and say whether they changed something).
     bool PlaceTile(const std::string& name, std::int64_t gridX, std::int64_t gridY, bool flippedH);
     bool PlaceEntity(const std::string& type, std::int64_t gridX, std::int64_t gridY, bool flippedH);
     // Takes the cell's first placement out, and its first tile too when
@@ -85,6 +118,7 @@ public:
     void MarkSaved() { savedId_ = currentId(); }
     // The maps now hold another level, as its files do: no step leads back.
     void Forget() {
+        open_.reset();
         undo_.clear();
         redo_.clear();
         bytes_ = 0;
@@ -105,6 +139,11 @@ private:
 
     Step begin() const;
     bool commit(Step step);
+    // Runs `edits` in a transaction of their own unless one is open; true
+    // when they changed something.
+    template <typename Edits>
+    bool single(Edits edits);
+    void record(Command command);
     void apply(const Step& step, bool forward);
     void trim();
     std::uint64_t currentId() const { return undo_.empty() ? baseId_ : undo_.back().id; }
@@ -119,6 +158,7 @@ private:
     std::uint64_t baseId_ = 0;  // the state before the oldest kept step
     std::uint64_t savedId_ = 0;
     std::uint64_t revision_ = 0;
+    std::optional<Step> open_;
 };
 
 }  // namespace cloudhop
