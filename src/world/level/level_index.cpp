@@ -261,6 +261,28 @@ LevelInfo OwnInfo(const std::string& own, const std::string& folder, std::string
     return info;
 }
 
+// The entries of an index at `path` that name a level folder, each once,
+// titled (by the folder's name when the title is empty); the others are
+// passed to `warn`. `listed` collects the folders taken.
+std::vector<LevelIndex::Entry> UsableEntries(const LevelIndex& index, const std::string& path,
+                                             const std::function<bool(const std::string&)>& exists,
+                                             std::set<std::string>& listed,
+                                             const std::function<void(const std::string&)>& warn) {
+    std::vector<LevelIndex::Entry> usable;
+    for (const auto& entry : index.levels) {
+        if (!IsPlainFolderName(entry.folder)) {
+            warn(Sprintf("%s: folder %q is not a folder name; skipped", path, entry.folder));
+        } else if (!listed.insert(entry.folder).second) {
+            warn(Sprintf("%s: folder %q is listed twice; the first counts", path, entry.folder));
+        } else if (!exists(entry.folder)) {
+            warn(Sprintf("%s: folder %q is missing; skipped", path, entry.folder));
+        } else {
+            usable.push_back({entry.folder, entry.title.empty() ? entry.folder : entry.title});
+        }
+    }
+    return usable;
+}
+
 // A level folder's own settings, when it has them.
 std::string SettingsOf(const Places& places, const LevelInfo& info) {
     if (info.folder.empty()) return {};
@@ -278,21 +300,9 @@ std::vector<LevelInfo> List(const Places& places, const std::function<void(const
     std::vector<LevelInfo> levels;
     levels.push_back(MakeInfo(places, "", index.firstTitle.value_or(DefaultLevelTitle(1))));
     std::set<std::string> listed;
-    for (const auto& entry : index.levels) {
-        if (!IsPlainFolderName(entry.folder)) {
-            warn(Sprintf("%s: folder %q is not a folder name; skipped", indexPath, entry.folder));
-            continue;
-        }
-        if (!listed.insert(entry.folder).second) {
-            warn(Sprintf("%s: folder %q is listed twice; the first counts", indexPath, entry.folder));
-            continue;
-        }
-        if (!FolderExists(places, entry.folder)) {
-            warn(Sprintf("%s: folder %q is missing; skipped", indexPath, entry.folder));
-            continue;
-        }
-        const std::string title = entry.title.empty() ? entry.folder : entry.title;
-        levels.push_back(MakeInfo(places, entry.folder, title));
+    const auto exists = [&](const std::string& folder) { return FolderExists(places, folder); };
+    for (const auto& entry : UsableEntries(index, indexPath, exists, listed, warn)) {
+        levels.push_back(MakeInfo(places, entry.folder, entry.title));
     }
     const std::set<std::string> shipped = ShippedFolders(places);
     // Folders the index does not name; the user's own are the next group's.
@@ -306,24 +316,15 @@ std::vector<LevelInfo> List(const Places& places, const std::function<void(const
     if (!places.Own().empty()) {
         const std::string own = places.Own();
         const std::string ownIndexPath = JoinPath({own, indexName});
-        const LevelIndex ownIndex = ReadIndex(ownIndexPath, warn);
+        LevelIndex ownIndex = ReadIndex(ownIndexPath, warn);
+        std::erase_if(ownIndex.levels, [&](const LevelIndex::Entry& e) {
+            return shipped.contains(e.folder) || listed.contains(e.folder);
+        });
         const std::set<std::string> folders = LevelFolders(JoinPath({own, LevelsFolder}));
+        const auto isOwn = [&](const std::string& folder) { return folders.contains(folder); };
         std::set<std::string> ownListed;
-        for (const auto& entry : ownIndex.levels) {
-            if (shipped.contains(entry.folder) || listed.contains(entry.folder)) continue;
-            if (!IsPlainFolderName(entry.folder)) {
-                warn(Sprintf("%s: folder %q is not a folder name; skipped", ownIndexPath, entry.folder));
-                continue;
-            }
-            if (!ownListed.insert(entry.folder).second) {
-                warn(Sprintf("%s: folder %q is listed twice; the first counts", ownIndexPath, entry.folder));
-                continue;
-            }
-            if (!folders.contains(entry.folder)) {
-                warn(Sprintf("%s: folder %q is missing; skipped", ownIndexPath, entry.folder));
-                continue;
-            }
-            levels.push_back(OwnInfo(own, entry.folder, entry.title.empty() ? entry.folder : entry.title));
+        for (const auto& entry : UsableEntries(ownIndex, ownIndexPath, isOwn, ownListed, warn)) {
+            levels.push_back(OwnInfo(own, entry.folder, entry.title));
         }
         for (const auto& folder : folders) {
             if (shipped.contains(folder) || listed.contains(folder) || ownListed.contains(folder)) continue;
