@@ -18,49 +18,13 @@
 #include "world/level/tile.hpp"
 #include "game/screens/level1.hpp"
 #include "world/edit/level_document.hpp"
+#include "bench_canvas.hpp"
 
 namespace cloudhop {
 namespace {
 
 constexpr int LargeCopies = 100;
 constexpr size_t LargeFrogs = 100;
-
-// A hidden window, the software renderer and the game's canvas.
-struct Canvas {
-    WindowPtr window;
-    RendererPtr renderer;
-    TexturePtr texture;
-    std::unique_ptr<SDLRenderer> facade;
-
-    bool Open() {
-        setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
-        setenv("SDL_RENDER_DRIVER", "software", 0);
-        setenv("SDL_AUDIO_DRIVER", "dummy", 0);
-        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
-        if (!SDL_Init(SDL_INIT_VIDEO)) return false;
-        SDL_Window* w = nullptr;
-        SDL_Renderer* r = nullptr;
-        if (!SDL_CreateWindowAndRenderer("bench", LogicalWidth, LogicalHeight, SDL_WINDOW_HIDDEN, &w, &r)) {
-            return false;
-        }
-        window.reset(w);
-        renderer.reset(r);
-        SDL_SetDefaultTextureScaleMode(r, SDL_SCALEMODE_PIXELART);
-        texture.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, LogicalWidth,
-                                        LogicalHeight));
-        facade = std::make_unique<SDLRenderer>(r);
-        return texture != nullptr;
-    }
-
-    // The start of a frame as the frame loop makes it.
-    void Begin() const {
-        SDL_SetRenderTarget(renderer.get(), texture.get());
-        SDL_SetRenderDrawColor(renderer.get(), 100, 150, 200, 255);
-        SDL_RenderClear(renderer.get());
-    }
-    // SDL queues drawing; the pixels are only made when the queue runs.
-    void Finish() const { SDL_FlushRenderer(renderer.get()); }
-};
 
 // A level with its maps, built once per size and kept for the whole run.
 // Nothing is held: the player stands at the start.
@@ -70,11 +34,6 @@ struct World {
     EntityMap& entities = document.Entities();
     std::unique_ptr<Level1> level;
 };
-
-Canvas& TheCanvas() {
-    static Canvas canvas;
-    return canvas;
-}
 
 // The shipped level as it is, or that many copies of it side by side with
 // the given number of frogs spread along them.

@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", command.error().Message().c_str());
         return 2;
     }
+    if (command->help) {
+        std::fputs(cloudhop::HelpText().c_str(), stdout);
+        return 0;
+    }
     if (command->exportDir) return cloudhop::RunExportCommand(*command);
     if (command->import) return cloudhop::RunImportCommand(*command);
     if (command->softlockSearch) return cloudhop::RunSoftlockSearchCommand(*command);

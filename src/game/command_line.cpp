@@ -26,6 +26,21 @@ constexpr const char* Usage =
     "       game --softlock-search [--level DIR] [--steps N] [--seed S] [--out FILE]\n"
     "       game --export DIR --out FILE.cloudhop | --import FILE.cloudhop [--replace] | FILE.cloudhop";
 
+// One line per option, for --help.
+constexpr const char* Options =
+    "  --level DIR        use the level.json, entities.json and settings.json in DIR\n"
+    "  --record FILE      play in the window and write the keys held to FILE at the end\n"
+    "  --replay FILE      run the keys of FILE without a window and print where the run ended\n"
+    "  --solve [DIR]      look for a winning route without a window (exit 0 when winnable)\n"
+    "  --out FILE         where --solve writes its route, --softlock-search its replay, --export the package\n"
+    "  --softlock-search  look for places the player cannot leave, without a window\n"
+    "  --steps N          how many steps --softlock-search plays\n"
+    "  --seed S           which random inputs --softlock-search plays\n"
+    "  --export DIR       pack the level in DIR into the level package --out FILE.cloudhop\n"
+    "  --import FILE      add the level package FILE (.cloudhop) to your own levels\n"
+    "  --replace          let --import replace your level of the same package\n"
+    "  --help             print this help and exit\n";
+
 // A whole decimal number from `min` up, all of the text.
 template <typename T>
 Result<T> ParseNumber(const std::string& option, const std::string& text, T min) {
@@ -93,6 +108,10 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
         if (arg == "--level") slot = &command.level;
         if (arg == "--steps") slot = &command.steps;
         if (arg == "--seed") slot = &command.seed;
+        if (arg == "--help" || arg == "-h") {
+            command.help = true;
+            continue;
+        }
         if (arg == "--softlock-search") {
             command.softlockSearch = true;
             continue;
@@ -115,6 +134,8 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
         }
         *slot = args[++i];
     }
+    // Help is asked for before anything else is looked at.
+    if (command.help) return command;
     if (command.solve && (command.record || command.replay)) {
         return Fail(Errorf("--solve excludes --record and --replay\n%s", Usage));
     }
@@ -140,6 +161,8 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     }
     return command;
 }
+
+std::string HelpText() { return Sprintf("%s\n\n%s", Usage, Options); }
 
 int RunReplayCommand(const CommandLine& command) {
     auto replay = LoadReplay(*command.replay);

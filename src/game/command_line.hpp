@@ -18,6 +18,7 @@ struct CommandLine {
     std::optional<std::string> steps;   // --steps N: how long the search plays
     std::optional<std::string> seed;    // --seed S: which random inputs it plays
     std::optional<std::string> out;     // --out FILE: where the route, a soft-lock's replay or a package goes
+    bool help = false;                  // --help: print the usage and the options
     std::optional<std::string> exportDir;  // --export DIR: pack the level in DIR into --out FILE
     std::optional<std::string> import;     // --import FILE: add a level package to the player's levels
     bool replace = false;                  // --replace: an import may replace the level of the same id
@@ -25,6 +26,8 @@ struct CommandLine {
 };
 
 Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
+// The usage and one line per option, as --help prints them.
+std::string HelpText();
 
 // Runs a replay without a window and prints its lines; the exit code.
 int RunReplayCommand(const CommandLine& command);

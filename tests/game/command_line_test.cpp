@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,32 @@ TEST(CommandLine, PackagesGoAlone) {
         auto parsed = ParseCommandLine(args);
         ASSERT_FALSE(parsed) << args.front() << " " << args.back();
         EXPECT_NE(parsed.error().Message().find("usage: game"), std::string::npos);
+    }
+}
+
+// --help names every option the parser takes, one to a line, and wins
+// over whatever else is on the command line.
+TEST(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--record", "a", "--replay", "b", "--help"}}) {
+        auto parsed = ParseCommandLine(args);
+        ASSERT_TRUE(parsed) << parsed.error().Message();
+        EXPECT_TRUE(parsed->help);
+    }
+    const std::string help = HelpText();
+    EXPECT_TRUE(help.starts_with("usage: game")) << help;
+    std::vector<std::string> optionLines;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("  --")) optionLines.push_back(line);
+    }
+    const std::vector<std::string> options = {"--level DIR", "--record FILE", "--replay FILE",
+                                              "--solve [DIR]", "--out FILE",  "--softlock-search",
+                                              "--steps N",   "--seed S",      "--export DIR",
+                                              "--import FILE", "--replace",   "--help"};
+    ASSERT_EQ(optionLines.size(), options.size()) << help;
+    for (size_t i = 0; i < options.size(); ++i) {
+        EXPECT_TRUE(optionLines[i].starts_with("  " + options[i] + " ")) << optionLines[i];
     }
 }
 

@@ -59,12 +59,19 @@ protected:
         Click(SelectLevel);
         Click(Centre(LevelPage::LevelButton(index)));
     }
-    // Holds right until the victory is over and the menu is back.
-    void WinByWalkingRight() {
+    // Holds right until the exit is reached.
+    void ReachTheExitWalkingRight() {
         keys.Press(PlayerInput::Right);
-        for (int i = 0; i < 60 * 30 && screens->Step(); ++i) {
-        }
+        for (int i = 0; i < 60 * 30 && !screens->level()->InVictory(); ++i) screens->Step();
         keys.ReleaseAll();
+        ASSERT_TRUE(screens->level()->InVictory());
+    }
+    // Wins, lets the victory play out and answers "Menu".
+    void WinByWalkingRight() {
+        ReachTheExitWalkingRight();
+        for (int i = 0; i < 60 * 11 && !screens->victoryPanel()->asking(); ++i) screens->Step();
+        ASSERT_TRUE(screens->victoryPanel()->asking());
+        Key(SDL_SCANCODE_ESCAPE);
         ASSERT_EQ(screens->mode(), Screens::Mode::Menu);
     }
 
@@ -122,6 +129,35 @@ TEST_F(LevelSelectTest, StartNewSkipsWonLevels) {
     start();
     Click(StartButton);
     EXPECT_EQ(screens->currentLevel(), 0u) << "all won (the broken one aside): back to the first";
+}
+
+// A victory moves on: skipped with Return it asks, and Return again starts
+// the next level not won (round the end of the list, past a broken one).
+TEST_F(LevelSelectTest, TheVictoryGoesOnWithTheNextLevelNotWon) {
+    ChooseLevel(1);
+    ReachTheExitWalkingRight();
+    Key(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(screens->victoryPanel()->asking());
+    EXPECT_TRUE(screens->progress().Won("levels/walk/level.json")) << "the win is kept once the question comes";
+    ASSERT_EQ(screens->victoryPanel()->buttons().size(), 2u);
+    Key(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(screens->mode(), Screens::Mode::Play);
+    EXPECT_EQ(screens->currentLevel(), 0u);
+    EXPECT_EQ(screens->tilemap()->Path(), dir.File("level.json"));
+    EXPECT_EQ(screens->level()->world().StepCount(), 0) << "from its beginning";
+    EXPECT_EQ(screens->victoryPanel(), nullptr);
+    EXPECT_EQ(screens->menu().buttonLabels()[0], "Resume");
+
+    // With every level won the question offers only the menu.
+    WriteText(files.progress, R"({"version": 1, "won": ["level.json", "levels/walk/level.json"]})");
+    start();
+    ChooseLevel(1);
+    ReachTheExitWalkingRight();
+    Click({5, 5});
+    ASSERT_TRUE(screens->victoryPanel()->asking());
+    ASSERT_EQ(screens->victoryPanel()->buttons().size(), 1u);
+    Key(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(screens->mode(), Screens::Mode::Menu);
 }
 
 // New Level makes a folder, lists it, and opens it in the editor; the

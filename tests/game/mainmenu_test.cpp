@@ -29,15 +29,18 @@ protected:
 };
 
 TEST_F(MainMenuTest, MainPageButtons) {
+    using Choice = MainMenu::Choice;
+    using Page = MainMenu::Page;
     struct Case {
         float x, y;
-        int result, page;
+        Choice result;
+        Page page;
     };
     const Case cases[] = {
-        {640, 288, MainMenu::StartChosen, 0},  {400, 252, MainMenu::StartChosen, 0},
-        {880, 288, MainMenu::NothingChosen, 0}, {640, 324, MainMenu::NothingChosen, 0},
-        {640, 378, MainMenu::SelectLevelChosen, MainMenu::LevelsPage}, {640, 468, MainMenu::NothingChosen, 1},
-        {10, 10, MainMenu::NothingChosen, 0},
+        {640, 288, Choice::Start, Page::Main},         {400, 252, Choice::Start, Page::Main},
+        {880, 288, Choice::Nothing, Page::Main},       {640, 324, Choice::Nothing, Page::Main},
+        {640, 378, Choice::SelectLevel, Page::Levels}, {640, 468, Choice::Nothing, Page::Settings},
+        {10, 10, Choice::Nothing, Page::Main},
     };
     for (const Case& c : cases) {
         MainMenu m = NewMainMenu();
@@ -49,20 +52,17 @@ TEST_F(MainMenuTest, MainPageButtons) {
 
 TEST_F(MainMenuTest, FirstButtonReadsResumeOnceAGameStarted) {
     EXPECT_EQ(menu.buttonLabels()[0], "Start New");
-    EXPECT_EQ(menu.Update(Click(640, 288)), MainMenu::StartChosen);
+    EXPECT_EQ(menu.Update(Click(640, 288)), MainMenu::Choice::Start);
     EXPECT_EQ(menu.buttonLabels()[0], "Resume");
-    EXPECT_EQ(menu.Update(Click(640, 288)), MainMenu::StartChosen);
+    EXPECT_EQ(menu.Update(Click(640, 288)), MainMenu::Choice::Start);
     menu.SetGameStarted(false);
     EXPECT_EQ(menu.buttonLabels()[0], "Start New");
 }
 
 TEST_F(MainMenuTest, OnlyLeftClicksAndMotionCount) {
-    EXPECT_EQ(menu.Update(Click(640, 288, SDL_BUTTON_RIGHT)), MainMenu::NothingChosen);
-    EXPECT_EQ(menu.Update(Click(640, 288, SDL_BUTTON_MIDDLE)), MainMenu::NothingChosen);
-    SDL_Event key{};
-    key.type = SDL_EVENT_KEY_DOWN;
-    key.key.scancode = SDL_SCANCODE_RETURN;
-    EXPECT_EQ(menu.Update(key), MainMenu::NothingChosen);
+    EXPECT_EQ(menu.Update(Click(640, 288, SDL_BUTTON_RIGHT)), MainMenu::Choice::Nothing);
+    EXPECT_EQ(menu.Update(Click(640, 288, SDL_BUTTON_MIDDLE)), MainMenu::Choice::Nothing);
+    EXPECT_EQ(menu.Update(KeyDown(SDL_SCANCODE_A)), MainMenu::Choice::Nothing) << "a key the menu has no use for";
     EXPECT_FALSE(menu.gameStarted());
 }
 
@@ -70,12 +70,12 @@ TEST_F(MainMenuTest, HoverFollowsMotionOnItsOwnPageOnly) {
     menu.Update(Motion(640, 468));
     EXPECT_EQ(menu.hovered(), 2);
     menu.Update(Click(640, 468));
-    ASSERT_EQ(menu.page(), 1);
+    ASSERT_EQ(menu.page(), MainMenu::Page::Settings);
     menu.Update(Motion(800, 490));
     EXPECT_TRUE(menu.backHovered());
     EXPECT_EQ(menu.hovered(), 2) << "main-page hover keeps its value";
     menu.Update(Click(800, 490));
-    EXPECT_EQ(menu.page(), 0);
+    EXPECT_EQ(menu.page(), MainMenu::Page::Main);
     EXPECT_EQ(menu.hovered(), 2) << "stays until the mouse moves";
     menu.Update(Motion(10, 10));
     EXPECT_EQ(menu.hovered(), -1);
@@ -83,11 +83,13 @@ TEST_F(MainMenuTest, HoverFollowsMotionOnItsOwnPageOnly) {
 }
 
 TEST_F(MainMenuTest, BackButtonEdges) {
+    using Page = MainMenu::Page;
     struct Case {
         float x, y;
-        int page;
+        Page page;
     };
-    for (const Case& c : {Case{880, 472, 1}, Case{879, 511, 0}, Case{780, 472, 0}, Case{779, 480, 1}}) {
+    for (const Case& c : {Case{880, 472, Page::Settings}, Case{879, 511, Page::Main}, Case{780, 472, Page::Main},
+                          Case{779, 480, Page::Settings}}) {
         MainMenu m = NewMainMenu();
         m.Update(Click(640, 468));
         m.Update(Click(c.x, c.y));
@@ -138,6 +140,99 @@ TEST_F(MainMenuTest, MainPageHighlightsTheHoveredButton) {
     EXPECT_EQ(canvas.At(402, 344), (RGBA{128, 128, 128, 255}));
 }
 
+// The keyboard works the main and settings pages: Up, Down and Tab move a
+// focus over the buttons and the sound switch, round the ends; Return and
+// Space choose; Escape goes back a page, and on the main page back to the
+// game left, if there is one.
+TEST_F(MainMenuTest, TheKeyboardMovesAFocusAndChooses) {
+    using Choice = MainMenu::Choice;
+    using Page = MainMenu::Page;
+    const FocusRing& focus = menu.keyboardFocus();
+    EXPECT_FALSE(focus.shown());
+    EXPECT_EQ(menu.Update(KeyDown(SDL_SCANCODE_ESCAPE)), Choice::Nothing) << "no game to go back to";
+    EXPECT_EQ(menu.Update(KeyDown(SDL_SCANCODE_DOWN)), Choice::Nothing);
+    EXPECT_TRUE(focus.shown());
+    EXPECT_EQ(focus.focus(), 0) << "the first press shows where the focus is";
+    const struct {
+        SDL_Scancode key;
+        SDL_Keymod mod;
+        int focus;
+    } moves[] = {
+        {SDL_SCANCODE_DOWN, SDL_KMOD_NONE, 1}, {SDL_SCANCODE_TAB, SDL_KMOD_NONE, 2},
+        {SDL_SCANCODE_DOWN, SDL_KMOD_NONE, 0}, {SDL_SCANCODE_UP, SDL_KMOD_NONE, 2},
+        {SDL_SCANCODE_TAB, SDL_KMOD_LSHIFT, 1}, {SDL_SCANCODE_LEFT, SDL_KMOD_NONE, 1},
+    };
+    for (const auto& m : moves) {
+        menu.Update(KeyDownWith(m.key, m.mod));
+        EXPECT_EQ(focus.focus(), m.focus) << SDL_GetScancodeName(m.key) << " " << m.mod;
+    }
+    menu.Update(KeyDown(SDL_SCANCODE_DOWN));
+    EXPECT_EQ(menu.Update(KeyDown(SDL_SCANCODE_RETURN)), Choice::Nothing);
+    ASSERT_EQ(menu.page(), Page::Settings);
+    EXPECT_EQ(focus.focus(), 0) << "the settings page starts at the sound switch";
+    menu.Update(KeyDown(SDL_SCANCODE_SPACE));
+    EXPECT_TRUE(IsSoundsEnabled());
+    menu.Update(KeyDown(SDL_SCANCODE_SPACE, true));
+    EXPECT_TRUE(IsSoundsEnabled()) << "a held key chooses once";
+    menu.Update(KeyDown(SDL_SCANCODE_RETURN));
+    EXPECT_FALSE(IsSoundsEnabled());
+    menu.Update(KeyDown(SDL_SCANCODE_TAB));
+    menu.Update(KeyDown(SDL_SCANCODE_KP_ENTER));
+    ASSERT_EQ(menu.page(), Page::Main) << "Back";
+    EXPECT_EQ(focus.focus(), 2) << "back on Settings, where the page was opened";
+    menu.Update(KeyDown(SDL_SCANCODE_RETURN));
+    ASSERT_EQ(menu.page(), Page::Settings);
+    menu.Update(KeyDown(SDL_SCANCODE_ESCAPE));
+    EXPECT_EQ(menu.page(), Page::Main) << "Escape goes back a page";
+
+    menu.Update(KeyDown(SDL_SCANCODE_UP));
+    menu.Update(KeyDown(SDL_SCANCODE_UP));
+    EXPECT_EQ(menu.Update(KeyDown(SDL_SCANCODE_SPACE)), Choice::Start);
+    EXPECT_TRUE(menu.gameStarted());
+    menu.Reopen();
+    EXPECT_EQ(focus.focus(), 0) << "back from play on Resume";
+    EXPECT_EQ(menu.Update(KeyDown(SDL_SCANCODE_ESCAPE)), Choice::Start) << "Escape goes back to the game";
+    EXPECT_EQ(menu.Update(KeyDown(SDL_SCANCODE_ESCAPE, true)), Choice::Nothing)
+        << "the Escape held down from play does not";
+}
+
+// The focus is drawn as a classic desktop draws it, a dotted outline inside
+// the button or round the check box and its words; until a key is pressed
+// the pages look as they always did.
+TEST_F(MainMenuTest, TheFocusIsADottedOutlineShownOnceTheKeyboardIsUsed) {
+    OffscreenCanvas canvas;
+    SDLRenderer renderer(canvas.renderer());
+    const auto dots = [&](const SDL_FRect& r) {
+        canvas.ReadBack();
+        int black = 0;
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
+            black += canvas.At(x, static_cast<int>(r.y)) == RGBA{0, 0, 0, 255};
+        }
+        return black;
+    };
+    const auto controls = menu.controls();
+    ASSERT_EQ(controls.size(), 3u);
+    const SDL_FRect first = controls[0].focus;
+    EXPECT_EQ(first.x, 404);
+    EXPECT_EQ(first.y, 256);
+    ASSERT_TRUE(menu.Render(renderer));
+    EXPECT_EQ(dots(first), 0) << "no focus shown for the mouse";
+    menu.Update(KeyDown(SDL_SCANCODE_TAB));
+    ASSERT_TRUE(menu.Render(renderer));
+    EXPECT_EQ(dots(first), static_cast<int>(first.w) / 2) << "every other pixel of the top edge";
+    EXPECT_EQ(canvas.At(404, 258), (RGBA{0, 0, 0, 255})) << "the dots keep one checkerboard round the corner";
+    EXPECT_EQ(canvas.At(404, 257), (RGBA{214, 212, 200, 255}));
+
+    menu.Update(KeyDown(SDL_SCANCODE_UP));
+    menu.Update(KeyDown(SDL_SCANCODE_RETURN));
+    ASSERT_EQ(menu.page(), MainMenu::Page::Settings);
+    const SDL_FRect sound = menu.controls()[0].focus;
+    ASSERT_TRUE(menu.Render(renderer));
+    EXPECT_EQ(dots(sound), static_cast<int>(sound.w) / 2);
+    EXPECT_LT(sound.x, 408) << "round the box";
+    EXPECT_GT(sound.x + sound.w, 440 + 8 * 13) << "and the words beside it";
+}
+
 // The level page: one button per level, five to a page, then New Level,
 // the page arrows when there are more pages, and Back.
 std::vector<LevelPage::Level> Levels(int n) {
@@ -146,39 +241,31 @@ std::vector<LevelPage::Level> Levels(int n) {
     return levels;
 }
 
-SDL_Event GamepadButton(SDL_GamepadButton button) {
-    SDL_Event e{};
-    e.type = SDL_EVENT_GAMEPAD_BUTTON_DOWN;
-    e.gbutton.button = static_cast<Uint8>(button);
-    e.gbutton.down = true;
-    return e;
-}
-
 TEST_F(MainMenuTest, SelectLevelOpensTheLevelPageAndBackLeavesIt) {
     menu.levelPage().SetLevels(Levels(4));
-    EXPECT_EQ(menu.Update(Click(640, 378)), MainMenu::SelectLevelChosen);
-    ASSERT_EQ(menu.page(), MainMenu::LevelsPage);
-    EXPECT_EQ(menu.Update(Click(830, 492)), MainMenu::NothingChosen);
-    EXPECT_EQ(menu.page(), MainMenu::MainPage);
+    EXPECT_EQ(menu.Update(Click(640, 378)), MainMenu::Choice::SelectLevel);
+    ASSERT_EQ(menu.page(), MainMenu::Page::Levels);
+    EXPECT_EQ(menu.Update(Click(830, 492)), MainMenu::Choice::Nothing);
+    EXPECT_EQ(menu.page(), MainMenu::Page::Main);
     menu.Update(Click(640, 378));
-    EXPECT_EQ(menu.Update(KeyDown(SDL_SCANCODE_ESCAPE)), MainMenu::NothingChosen);
-    EXPECT_EQ(menu.page(), MainMenu::MainPage) << "Escape is Back";
+    EXPECT_EQ(menu.Update(KeyDown(SDL_SCANCODE_ESCAPE)), MainMenu::Choice::Nothing);
+    EXPECT_EQ(menu.page(), MainMenu::Page::Main) << "Escape is Back";
 }
 
 TEST_F(MainMenuTest, ClickingALevelChoosesItAndStartsAGame) {
     menu.levelPage().SetLevels(Levels(4));
     menu.Update(Click(640, 378));
     const SDL_FRect second = LevelPage::LevelButton(1);
-    EXPECT_EQ(menu.Update(Click(second.x + 10, second.y + 10)), MainMenu::LevelChosen);
+    EXPECT_EQ(menu.Update(Click(second.x + 10, second.y + 10)), MainMenu::Choice::Level);
     EXPECT_EQ(menu.chosenLevel(), 1);
     EXPECT_TRUE(menu.gameStarted());
-    EXPECT_EQ(menu.page(), MainMenu::MainPage) << "play comes back to the main page";
+    EXPECT_EQ(menu.page(), MainMenu::Page::Main) << "play comes back to the main page";
 
     menu.Update(Click(640, 378));
     const SDL_FRect fifth = LevelPage::LevelButton(4);
-    EXPECT_EQ(menu.Update(Click(fifth.x + 10, fifth.y + 10)), MainMenu::NothingChosen) << "only four levels";
+    EXPECT_EQ(menu.Update(Click(fifth.x + 10, fifth.y + 10)), MainMenu::Choice::Nothing) << "only four levels";
     EXPECT_EQ(menu.Update(Click(LevelPage::NewLevelButton.x + 1, LevelPage::NewLevelButton.y + 1)),
-              MainMenu::NewLevelChosen);
+              MainMenu::Choice::NewLevel);
 }
 
 TEST_F(MainMenuTest, KeyboardAndGamepadWalkThePageAndChoose) {
@@ -187,7 +274,7 @@ TEST_F(MainMenuTest, KeyboardAndGamepadWalkThePageAndChoose) {
     LevelPage& page = menu.levelPage();
     page.Focus(0);
     menu.Update(KeyDown(SDL_SCANCODE_DOWN));
-    menu.Update(GamepadButton(SDL_GAMEPAD_BUTTON_DPAD_DOWN));
+    menu.Update(GamepadButtonDown(SDL_GAMEPAD_BUTTON_DPAD_DOWN));
     EXPECT_EQ(page.focus(), 2);
     menu.Update(KeyDown(SDL_SCANCODE_RIGHT));
     EXPECT_EQ(page.page(), 1) << "right turns the page";
@@ -198,11 +285,11 @@ TEST_F(MainMenuTest, KeyboardAndGamepadWalkThePageAndChoose) {
     EXPECT_EQ(page.focus(), LevelPage::FocusNewLevel);
     menu.Update(KeyDown(SDL_SCANCODE_RIGHT));
     EXPECT_EQ(page.focus(), LevelPage::FocusPrevious);
-    EXPECT_EQ(menu.Update(KeyDown(SDL_SCANCODE_RETURN)), MainMenu::NothingChosen);
+    EXPECT_EQ(menu.Update(KeyDown(SDL_SCANCODE_RETURN)), MainMenu::Choice::Nothing);
     EXPECT_EQ(page.page(), 1) << "the arrow button turned back";
     menu.Update(KeyDown(SDL_SCANCODE_UP));
     EXPECT_EQ(page.focus(), 9);
-    EXPECT_EQ(menu.Update(GamepadButton(SDL_GAMEPAD_BUTTON_SOUTH)), MainMenu::LevelChosen);
+    EXPECT_EQ(menu.Update(GamepadButtonDown(SDL_GAMEPAD_BUTTON_SOUTH)), MainMenu::Choice::Level);
     EXPECT_EQ(menu.chosenLevel(), 9);
 }
 
@@ -212,8 +299,8 @@ TEST_F(MainMenuTest, ABrokenLevelCannotBeChosenAndSaysWhy) {
     menu.levelPage().SetLevels(levels);
     menu.Update(Click(640, 378));
     const SDL_FRect second = LevelPage::LevelButton(1);
-    EXPECT_EQ(menu.Update(Click(second.x + 10, second.y + 10)), MainMenu::NothingChosen);
-    EXPECT_EQ(menu.page(), MainMenu::LevelsPage);
+    EXPECT_EQ(menu.Update(Click(second.x + 10, second.y + 10)), MainMenu::Choice::Nothing);
+    EXPECT_EQ(menu.page(), MainMenu::Page::Levels);
     EXPECT_EQ(menu.levelPage().caption(), levels[1].error);
     EXPECT_EQ(menu.levelPage().label(1), "2. Level 2 (broken)");
     menu.Update(Motion(second.x + 10, LevelPage::LevelButton(0).y + 10));

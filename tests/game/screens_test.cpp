@@ -130,8 +130,47 @@ TEST_F(ScreensTest, StartEscapeAndResume) {
 
     Send(ButtonDown(SDL_BUTTON_LEFT, 640, 288));
     EXPECT_EQ(screens.mode(), Screens::Mode::Play);
-    EXPECT_EQ(screens.level()->player().Body.Y, 100) << "resuming resets the level";
-    EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 1; })) << "and the music";
+    EXPECT_EQ(screens.level()->player().Body.X, x) << "Resume goes on where play was left";
+    EXPECT_EQ(screens.level()->player().Body.Y, y);
+    EXPECT_TRUE(Eventually([&] { return output->PlayingCount() == 1; })) << "and so does the music";
+    EXPECT_EQ(output->players.size(), 1u) << "the same track, not started again";
+}
+
+// Resume takes up the run as it was: place, checkpoint, coins, foes and
+// step count, from the button, from Return on it, or from Escape.
+TEST_F(ScreensTest, ResumeKeepsTheRunAsItWas) {
+    Send(KeyDown(SDL_SCANCODE_RETURN));
+    ASSERT_EQ(screens.mode(), Screens::Mode::Play) << "Return on the focused Start New";
+    keys.Press(PlayerInput::Right);
+    Frame(90);
+    keys.ReleaseAll();
+    Frame(30);
+    const World before = screens.level()->world();
+    ASSERT_GT(before.player().Body.X, 200);
+    const std::vector<SDL_Event> resumes[] = {
+        {ButtonDown(SDL_BUTTON_LEFT, 640, 288)},
+        {KeyDown(SDL_SCANCODE_RETURN)},
+        {KeyDown(SDL_SCANCODE_DOWN), KeyDown(SDL_SCANCODE_UP), KeyDown(SDL_SCANCODE_SPACE)},
+        {KeyDown(SDL_SCANCODE_ESCAPE)},
+    };
+    for (const auto& events : resumes) {
+        Send(KeyDown(SDL_SCANCODE_ESCAPE));
+        ASSERT_EQ(screens.mode(), Screens::Mode::Menu);
+        Frame(10);
+        for (const SDL_Event& e : events) Send(e);
+        ASSERT_EQ(screens.mode(), Screens::Mode::Play);
+        const World& now = screens.level()->world();
+        EXPECT_EQ(now.Fingerprint(), before.Fingerprint()) << "every value of the run as it was";
+        EXPECT_EQ(now.StepCount(), before.StepCount());
+    }
+    // The level page starts a level from its beginning.
+    Send(KeyDown(SDL_SCANCODE_ESCAPE));
+    Send(ButtonDown(SDL_BUTTON_LEFT, 640, 378));
+    ASSERT_EQ(screens.menu().page(), MainMenu::Page::Levels);
+    Send(KeyDown(SDL_SCANCODE_RETURN));
+    ASSERT_EQ(screens.mode(), Screens::Mode::Play);
+    EXPECT_EQ(screens.level()->world().StepCount(), 0);
+    EXPECT_FLOAT_EQ(screens.level()->player().Body.X, 100);
 }
 
 // A machine without a usable sound device: Start New plays on, silently,
@@ -235,39 +274,87 @@ void ScreensTest::ReachTheExit() {
     body.VY = 0;
 }
 
-TEST_F(ScreensTest, TheVictoryFrameDrawsNothingAndTheNextShowsTheMenu) {
+// The victory plays out (ten seconds), then asks where to go on and waits
+// for the answer; with no level left to play only "Menu" is offered.
+TEST_F(ScreensTest, TheVictoryPlaysOutThenAsks) {
     ReachTheExit();
     Level1& level = *screens.level();
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(level.InVictory());
-    int frames = 0;
-    while (Frame(30)) ++frames;
-    EXPECT_EQ(frames, 19) << "ten seconds of half-second frames";
+    ASSERT_NE(screens.victoryPanel(), nullptr);
+    EXPECT_FALSE(screens.victoryPanel()->asking());
+    for (int i = 0; i < 19; ++i) EXPECT_TRUE(Frame(30));
+    EXPECT_FALSE(screens.victoryPanel()->asking()) << "not before the ten seconds are up";
+    EXPECT_TRUE(Frame(30));
+    ASSERT_TRUE(screens.victoryPanel()->asking());
+    EXPECT_TRUE(screens.Still()) << "the question stands still until answered";
+    Frame(600);
+    EXPECT_EQ(screens.mode(), Screens::Mode::Play) << "it waits";
+    const auto buttons = screens.victoryPanel()->buttons();
+    ASSERT_EQ(buttons.size(), 1u) << "the only level is won";
+    EXPECT_EQ(buttons[0].label, "Menu");
+    Send(KeyDown(SDL_SCANCODE_RETURN));
     EXPECT_EQ(screens.mode(), Screens::Mode::Menu);
     EXPECT_EQ(screens.menu().buttonLabels()[0], "Start New");
     EXPECT_FALSE(level.InVictory());
+    EXPECT_EQ(screens.victoryPanel(), nullptr);
     EXPECT_TRUE(Frame());
 }
 
-// During the victory's pause a notice says the level is complete; before
-// it, nothing stands there.
-TEST_F(ScreensTest, TheVictoryPauseSaysLevelComplete) {
+// Return, Space, a click or the pad's south button skip the rest of the
+// victory at once; Escape then also goes to the menu. A key held down from
+// before does not skip.
+TEST_F(ScreensTest, TheVictoryCanBeSkipped) {
+    const std::vector<SDL_Event> skips = {KeyDown(SDL_SCANCODE_RETURN), KeyDown(SDL_SCANCODE_SPACE),
+                                          KeyDown(SDL_SCANCODE_KP_ENTER), ButtonDown(SDL_BUTTON_LEFT, 5, 5)};
+    for (const SDL_Event& skip : skips) {
+        ReachTheExit();
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(screens.level()->InVictory());
+        Send(KeyDown(SDL_SCANCODE_RETURN, true));
+        Send(ButtonDown(SDL_BUTTON_RIGHT, 5, 5));
+        EXPECT_FALSE(screens.victoryPanel()->asking());
+        Send(skip);
+        ASSERT_TRUE(screens.victoryPanel()->asking());
+        EXPECT_FALSE(screens.level()->VictoryComplete()) << "skipped, not played out";
+        EXPECT_TRUE(Frame());
+        Send(KeyDown(SDL_SCANCODE_ESCAPE));
+        EXPECT_EQ(screens.mode(), Screens::Mode::Menu);
+        EXPECT_EQ(screens.menu().buttonLabels()[0], "Start New");
+    }
+}
+
+// While the victory plays a notice says the level is complete and how to go
+// on; then the question. Both stand clear of the player.
+TEST_F(ScreensTest, TheVictorySaysLevelCompleteAwayFromThePlayer) {
     const RGBA titleBlue{0, 0, 128, 255};
-    const auto noticeShown = [&] {
-        canvas.ReadBack();
-        return canvas.At(620, 184) == titleBlue && canvas.At(836, 204) == titleBlue;
-    };
     ReachTheExit();
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(screens.level()->InVictory());
+    const SDL_FRect panel = screens.victoryPanel()->rect();
+    const auto noticeShown = [&] {
+        canvas.ReadBack();
+        return canvas.At(static_cast<int>(panel.x + 180), static_cast<int>(panel.y + 4)) == titleBlue &&
+               canvas.At(static_cast<int>(panel.x + panel.w - 4), static_cast<int>(panel.y + 24)) == titleBlue;
+    };
     EXPECT_TRUE(noticeShown());
     int black = 0;
-    for (int x = 530; x < 750; ++x) {
-        for (int y = 240; y < 270; ++y) black += canvas.At(x, y) == RGBA{0, 0, 0, 255};
+    for (int x = static_cast<int>(panel.x + 90); x < static_cast<int>(panel.x + 310); ++x) {
+        for (int y = static_cast<int>(panel.y + 48); y < static_cast<int>(panel.y + 64); ++y) {
+            black += canvas.At(x, y) == RGBA{0, 0, 0, 255};
+        }
     }
     EXPECT_GT(black, 300) << "the large letters of the message";
+    const PhysicsBody& body = screens.level()->player().Body;
+    const float camera = screens.level()->world().CameraX();
+    EXPECT_FALSE(body.X - camera < panel.x + panel.w && panel.x < body.X - camera + body.W &&
+                 body.Y < panel.y + panel.h && panel.y < body.Y + body.H)
+        << "the player stays in sight";
     Frame(300);
     EXPECT_TRUE(noticeShown()) << "for the whole pause";
+    Frame(300);
+    ASSERT_TRUE(screens.victoryPanel()->asking());
+    EXPECT_TRUE(noticeShown()) << "and the question in the same place";
 }
 
 // Key 1 during the victory would take the win back and play on: it waits
@@ -279,9 +366,8 @@ TEST_F(ScreensTest, KeyOneIsIgnoredUntilTheVictoryHasPlayedOut) {
     Send(KeyDown(SDL_SCANCODE_1));
     EXPECT_EQ(screens.mode(), Screens::Mode::Play);
     EXPECT_TRUE(screens.level()->InVictory());
-    while (Frame(30)) {
-    }
-    EXPECT_EQ(screens.mode(), Screens::Mode::Menu) << "the victory ends as ever";
+    for (int i = 0; i < 30 && !screens.victoryPanel()->asking(); ++i) Frame(30);
+    EXPECT_TRUE(screens.victoryPanel()->asking()) << "the victory ends as ever";
 }
 
 // A death stops the music until the respawn; switching to the editor and
@@ -365,7 +451,7 @@ TEST_F(ScreensTest, TheMenuAndTheEditorKeepWorkingInTheBackground) {
 
 TEST_F(ScreensTest, TheSoundSwitchIsRememberedForTheNextRun) {
     Send(ButtonDown(SDL_BUTTON_LEFT, 640, 252 + 2 * 90 + 36));  // "Settings"
-    ASSERT_EQ(screens.menu().page(), 1);
+    ASSERT_EQ(screens.menu().page(), MainMenu::Page::Settings);
     Send(ButtonDown(SDL_BUTTON_LEFT, 418, 262));  // the check box
     ASSERT_FALSE(IsSoundsEnabled());
     EXPECT_EQ(LoadPreferences().SoundsEnabled, false);
@@ -444,7 +530,7 @@ TEST_F(GamepadScreensTest, TheDPadAndSouthButtonWorkTheMenu) {
     Press(SDL_GAMEPAD_BUTTON_DPAD_DOWN);
     EXPECT_EQ(screens.menu().hovered(), 2);
     Press(SDL_GAMEPAD_BUTTON_SOUTH);
-    ASSERT_EQ(screens.menu().page(), 1) << "Settings chosen";
+    ASSERT_EQ(screens.menu().page(), MainMenu::Page::Settings) << "Settings chosen";
     Press(SDL_GAMEPAD_BUTTON_SOUTH);
     EXPECT_FALSE(IsSoundsEnabled()) << "the first control of the page is the sound switch";
     Press(SDL_GAMEPAD_BUTTON_SOUTH);
@@ -452,7 +538,7 @@ TEST_F(GamepadScreensTest, TheDPadAndSouthButtonWorkTheMenu) {
     Press(SDL_GAMEPAD_BUTTON_DPAD_RIGHT);
     EXPECT_TRUE(screens.menu().backHovered());
     Press(SDL_GAMEPAD_BUTTON_SOUTH);
-    ASSERT_EQ(screens.menu().page(), 0) << "Back";
+    ASSERT_EQ(screens.menu().page(), MainMenu::Page::Main) << "Back";
     Press(SDL_GAMEPAD_BUTTON_DPAD_UP);
     Press(SDL_GAMEPAD_BUTTON_DPAD_UP);
     EXPECT_EQ(screens.menu().hovered(), 0) << "up from Settings, past Select Level";
@@ -596,6 +682,16 @@ TEST_F(ScreensTest, WinningATestPlayComesBackToTheEditor) {
     for (int i = 0; i < 20 && screens.testPlay(); ++i) Frame(60);
     EXPECT_EQ(screens.mode(), Screens::Mode::Edit);
     EXPECT_EQ(screens.editor()->CameraX(), static_cast<float>(64 * exit->GridX - 640));
+
+    // Skipped, the victory of a test play goes back to the editor at once.
+    Send(Motion(at.x, at.y));
+    Send(KeyDown(SDL_SCANCODE_T));
+    ASSERT_TRUE(screens.testPlay());
+    Frame(2);
+    ASSERT_TRUE(screens.level()->InVictory());
+    Send(KeyDown(SDL_SCANCODE_SPACE));
+    EXPECT_EQ(screens.mode(), Screens::Mode::Edit);
+    EXPECT_FALSE(screens.testPlay());
 }
 
 // Every way out of the level writes unsaved edits to the recovery files at

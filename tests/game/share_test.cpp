@@ -141,7 +141,7 @@ TEST_F(ShareTest, ADroppedPackageIsAddedAndTheSameIdAsksBeforeReplacing) {
         EXPECT_NE(out.Text().find("; not validated by its author"), std::string::npos) << out.Text();
     }
     ASSERT_EQ(screens->mode(), Screens::Mode::Menu);
-    EXPECT_EQ(screens->menu().page(), MainMenu::LevelsPage);
+    EXPECT_EQ(screens->menu().page(), MainMenu::Page::Levels);
     ASSERT_EQ(OwnCount(), 1);
     const int focused = page().focus();
     ASSERT_GE(focused, 0);
@@ -224,9 +224,12 @@ TEST_F(ShareTest, AWinIsTheAuthorsRunAndTheExportCarriesIt) {
     Click(Centre(LevelPage::LevelButton(1)));
     ASSERT_EQ(screens->mode(), Screens::Mode::Play);
     keys.Press(PlayerInput::Right);
-    for (int i = 0; i < 60 * 30 && screens->Step(); ++i) {
+    for (int i = 0; i < 60 * 30 && !(screens->victoryPanel() && screens->victoryPanel()->asking()); ++i) {
+        screens->Step();
     }
     keys.ReleaseAll();
+    ASSERT_TRUE(screens->victoryPanel() && screens->victoryPanel()->asking());
+    Key(SDL_SCANCODE_ESCAPE);
     ASSERT_EQ(screens->mode(), Screens::Mode::Menu);
     ASSERT_TRUE(fs::is_directory(userFolder + "/author-runs"));
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -36,6 +37,59 @@ TEST(Letterbox, WholeNumberScaleCentredAndNotRounded) {
         EXPECT_FLOAT_EQ(box.destination.w, c.dw);
         EXPECT_FLOAT_EQ(box.destination.h, c.dh);
     }
+}
+
+// Fullscreen fills the screen with the shape kept: a whole multiple of the
+// canvas is shown exactly; any other size is enlarged by whole pixels to the
+// next multiple above it and brought down smoothly in one step. Windows keep
+// the whole-number rule, and a screen smaller than the canvas is shrunk in
+// one smooth step as a window is.
+TEST(Letterbox, FullscreenFillsTheScreenWithTheShapeKept) {
+    struct Case {
+        int w, h;
+        float scale, x, y;
+        int prescale;
+    };
+    const Case cases[] = {
+        {1920, 1080, 1.5f, 0, 0, 2},
+        {2560, 1440, 2, 0, 0, 0},
+        {3840, 2160, 3, 0, 0, 0},
+        {1280, 720, 1, 0, 0, 0},
+        {2560, 1600, 2, 0, 80, 0},
+        {1366, 768, 768.0f / 720, 0.5f * (1366 - 1280 * (768.0f / 720)), 0, 2},
+        {1680, 1050, 1680.0f / 1280, 0, 0.5f * (1050 - 720 * (1680.0f / 1280)), 2},
+        {2880, 1800, 2.25f, 0, 90, 3},
+        {3440, 1440, 2, 440, 0, 0},
+        {1024, 768, 0.8f, 0, 96, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        const Letterbox box = ComputeLetterbox(c.w, c.h, CanvasFit::Fill);
+        EXPECT_FLOAT_EQ(box.scale, c.scale);
+        EXPECT_NEAR(box.destination.x, c.x, 0.001);
+        EXPECT_NEAR(box.destination.y, c.y, 0.001);
+        EXPECT_FLOAT_EQ(box.destination.w, 1280 * c.scale);
+        EXPECT_FLOAT_EQ(box.destination.h, 720 * c.scale);
+        EXPECT_EQ(box.prescale, c.prescale);
+        EXPECT_TRUE(std::abs(box.destination.w - static_cast<float>(c.w)) < 0.01f ||
+                    std::abs(box.destination.h - static_cast<float>(c.h)) < 0.01f)
+            << "one side meets the screen's edges";
+        if (box.prescale > 0) {
+            EXPECT_GT(static_cast<float>(box.prescale), box.scale) << "brought down, never up, smoothly";
+            EXPECT_LT(static_cast<float>(box.prescale - 1), box.scale);
+        }
+        EXPECT_EQ(ComputeLetterbox(c.w, c.h).prescale, 0) << "a window is never smoothed up";
+    }
+    EXPECT_EQ(ComputeLetterbox(1920, 1080).scale, 1) << "a window keeps the whole-number rule";
+
+    // "Settings" at canvas (640, 468) on the filled 1920x1080 screen.
+    SDL_Event click{};
+    click.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
+    click.button.x = 960;
+    click.button.y = 702;
+    ConvertMouseToCanvas(click, ComputeLetterbox(1920, 1080, CanvasFit::Fill));
+    EXPECT_FLOAT_EQ(click.button.x, 640);
+    EXPECT_FLOAT_EQ(click.button.y, 468);
 }
 
 TEST(Letterbox, MousePositionsBecomeCanvasPositions) {

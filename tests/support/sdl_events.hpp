@@ -22,6 +22,14 @@ inline SDL_Event KeyDownWith(SDL_Scancode key, SDL_Keymod mod) {
     return e;
 }
 
+inline SDL_Event GamepadButtonDown(SDL_GamepadButton button) {
+    SDL_Event e{};
+    e.type = SDL_EVENT_GAMEPAD_BUTTON_DOWN;
+    e.gbutton.button = static_cast<Uint8>(button);
+    e.gbutton.down = true;
+    return e;
+}
+
 inline SDL_Event ButtonDown(Uint8 button, float x, float y) {
     SDL_Event e{};
     e.type = SDL_EVENT_MOUSE_BUTTON_DOWN;

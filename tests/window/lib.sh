@@ -28,7 +28,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 start_xvfb() {
   exec 9>"$TMP/display"
-  Xvfb -displayfd 9 -screen 0 2560x1600x24 -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
+  Xvfb -displayfd 9 -screen 0 "${XVFB_SCREEN:-2560x1600}x24" -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 50); do
     [[ -s $TMP/display ]] && break

@@ -23,6 +23,22 @@ constexpr std::array Bindings{
     KeyBinding{SDL_SCANCODE_PAGEDOWN, KeyMods::Any, PageRight},
     KeyBinding{SDL_SCANCODE_HOME, KeyMods::Any, ScrollHome},
     KeyBinding{SDL_SCANCODE_END, KeyMods::Any, ScrollEnd},
+    KeyBinding{SDL_SCANCODE_B, KeyMods::None, Brush},
+    KeyBinding{SDL_SCANCODE_R, KeyMods::None, RectangleSelect},
+    KeyBinding{SDL_SCANCODE_F, KeyMods::None, Fill},
+    KeyBinding{SDL_SCANCODE_A, KeyMods::Ctrl, SelectAll},
+    KeyBinding{SDL_SCANCODE_C, KeyMods::Ctrl, Copy},
+    KeyBinding{SDL_SCANCODE_X, KeyMods::Ctrl, Cut},
+    KeyBinding{SDL_SCANCODE_V, KeyMods::Ctrl, Paste},
+    KeyBinding{SDL_SCANCODE_INSERT, KeyMods::CtrlAny, InsertColumn},
+    KeyBinding{SDL_SCANCODE_DELETE, KeyMods::CtrlAny, RemoveColumn},
+    KeyBinding{SDL_SCANCODE_DELETE, KeyMods::None, Delete},
+    KeyBinding{SDL_SCANCODE_0, KeyMods::CtrlAny, ZoomReset},
+    KeyBinding{SDL_SCANCODE_KP_0, KeyMods::CtrlAny, ZoomReset},
+    KeyBinding{SDL_SCANCODE_MINUS, KeyMods::Any, ZoomOut},
+    KeyBinding{SDL_SCANCODE_KP_MINUS, KeyMods::Any, ZoomOut},
+    KeyBinding{SDL_SCANCODE_EQUALS, KeyMods::Any, ZoomIn},
+    KeyBinding{SDL_SCANCODE_KP_PLUS, KeyMods::Any, ZoomIn},
 };
 
 bool ModsMatch(KeyMods wanted, SDL_Keymod mod) {

@@ -9,11 +9,17 @@
 #include "world/base/commons.hpp"
 #include "world/base/user_data.hpp"
 #include "world/edit/brush.hpp"
+#include "world/edit/fill.hpp"
+#include "world/edit/region.hpp"
+#include "world/edit/select.hpp"
 
 namespace cloudhop {
 namespace {
 
 std::int64_t Trunc(float v) { return TruncToInt64(v); }
+
+// After 1, 1/2 and 1/4 comes the whole level, for a level wider than 1/4 shows.
+constexpr size_t WholeLevelStep = 3;
 
 // The file a save line names: the plain file name where the game has always
 // saved, the whole path when the save went to the user's data folder.
@@ -65,6 +71,9 @@ Editor::Editor(LevelDocument& document, SpritePtr hudSprite, std::vector<PickerT
                                            [this](std::string text, bool failed) { show(std::move(text), failed); }}),
       check_([this](const std::string& line) { print(line); }) {
     tools_.Add(std::make_unique<Brush>());
+    tools_.Add(std::make_unique<RectangleSelect>());
+    tools_.Add(std::make_unique<FillTool>());
+    tools_.Add(std::make_unique<PasteTool>());
 }
 
 std::uint64_t Editor::now() const { return clock_ ? clock_() : SDL_GetTicksNS(); }
@@ -95,7 +104,53 @@ SelectedItem Editor::selected() const {
 }
 
 std::pair<std::int64_t, std::int64_t> Editor::cellAt(float x, float y) const {
-    return {Trunc(x + cameraX_) / TileSize, Trunc(y) / TileSize};
+    const float zoom = Zoom();
+    return {Trunc(x / zoom + cameraX_) / TileSize, Trunc(y / zoom) / TileSize};
+}
+
+SDL_FRect Editor::cellRect(Cell cell) const {
+    const float zoom = Zoom();
+    return SDL_FRect{(GridToWorld(cell.x) - cameraX_) * zoom, GridToWorld(cell.y) * zoom, TileSize * zoom,
+                     TileSize * zoom};
+}
+
+std::vector<float> Editor::zoomSteps() const {
+    std::vector<float> steps{1.0f, 0.5f, 0.25f};
+    if (const auto extent = document_.Extent()) {
+        // The view cannot start left of 0, so the whole level counts from there.
+        const std::int64_t columns = extent->right - std::min<std::int64_t>(0, extent->left) + 1;
+        const float whole = static_cast<float>(LogicalWidth) / (static_cast<float>(columns) * TileSize);
+        if (whole < steps.back()) steps.push_back(whole);
+    }
+    return steps;
+}
+
+float Editor::Zoom() const {
+    const std::vector<float> steps = zoomSteps();
+    return steps[std::min(zoomStep_, steps.size() - 1)];
+}
+
+void Editor::zoomTo(size_t step) {
+    const std::vector<float> steps = zoomSteps();
+    const size_t from = std::min(zoomStep_, steps.size() - 1);
+    if (step >= steps.size()) {
+        show("Zoomed out as far as it goes: the whole level", true);
+        return;
+    }
+    if (step == from) {
+        if (step == 0) show("Zoomed in as far as it goes: 1:1", true);
+        return;
+    }
+    // The level point under the pointer stays under it.
+    const float anchor = pointerOnCanvas_ && OnCanvas(mouseX_, mouseY_) ? mouseX_ : 0.0f;
+    const float world = anchor / steps[from] + cameraX_;
+    zoomStep_ = step;
+    // The whole level is seen from its left end.
+    if (step == WholeLevelStep) {
+        scrollTo(0);
+        return;
+    }
+    scrollTo(world - anchor / steps[step]);
 }
 
 bool Editor::HandleEvent(const SDL_Event& event) {
@@ -109,7 +164,18 @@ bool Editor::HandleEvent(const SDL_Event& event) {
             // A release the editor did not see (it came in play or in the
             // menu) ends the drag too.
             if (dragging_ && (event.motion.state & SDL_BUTTON_MMASK) == 0) dragging_ = false;
-            if (dragging_) scrollTo(dragFromCamera_ - (mouseX_ - dragFromX_));
+            if (dragging_) scrollTo(dragFromCamera_ - (mouseX_ - dragFromX_) / Zoom());
+            if (tools_.Gesturing()) {
+                EditContext ctx = context();
+                if ((event.motion.state & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK)) == 0) {
+                    // Its release went elsewhere.
+                    tools_.EndGesture(ctx);
+                } else if (pointerOnCanvas_) {
+                    const auto [x, y] = cellAt(mouseX_, mouseY_);
+                    edited(tools_.Drag(ctx, Cell{x, y}));
+                }
+                if (!ctx.notice.empty()) show(ctx.notice, true);
+            }
             return false;
         case SDL_EVENT_WINDOW_MOUSE_LEAVE:
             pointerOnCanvas_ = false;
@@ -122,6 +188,8 @@ bool Editor::HandleEvent(const SDL_Event& event) {
             pointerOnCanvas_ = true;
             if (pickerOpen_) {
                 pickerClick(event.button.button, event.button.x, event.button.y);
+            } else if (event.button.button == SDL_BUTTON_LEFT && (SDL_GetModState() & SDL_KMOD_ALT) != 0) {
+                pickAt(event.button.x, event.button.y);
             } else if (event.button.button == SDL_BUTTON_MIDDLE) {
                 dragging_ = true;
                 dragFromX_ = mouseX_;
@@ -132,17 +200,20 @@ bool Editor::HandleEvent(const SDL_Event& event) {
             return true;
         case SDL_EVENT_MOUSE_BUTTON_UP:
             if (event.button.button != SDL_BUTTON_MIDDLE) {
-                if (tools_.Gesturing()) {
-                    EditContext ctx = context();
-                    const auto [x, y] = cellAt(event.button.x, event.button.y);
-                    edited(tools_.Release(ctx, Cell{x, y}));
-                }
+                if (tools_.Gesturing()) worldRelease(event.button.x, event.button.y);
                 return false;
             }
             if (!dragging_) return false;
             dragging_ = false;
             return true;
         case SDL_EVENT_MOUSE_WHEEL:
+            if (!pickerOpen_ && (SDL_GetModState() & SDL_KMOD_CTRL) != 0) {
+                // Ctrl + wheel zooms: away from the user in, towards out.
+                const float amount = event.wheel.y != 0 ? event.wheel.y : static_cast<float>(event.wheel.integer_y);
+                if (amount > 0) run(EditorCommand::ZoomIn);
+                if (amount < 0) run(EditorCommand::ZoomOut);
+                return true;
+            }
             if (pickerOpen_) {
                 pickerScroll(event.wheel);
             } else {
@@ -160,7 +231,7 @@ bool Editor::keyDown(const SDL_KeyboardEvent& key) {
 }
 
 bool Editor::run(EditorCommand command) {
-    constexpr float Cell = TileSize;
+    constexpr float OneCell = TileSize;
     constexpr float Screen = LogicalWidth;
     switch (command) {
         case EditorCommand::Picker:
@@ -181,22 +252,82 @@ bool Editor::run(EditorCommand command) {
             undo(true);
             return true;
         case EditorCommand::ScrollLeft:
-            scrollTo(cameraX_ - Cell);
+            scrollTo(cameraX_ - OneCell);
             return true;
         case EditorCommand::ScrollRight:
-            scrollTo(cameraX_ + Cell);
+            scrollTo(cameraX_ + OneCell);
             return true;
         case EditorCommand::PageLeft:
-            scrollTo(cameraX_ - Screen);
+            scrollTo(cameraX_ - Screen / Zoom());
             return true;
         case EditorCommand::PageRight:
-            scrollTo(cameraX_ + Screen);
+            scrollTo(cameraX_ + Screen / Zoom());
             return true;
         case EditorCommand::ScrollHome:
             scrollTo(0);
             return true;
         case EditorCommand::ScrollEnd:
-            scrollTo(levelEnd() - Screen);
+            scrollTo(levelEnd() - Screen / Zoom());
+            return true;
+        case EditorCommand::Brush:
+            choose(Brush::ToolName);
+            return true;
+        case EditorCommand::RectangleSelect:
+            choose(RectangleSelect::ToolName);
+            return true;
+        case EditorCommand::Fill:
+            choose(FillTool::ToolName);
+            return true;
+        case EditorCommand::SelectAll:
+            selection_ = document_.Extent();
+            if (!selection_) show("The level is empty: nothing to select", true);
+            return true;
+        case EditorCommand::Copy:
+        case EditorCommand::Cut:
+        case EditorCommand::Delete:
+            if (!selection_) {
+                show("Nothing selected: drag a rectangle with R first", true);
+                return true;
+            }
+            if (command != EditorCommand::Delete) clipboard_ = CopyRegion(document_, *selection_);
+            if (command != EditorCommand::Copy) {
+                this->command([&](EditContext& ctx) { ClearRegion(ctx.document, *ctx.selection); });
+            }
+            return true;
+        case EditorCommand::Paste:
+            if (ToolName() == PasteTool::ToolName) {
+                // Ctrl+V again puts it where the pointer is.
+                if (const auto cell = PointerCell()) {
+                    EditContext ctx = context();
+                    edited(tools_.Press(ctx, Cell{cell->first, cell->second}, ToolButton::Primary));
+                    tools_.EndGesture(ctx);
+                    endPaste();
+                }
+                return true;
+            }
+            if (!clipboard_ || clipboard_->Empty()) {
+                show("Nothing to paste: copy a selection first (R, then Ctrl+C)", true);
+                return true;
+            }
+            beforePaste_ = ToolName();
+            choose(PasteTool::ToolName);
+            return true;
+        case EditorCommand::InsertColumn:
+            columns(true);
+            return true;
+        case EditorCommand::RemoveColumn:
+            columns(false);
+            return true;
+        case EditorCommand::ZoomOut:
+            zoomTo(std::min(zoomStep_, zoomSteps().size() - 1) + 1);
+            return true;
+        case EditorCommand::ZoomIn: {
+            const size_t at = std::min(zoomStep_, zoomSteps().size() - 1);
+            zoomTo(at == 0 ? 0 : at - 1);
+            return true;
+        }
+        case EditorCommand::ZoomReset:
+            if (zoomStep_ != 0) zoomTo(0);
             return true;
         default:
             // The screens' own: 1, Escape and T.
@@ -216,7 +347,64 @@ bool Editor::Leave() {
         pickerOpen_ = false;
         return true;
     }
+    if (ToolName() == PasteTool::ToolName) {
+        endPaste();
+        return true;
+    }
+    EditContext ctx = context();
+    if (tools_.Active().Cancel(ctx)) return true;
+    if (selection_) {
+        selection_.reset();
+        return true;
+    }
     return false;
+}
+
+void Editor::choose(std::string_view tool) {
+    EditContext ctx = context();
+    tools_.Choose(ctx, tool);
+}
+
+void Editor::endPaste() { choose(beforePaste_.empty() ? Brush::ToolName : beforePaste_); }
+
+template <typename Edits>
+void Editor::command(Edits edits) {
+    EditContext ctx = context();
+    edited(tools_.Command(ctx, [&] { edits(ctx); }));
+    if (!ctx.notice.empty()) show(ctx.notice, true);
+}
+
+void Editor::columns(bool insert) {
+    const auto cell = PointerCell();
+    if (!cell) return;
+    std::optional<std::string> refused;
+    command([&](EditContext& ctx) {
+        refused = insert ? InsertColumn(ctx.document, cell->first) : RemoveColumn(ctx.document, cell->first);
+    });
+    if (refused) show(*refused, true);
+}
+
+void Editor::pickAt(float x, float y) {
+    const auto [gridX, gridY] = cellAt(x, y);
+    const auto item = document_.ItemAt(gridX, gridY);
+    if (!item) {
+        show("Nothing in this cell to pick", true);
+        return;
+    }
+    // The tab that lists it: the tiles, or the first other tab that does.
+    for (size_t tab = item->tile ? 0 : 1; tab < tabs_.size(); ++tab) {
+        const auto& names = tabs_[tab].names;
+        const auto found = std::find(names.begin(), names.end(), item->name);
+        if (found != names.end()) {
+            selectedTab_ = activeTab_ = static_cast<std::int64_t>(tab);
+            selectedIdx_ = found - names.begin();
+            placeFlipped_ = item->flipped;
+            print(Sprintf("editor: selected %q (tab=%d flipped=%v)\n", item->name, selectedTab_, placeFlipped_));
+            return;
+        }
+        if (item->tile) break;
+    }
+    show(Sprintf("%s is not in the picker", item->name), true);
 }
 
 void Editor::scrollTo(float cameraX) { cameraX_ = std::max(0.0f, cameraX); }
@@ -237,6 +425,19 @@ void Editor::worldPress(Uint8 button, float x, float y) {
     const auto [gridX, gridY] = cellAt(x, y);
     EditContext ctx = context();
     edited(tools_.Press(ctx, Cell{gridX, gridY}, button == SDL_BUTTON_LEFT ? ToolButton::Primary : ToolButton::Secondary));
+    if (!ctx.notice.empty()) show(ctx.notice, true);
+    if (ToolName() == PasteTool::ToolName) {
+        // A paste is one click: placed or given up, the tool before comes back.
+        tools_.EndGesture(ctx);
+        endPaste();
+    }
+}
+
+void Editor::worldRelease(float x, float y) {
+    EditContext ctx = context();
+    const auto [gridX, gridY] = cellAt(x, y);
+    edited(tools_.Release(ctx, Cell{gridX, gridY}));
+    if (!ctx.notice.empty()) show(ctx.notice, true);
 }
 
 void Editor::edited(bool changed) {

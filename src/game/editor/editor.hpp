@@ -117,6 +117,11 @@ public:
     LevelDocument& document() { return document_; }
     // The active tool, as the HUD names it.
     std::string_view ToolName() const { return tools_.Active().Name(); }
+    // How much smaller than in play the level is drawn: 1, 1/2, 1/4, or
+    // whatever fits the level's whole width on the canvas.
+    float Zoom() const;
+    // The rectangle of cells selected, if any.
+    const std::optional<CellBox>& Selection() const { return selection_; }
     // Edits that Return has not saved.
     bool Unsaved() const { return document_.History().Dirty(); }
     // The outcome of the last save while it is shown, and whether it failed.
@@ -133,6 +138,20 @@ private:
     };
 
     void worldPress(Uint8 button, float x, float y);
+    void worldRelease(float x, float y);
+    void pickAt(float x, float y);
+    void choose(std::string_view tool);
+    // Goes back from the paste tool to the tool before it.
+    void endPaste();
+    void columns(bool insert);
+    void zoomTo(size_t step);
+    // The zoom steps this level offers: 1, 1/2, 1/4 and, when it is
+    // smaller still, the whole level.
+    std::vector<float> zoomSteps() const;
+    // Runs an edit outside any gesture as one step, then shows what it had
+    // to say.
+    template <typename Edits>
+    void command(Edits edits);
     void pickerClick(Uint8 button, float x, float y);
     void pickerScroll(const SDL_MouseWheelEvent& wheel);
     void viewScroll(const SDL_MouseWheelEvent& wheel);
@@ -155,6 +174,9 @@ private:
     SelectedItem selected() const;
     EditContext context() { return EditContext{document_, selected(), selection_, clipboard_}; }
     std::pair<std::int64_t, std::int64_t> cellAt(float x, float y) const;
+    // The canvas rectangle of a cell at the current view and zoom.
+    SDL_FRect cellRect(Cell cell) const;
+    SDL_FRect boxRect(const CellBox& box) const;
 
     LevelDocument& document_;
     SpritePtr hudSprite_;
@@ -171,6 +193,9 @@ private:
     float dragFromX_ = 0;
     float dragFromCamera_ = 0;
     float cameraX_ = 0;
+    size_t zoomStep_ = 0;
+    // The tool a paste (Ctrl+V) goes back to.
+    std::string_view beforePaste_;
     MirrorCache mirrors_;
     Output output_;
     Clock clock_;

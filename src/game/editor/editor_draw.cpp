@@ -23,23 +23,36 @@ void Outline(SDL_Renderer* r, Uint8 red, Uint8 green, Uint8 blue, Uint8 alpha, S
     SDL_RenderRect(r, &rect);
 }
 
+// A rectangle of cells: white outside dark blue, to show over sky and
+// ground alike.
+void OutlineCells(SDL_Renderer* r, SDL_FRect area) {
+    Outline(r, 255, 255, 255, 255, area);
+    Outline(r, 20, 20, 90, 255, SDL_FRect{area.x + 1, area.y + 1, area.w - 2, area.h - 2});
+}
+
 }  // namespace
 
 Result<> Editor::Render(SDLRenderer& renderer) {
     SDL_Renderer* r = renderer.Renderer();
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r, 255, 255, 255, 25);
-    const std::int64_t offset = -(Trunc(cameraX_) % TileSize);
-    for (std::int64_t x = offset; x < LogicalWidth + TileSize; x += TileSize) {
-        const SDL_FRect line{static_cast<float>(x), 0, 1, LogicalHeight};
-        SDL_RenderFillRect(r, &line);
-    }
-    for (int y = 0; y < LogicalHeight; y += TileSize) {
-        const SDL_FRect line{0, static_cast<float>(y), LogicalWidth, 1};
-        SDL_RenderFillRect(r, &line);
+    // The grid, as long as its cells are big enough to tell apart.
+    const float zoom = Zoom();
+    if (zoom >= 0.25f) {
+        const float step = TileSize * zoom;
+        const float offset = -static_cast<float>(Trunc(cameraX_) % TileSize) * zoom;
+        for (float x = offset; x < LogicalWidth + step; x += step) {
+            const SDL_FRect line{x, 0, 1, LogicalHeight};
+            SDL_RenderFillRect(r, &line);
+        }
+        for (float y = 0; y < LogicalHeight; y += step) {
+            const SDL_FRect line{0, y, LogicalWidth, 1};
+            SDL_RenderFillRect(r, &line);
+        }
     }
     if (pickerOpen_) return renderPicker(renderer);
     renderRoute(r);
+    if (selection_) OutlineCells(r, boxRect(*selection_));
     // A pointer over the bars around the canvas points at no cell.
     if (!PointerCell()) {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
@@ -52,14 +65,16 @@ Result<> Editor::Render(SDLRenderer& renderer) {
     return renderHud(renderer);
 }
 
+SDL_FRect Editor::boxRect(const CellBox& box) const {
+    const SDL_FRect first = cellRect(Cell{box.left, box.top});
+    const SDL_FRect last = cellRect(Cell{box.right, box.bottom});
+    return SDL_FRect{first.x, first.y, last.x + last.w - first.x, last.y + last.h - first.y};
+}
+
 // The active tool's picture of what it would do: the cursor cell, then
 // see-through items, then outlines.
 Result<> Editor::renderTool(SDLRenderer& renderer, Cell hover) {
     SDL_Renderer* r = renderer.Renderer();
-    const float camera = cameraX_;
-    const auto cellRect = [&](Cell cell) {
-        return SDL_FRect{GridToWorld(cell.x) - camera, GridToWorld(cell.y), TileSize, TileSize};
-    };
     const ToolPreview preview = tools_.Active().Preview(context(), hover);
     if (preview.cursor) {
         const SDL_FRect cell = cellRect(hover);
@@ -79,13 +94,7 @@ Result<> Editor::renderTool(SDLRenderer& renderer, Cell hover) {
             SDL_SetTextureAlphaMod(*tex, 255);
         }
     }
-    for (const CellBox& box : preview.outlines) {
-        const SDL_FRect area{GridToWorld(box.left) - camera, GridToWorld(box.top),
-                             static_cast<float>(box.Width()) * TileSize, static_cast<float>(box.Height()) * TileSize};
-        // Dark inside light, so it shows over sky and ground alike.
-        Outline(r, 255, 255, 255, 255, area);
-        Outline(r, 20, 20, 90, 255, SDL_FRect{area.x + 1, area.y + 1, area.w - 2, area.h - 2});
-    }
+    for (const CellBox& box : preview.outlines) OutlineCells(r, boxRect(box));
     return {};
 }
 
@@ -129,6 +138,13 @@ void Panel(SDL_Renderer* r, float x, float y, const std::string& text, Uint8 red
 Result<> Editor::renderHud(SDLRenderer& renderer) {
     if (auto drawn = renderer.DrawSprite(hudSprite_, 4, 4); !drawn) return drawn;
     SDL_Renderer* r = renderer.Renderer();
+    // The tool in use, and the zoom when it is not 1, at the top right.
+    std::string tool(ToolName());
+    const float zoom = Zoom();
+    if (zoom == 0.5f) tool += "  1/2";
+    if (zoom == 0.25f) tool += "  1/4";
+    if (zoom < 0.25f) tool += "  whole level";
+    Panel(r, LogicalWidth - 4 - (8 * static_cast<float>(tool.size()) + 10), 4, tool, 0);
     const float x = 4 + static_cast<float>(hudSprite_->Width) + 4;
     if (Unsaved()) Panel(r, x, 4, "* unsaved", 128);
     if (auto notice = Notice()) {
@@ -153,9 +169,10 @@ void Editor::renderRoute(SDL_Renderer* r) const {
     SDL_SetRenderDrawColor(r, 255, 40, 160, 220);
     const auto& route = check_.Route();
     for (size_t i = Every - 1; i < route.size(); i += Every) {
-        const float x = route[i].first - cameraX_;
+        const float zoom = Zoom();
+        const float x = (route[i].first - cameraX_) * zoom;
         if (x < -Size || x > LogicalWidth + Size) continue;
-        const SDL_FRect mark{x - Size / 2, route[i].second - Size / 2, Size, Size};
+        const SDL_FRect mark{x - Size / 2, route[i].second * zoom - Size / 2, Size, Size};
         SDL_RenderFillRect(r, &mark);
     }
 }

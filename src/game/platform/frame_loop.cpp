@@ -29,18 +29,27 @@ int FixedStepClock::Advance(std::uint64_t nanoseconds) {
     return static_cast<int>(steps);
 }
 
-Letterbox ComputeLetterbox(int windowWidth, int windowHeight) {
+Letterbox ComputeLetterbox(int windowWidth, int windowHeight, CanvasFit fit) {
     const float w = static_cast<float>(windowWidth);
     const float h = static_cast<float>(windowHeight);
     const float sx = w / 1280.0f;
     const float sy = h / 720.0f;
     const float smaller = static_cast<double>(sx) < static_cast<double>(sy) ? sx : sy;
     float scale = static_cast<float>(static_cast<int>(smaller));
+    int prescale = 0;
+    if (fit == CanvasFit::Fill && scale >= 1 && smaller > scale) {
+        // Enlarged past the size with hard edges, then brought down
+        // smoothly: each pixel stays sharp but for a soft seam at its edge.
+        prescale = static_cast<int>(scale) + 1;
+        scale = smaller;
+    }
     // Smaller than the canvas: the whole canvas, shrunk. A window of no
     // size at all keeps scale 1.
     if (scale < 1) scale = windowWidth > 0 && windowHeight > 0 ? smaller : 1.0f;
-    return Letterbox{scale, SDL_FRect{0.5f * (w - 1280.0f * scale), 0.5f * (h - 720.0f * scale),
-                                      1280.0f * scale, 720.0f * scale}};
+    return Letterbox{scale,
+                     SDL_FRect{0.5f * (w - 1280.0f * scale), 0.5f * (h - 720.0f * scale), 1280.0f * scale,
+                               720.0f * scale},
+                     prescale};
 }
 
 SDL_FPoint WindowToCanvas(const Letterbox& box, float x, float y) {
@@ -96,6 +105,10 @@ private:
     void Shutdown();
     // F11 and Alt+Enter; true when the event was one of them.
     bool toggleFullscreen(const SDL_Event& event);
+    // Where the canvas goes in the window: filling it in fullscreen.
+    Letterbox letterbox() const;
+    // The canvas enlarged `scale` times, or null when it cannot be made.
+    SDL_Texture* sharpCanvas(int scale);
     Uint64 displayPeriod() const;
     Result<> present(const Letterbox& box);
     static Error SDLError() { return Error(SDL_GetError()); }
@@ -111,6 +124,9 @@ private:
     FixedStepClock clock_;
     std::optional<FramePacer> pacer_;
     bool smoothCanvas_ = false;
+    // The canvas enlarged by whole pixels, for the smooth step to fill a
+    // fullscreen window; made at the size needed.
+    TexturePtr sharp_;
     // The window shows the still picture already.
     bool stillShown_ = false;
     // A still picture is checked again this often even without events.
@@ -162,7 +178,7 @@ Result<bool> Shell::Frame() {
         }
         if (event_.type == SDL_EVENT_WINDOW_DISPLAY_CHANGED) pacer_->SetPeriod(displayPeriod());
         if (toggleFullscreen(event_)) continue;
-        ConvertMouseToCanvas(event_, ComputeLetterbox(WindowWidth(), WindowHeight()));
+        ConvertMouseToCanvas(event_, letterbox());
         if (auto handled = game_.Event(event_); !handled) return Fail(handled.error());
     }
     const Uint64 now = SDL_GetTicksNS();
@@ -185,11 +201,28 @@ Result<bool> Shell::Frame() {
     if (!SDL_SetRenderTarget(renderer, nullptr)) return Fail(SDLError());
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    if (auto shown = present(ComputeLetterbox(WindowWidth(), WindowHeight())); !shown) {
+    if (auto shown = present(letterbox()); !shown) {
         return Fail(shown.error());
     }
     stillShown_ = game_.Still();
     return true;
+}
+
+Letterbox Shell::letterbox() const {
+    const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+    return ComputeLetterbox(WindowWidth(), WindowHeight(), fullscreen ? CanvasFit::Fill : CanvasFit::WholePixels);
+}
+
+SDL_Texture* Shell::sharpCanvas(int scale) {
+    const float w = static_cast<float>(LogicalWidth * scale);
+    const float h = static_cast<float>(LogicalHeight * scale);
+    float haveW = 0;
+    float haveH = 0;
+    if (sharp_ && SDL_GetTextureSize(sharp_.get(), &haveW, &haveH) && haveW == w && haveH == h) return sharp_.get();
+    sharp_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET,
+                                   LogicalWidth * scale, LogicalHeight * scale));
+    if (sharp_) SDL_SetTextureScaleMode(sharp_.get(), SDL_SCALEMODE_LINEAR);
+    return sharp_.get();
 }
 
 Result<> Shell::present(const Letterbox& box) {
@@ -200,7 +233,19 @@ Result<> Shell::present(const Letterbox& box) {
         SDL_SetTextureScaleMode(canvas_.get(), smooth ? SDL_SCALEMODE_LINEAR : SDL_SCALEMODE_PIXELART);
         smoothCanvas_ = smooth;
     }
-    if (!SDL_RenderTexture(renderer, canvas_.get(), nullptr, &box.destination)) {
+    SDL_Texture* shown = canvas_.get();
+    // A screen too large for the enlarged canvas gets the canvas in one step.
+    if (SDL_Texture* sharp = box.prescale > 0 ? sharpCanvas(box.prescale) : nullptr; sharp != nullptr) {
+        if (!SDL_SetRenderTarget(renderer, sharp)) return Fail(SDLError());
+        if (!SDL_RenderTexture(renderer, canvas_.get(), nullptr, nullptr)) return Fail(SDLError());
+        if (!SDL_SetRenderTarget(renderer, nullptr)) return Fail(SDLError());
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        shown = sharp;
+    } else if (box.prescale == 0) {
+        sharp_.reset();
+    }
+    if (!SDL_RenderTexture(renderer, shown, nullptr, &box.destination)) {
         return Fail(SDLError());
     }
     const Uint64 start = SDL_GetTicksNS();
@@ -234,6 +279,7 @@ Uint64 Shell::displayPeriod() const {
 }
 
 void Shell::Shutdown() {
+    sharp_.reset();
     canvas_.reset();
     if (gameUp_) {
         game_.Release();

@@ -42,15 +42,28 @@ private:
     std::uint64_t owed_ = 0;
 };
 
+// How the canvas meets a window larger than itself.
+enum class CanvasFit {
+    // The largest whole-number scale, centred on black: every pixel alike.
+    WholePixels,
+    // As large as the window allows with the shape kept: enlarged by whole
+    // pixels first, then one smooth step to the size (fullscreen).
+    Fill,
+};
+
 struct Letterbox {
     float scale;
     SDL_FRect destination;
+    // The whole-number scale the canvas is first enlarged to, hard-edged,
+    // before the smooth step to `scale`; 0 when it goes to the window in
+    // one step.
+    int prescale = 0;
 };
 
 // The canvas in a window, centred and not rounded: at a whole-number scale
-// in a window at least as large as the canvas, scaled down to fit (aspect
-// kept) in a smaller one.
-Letterbox ComputeLetterbox(int windowWidth, int windowHeight);
+// (or filling it, see CanvasFit) in a window at least as large as the
+// canvas, scaled down to fit (aspect kept) in a smaller one.
+Letterbox ComputeLetterbox(int windowWidth, int windowHeight, CanvasFit fit = CanvasFit::WholePixels);
 
 // The smallest window the game lets itself be shrunk to.
 inline constexpr int MinimumWindowWidth = 320;

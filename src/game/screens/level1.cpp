@@ -8,7 +8,6 @@
 #include "game/platform/sound.hpp"
 #include "world/level/tile.hpp"
 #include "game/screens/tile_render.hpp"
-#include "game/ui/window.hpp"
 
 namespace cloudhop {
 namespace {
@@ -28,9 +27,6 @@ constexpr float HudTop = 4;
 constexpr float HudLeft = 8;
 constexpr float HudPitch = 34;
 constexpr float HudGroupGap = 40;
-
-// Where the victory notice stands: centred, in the upper half of the canvas.
-constexpr SDL_FRect VictoryNotice{440, 180, 400, 140};
 
 // The level's two failure lines go out at once, as the editor's do.
 void Report(const std::string& line) {
@@ -191,14 +187,8 @@ Result<> Level1::Render(SDLRenderer& renderer) {
         const SpritePtr sprite = bee.CurrentSprite();
         if (auto r = drawActor(renderer, sprite, bee.Body.X - camera, bee.DrawY(sprite), true); !r) return r;
     }
-    if (auto r = renderHud(renderer, w.Coins(), w.Deaths()); !r) return r;
-    // The jingle is short and the pause long: say what happened.
-    if (w.InVictory()) {
-        const int seconds = (w.VictoryStepsLeft() + StepsPerSecond - 1) / StepsPerSecond;
-        RenderWin98Notice(renderer, title_, "Level complete", Sprintf("Back to the menu in %d s", seconds),
-                          VictoryNotice.x, VictoryNotice.y, VictoryNotice.w, VictoryNotice.h);
-    }
-    return {};
+    // The HUD comes last: no foe passes over the counters.
+    return renderHud(renderer, w.Coins(), w.Deaths());
 }
 
 Result<> Level1::renderHud(SDLRenderer& renderer, int coins, int deaths) {
@@ -220,10 +210,21 @@ Result<> Level1::renderHud(SDLRenderer& renderer, int coins, int deaths) {
     return group(hud_.deaths, deaths);
 }
 
-Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX) {
+Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX, float zoom) {
     if (auto r = renderBackground(renderer, cameraX, 0); !r) return r;
+    if (zoom == 1) return renderDesignLevel(renderer, cameraX, LogicalWidth);
+    // Zoomed out, the level is drawn as at 1 with every coordinate scaled.
+    SDL_Renderer* sdl = renderer.Renderer();
+    SDL_SetRenderScale(sdl, zoom, zoom);
+    auto drawn = renderDesignLevel(renderer, cameraX, LogicalWidth / zoom);
+    SDL_SetRenderScale(sdl, 1, 1);
+    return drawn;
+}
+
+Result<> Level1::renderDesignLevel(SDLRenderer& renderer, float cameraX, float viewWidth) {
     const TileMap& tiles = document_.Tiles();
-    const TileView view{cameraX, tiles.WaterScrollX, {}};
+    TileView view{cameraX, tiles.WaterScrollX, {}};
+    view.Width = viewWidth;
     if (auto r = RenderTiles(renderer, tiles, *sheets_.tiles, mirrors_, view); !r) return r;
     const Player& p = world_->player();
     if (auto r = renderer.DrawSprite(p.StaticSprite(), p.StartX() - cameraX, p.StartY()); !r) return r;

@@ -48,16 +48,18 @@ public:
 
     Result<> Render(SDLRenderer& renderer);
     // The designed level seen from cameraX: tiles as placed, the player at
-    // its start and the frogs of the placements where they stand.
-    Result<> RenderDesign(SDLRenderer& renderer, float cameraX);
+    // its start and the frogs of the placements where they stand; at a
+    // zoom below 1 drawn that much smaller over the same sky.
+    Result<> RenderDesign(SDLRenderer& renderer, float cameraX, float zoom = 1);
 
     World& world() { return *world_; }
     const World& world() const { return *world_; }
     const Player& player() const { return world_->player(); }
     const std::vector<enemies::Frog>& frogs() const { return world_->frogs(); }
     bool InVictory() const { return world_->InVictory(); }
-    // The level's name on the victory notice.
+    // The level's name, for what is shown over it.
     void SetTitle(std::string title) { title_ = std::move(title); }
+    const std::string& title() const { return title_; }
 
 private:
     friend Result<std::unique_ptr<Level1>> NewLevel1FromSheets(LevelDocument& document, const LevelSheets& sheets);
@@ -65,6 +67,7 @@ private:
         : document_(document), sheets_(std::move(sheets)), enemyArt_(sheets_.enemies) {}
 
     Result<> renderBackground(SDLRenderer& renderer, float cameraX, float cloudScroll);
+    Result<> renderDesignLevel(SDLRenderer& renderer, float cameraX, float viewWidth);
     Result<> drawActor(SDLRenderer& renderer, const SpritePtr& sprite, float x, float y, bool overlay);
     void playSounds(const WorldEvents& events);
     Result<> renderHud(SDLRenderer& renderer, int coins, int deaths);

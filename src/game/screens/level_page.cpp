@@ -18,10 +18,6 @@ constexpr size_t LabelChars = 54;
 constexpr size_t DialogChars = 52;
 constexpr int Nothing = std::numeric_limits<int>::min();
 
-bool Inside(const SDL_FRect& r, float x, float y) {
-    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-}
-
 std::string Shorten(const std::string& text, size_t most) {
     if (text.size() <= most) return text;
     return text.substr(0, most - 3) + "...";

@@ -4,34 +4,46 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "world/base/error.hpp"
 #include "game/platform/sdl_renderer.hpp"
 #include "game/screens/level_page.hpp"
+#include "game/ui/focus_ring.hpp"
 
 namespace cloudhop {
 
 // The start screen: a window-like panel with a main page (start or resume,
 // level selection, settings), a settings page with the sound switch and
-// the level page. The main and settings pages take the mouse; the level
-// page also the keyboard and a gamepad. Update reports the choice, the
-// screens act on it.
+// the level page. Every page takes the mouse and the keyboard; the level
+// page also a gamepad (the others get it as pointer moves, see MenuPad).
+// Update reports the choice, the screens act on it.
 class MainMenu {
 public:
-    static constexpr int NothingChosen = 0;
-    static constexpr int StartChosen = 1;
-    static constexpr int SelectLevelChosen = 2;  // the level page opened
-    static constexpr int LevelChosen = 3;        // see chosenLevel()
-    static constexpr int NewLevelChosen = 4;
-    // The level page's actions on its selected level; the page stays.
-    static constexpr int ExportChosen = 5;
-    static constexpr int RenameChosen = 6;  // the title: levelPage().enteredTitle()
-    static constexpr int DuplicateChosen = 7;
-    static constexpr int DeleteChosen = 8;    // asked and confirmed
-    static constexpr int ConfirmedChosen = 9;  // Yes to a question the screens asked
-    static constexpr int MainPage = 0;
-    static constexpr int SettingsPage = 1;
-    static constexpr int LevelsPage = 2;
+    // What Update reports to the screens.
+    enum class Choice {
+        Nothing,
+        Start,        // the first button: a new game, or Resume
+        SelectLevel,  // the level page opened
+        Level,        // see chosenLevel()
+        NewLevel,
+        // The level page's actions on its selected level; the page stays.
+        Export,
+        Rename,     // the title: levelPage().enteredTitle()
+        Duplicate,
+        Delete,     // asked and confirmed
+        Confirmed,  // Yes to a question the screens asked
+    };
+    enum class Page { Main, Settings, Levels };
+
+    // What choosing a control of the main or the settings page does.
+    enum class Action { Start, SelectLevel, Settings, Sound, Back };
+    // A control the mouse and the keyboard can reach.
+    struct Control {
+        Action action;
+        SDL_FRect area;   // where a click chooses it
+        SDL_FRect focus;  // where the keyboard focus is drawn
+    };
 
     struct MainLayout {
         std::array<SDL_FRect, 3> buttons;
@@ -44,14 +56,20 @@ public:
     };
 
     void SetGameStarted(bool started) { gameStarted_ = started; }
+    // The menu as play left it: the main page, the keyboard on its first
+    // button.
+    void Reopen();
     std::array<std::string_view, 3> buttonLabels() const;
     MainLayout layout() const;
     SettingsLayout settingsLayout() const;
     int findButtonIndex(float x, float y) const;
+    // The controls of the page shown, in keyboard order. A control added
+    // to a page goes in here.
+    std::vector<Control> controls() const;
 
-    int Update(const SDL_Event& event);
+    Choice Update(const SDL_Event& event);
     // Opens the level page (after an import, for one).
-    void ShowLevelPage() { page_ = LevelsPage; }
+    void ShowLevelPage() { page_ = Page::Levels; }
     // The level page's list, and the level its last choice named.
     LevelPage& levelPage() { return levels_; }
     const LevelPage& levelPage() const { return levels_; }
@@ -59,15 +77,23 @@ public:
     Result<> Render(SDLRenderer& renderer) const;
 
     int hovered() const { return hovered_; }
-    int page() const { return page_; }
+    Page page() const { return page_; }
     bool gameStarted() const { return gameStarted_; }
     bool backHovered() const { return backHovered_; }
+    // The keyboard's place on the main and settings pages.
+    const FocusRing& keyboardFocus() const { return focus_; }
 
 private:
+    Choice key(const SDL_KeyboardEvent& key);
+    Choice choose(Action action);
+    void showPage(Page page, Action focused);
+    void renderFocus(SDLRenderer& renderer) const;
+
     int hovered_ = -1;
-    int page_ = 0;
+    Page page_ = Page::Main;
     bool gameStarted_ = false;
     bool backHovered_ = false;
+    FocusRing focus_;
     LevelPage levels_;
 };
 

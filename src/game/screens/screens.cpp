@@ -180,45 +180,69 @@ Result<> Screens::newLevel() {
     return {};
 }
 
-Result<> Screens::menuChoice(int choice, bool resuming) {
+Result<> Screens::menuChoice(MainMenu::Choice choice, bool resuming) {
     switch (choice) {
-        case MainMenu::StartChosen:
-            if (!resuming) {
-                // A new game goes on with the first level not won yet.
-                size_t next = 0;
-                for (size_t i = 0; i < levels_.size(); ++i) {
-                    if (levels_[i].error.empty() && !progress_.Won(levels_[i].key)) {
-                        next = i;
-                        break;
-                    }
+        case MainMenu::Choice::Start: {
+            if (resuming) return resume();
+            // A new game goes on with the first level not won yet.
+            size_t next = 0;
+            for (size_t i = 0; i < levels_.size(); ++i) {
+                if (levels_[i].error.empty() && !progress_.Won(levels_[i].key)) {
+                    next = i;
+                    break;
                 }
-                if (!openLevel(next)) openLevel(0);
-                editing_ = false;
             }
+            if (!openLevel(next)) openLevel(0);
+            editing_ = false;
             return startPlay();
-        case MainMenu::SelectLevelChosen:
+        }
+        case MainMenu::Choice::SelectLevel:
             refreshLevels();
             menu_.levelPage().Focus(static_cast<int>(current_));
             return {};
-        case MainMenu::LevelChosen:
+        case MainMenu::Choice::Level:
             if (!openLevel(static_cast<size_t>(menu_.chosenLevel()))) {
                 menu_.SetGameStarted(resuming);
                 return {};
             }
             editing_ = false;
             return startPlay();
-        case MainMenu::NewLevelChosen:
+        case MainMenu::Choice::NewLevel:
             menu_.SetGameStarted(resuming);
             return newLevel();
-        default:
+        case MainMenu::Choice::Nothing:
+            return {};
+        case MainMenu::Choice::Export:
+        case MainMenu::Choice::Rename:
+        case MainMenu::Choice::Duplicate:
+        case MainMenu::Choice::Delete:
+        case MainMenu::Choice::Confirmed:
             return levelPageAction(choice);
     }
+    return {};
+}
+
+// The run goes on exactly where it was left: the same world (place,
+// checkpoint, coins, foes) and, in the editor if that is where it was.
+// The music held by the menu plays on from where it stopped.
+Result<> Screens::resume() {
+    mode_ = editing_ ? Mode::Edit : Mode::Play;
+    return {};
+}
+
+// The next level not won after this one, round the end of the list.
+std::optional<size_t> Screens::nextLevel() const {
+    for (size_t step = 1; step < levels_.size(); ++step) {
+        const size_t i = (current_ + step) % levels_.size();
+        if (levels_[i].error.empty() && !progress_.Won(levels_[i].key)) return i;
+    }
+    return std::nullopt;
 }
 
 // Every way into the level starts it over: a fresh world from the level as
 // designed, and a fresh recording.
 Result<> Screens::startOver() {
-    if (auto reset = level_->Reset(); !reset) return reset;
+    if (auto reset = resetLevel(); !reset) return reset;
     run_.Inputs.clear();
     if (recording_ != nullptr) {
         recording_->inputs.Inputs.clear();
@@ -226,6 +250,11 @@ Result<> Screens::startOver() {
         recording_->playerY = level_->player().Body.Y;
     }
     return {};
+}
+
+Result<> Screens::resetLevel() {
+    victory_.reset();
+    return level_->Reset();
 }
 
 Result<> Screens::startPlay() {
@@ -270,7 +299,7 @@ void Screens::restartSilencedMusic() {
 Result<> Screens::menuEvent(const SDL_Event& event) {
     const bool sounds = IsSoundsEnabled();
     const bool resuming = menu_.gameStarted();
-    const int chosen = menu_.Update(event);
+    const MainMenu::Choice chosen = menu_.Update(event);
     if (IsSoundsEnabled() != sounds) {
         UpdatePreferences([on = IsSoundsEnabled()](Preferences& p) { p.SoundsEnabled = on; });
     }
@@ -290,12 +319,16 @@ void Screens::trackWindow(const SDL_Event& event) {
 
 bool Screens::paused() const { return mode_ == Mode::Play && (!focused_ || minimised_); }
 
+bool Screens::askingAfterVictory() const {
+    return mode_ == Mode::Play && victory_ && victory_->asking() && level_->VictoryComplete();
+}
+
 // Play from the cell under the editor's pointer, with the level otherwise
 // as at any start; the editor keeps its view, edits and history.
 Result<> Screens::startTestPlay() {
     const auto cell = editor_->PointerCell();
     if (!cell) return {};
-    if (auto reset = level_->Reset(); !reset) return reset;
+    if (auto reset = resetLevel(); !reset) return reset;
     level_->world().StartPlayerAt(cell->first, cell->second);
     testPlay_ = true;
     mode_ = Mode::Play;
@@ -313,15 +346,55 @@ Result<> Screens::endTestPlay() {
 Result<> Screens::leaveForMenu() {
     // Leaving the level is a way out of the game too.
     editor_->SaveRecoveryNow();
-    StopMusic();
     mode_ = Mode::Menu;
+    menu_.Reopen();
     return {};
 }
 
-// The music and loops wait with the level, and go on where they were.
+// The victory played out or was skipped: a test play goes back to the
+// editor, a game marks the win and asks where to go on.
+Result<> Screens::victoryOver() {
+    if (testPlay_) return endTestPlay();
+    keepAuthorRun();
+    if (auto marked = progress_.MarkWon(levels_.at(current_).key); !marked) {
+        warnOnce(Sprintf("progress: %s", marked.error().Message()));
+    }
+    showLevels();
+    victory_->Ask(nextLevel().has_value());
+    return {};
+}
+
+Result<> Screens::victoryChoice(VictoryPanel::Choice choice) {
+    switch (choice) {
+        case VictoryPanel::Choice::Skip:
+            return victoryOver();
+        case VictoryPanel::Choice::NextLevel:
+            if (const auto next = nextLevel(); next && openLevel(*next)) {
+                editing_ = false;
+                return startPlay();
+            }
+            // The level went missing meanwhile: the menu's list says why.
+            [[fallthrough]];
+        case VictoryPanel::Choice::Menu:
+            menu_.SetGameStarted(false);
+            // Not startOver: a recording keeps the winning run.
+            if (auto reset = resetLevel(); !reset) return reset;
+            mode_ = Mode::Menu;
+            menu_.Reopen();
+            return {};
+        case VictoryPanel::Choice::None:
+            return {};
+    }
+    return {};
+}
+
+// The music and loops wait with the level, and go on where they were:
+// while the window is in the background, and in the menu while the run
+// can be resumed.
 void Screens::holdSounds() {
-    if (paused() == soundsHeld_) return;
-    soundsHeld_ = paused();
+    const bool hold = paused() || (mode_ == Mode::Menu && menu_.gameStarted());
+    if (hold == soundsHeld_) return;
+    soundsHeld_ = hold;
     HoldRepeatingSounds(soundsHeld_);
 }
 
@@ -335,6 +408,7 @@ Result<> Screens::Event(const SDL_Event& event) {
 
 Result<> Screens::escape() {
     if (testPlay_) return endTestPlay();
+    if (victory_ && victory_->asking()) return victoryChoice(VictoryPanel::Choice::Menu);
     // The editor's own first: the picker, what it holds.
     if (mode_ == Mode::Edit && editor_->Leave()) return {};
     return leaveForMenu();
@@ -350,7 +424,7 @@ Result<> Screens::handleEvent(const SDL_Event& event) {
     const PadAction pad = PadActionOf(event);
     if (mode_ == Mode::Menu) {
         // The level page reads the pad's buttons itself.
-        if (pad == PadAction::None || menu_.page() == MainMenu::LevelsPage) return menuEvent(event);
+        if (pad == PadAction::None || menu_.page() == MainMenu::Page::Levels) return menuEvent(event);
         for (const SDL_Event& e : menuPad_.Translate(pad, menu_)) {
             if (auto handled = menuEvent(e); !handled || mode_ != Mode::Menu) return handled;
         }
@@ -358,6 +432,11 @@ Result<> Screens::handleEvent(const SDL_Event& event) {
     }
     // A gamepad's Start is the Escape key.
     if (pad == PadAction::Start) return escape();
+    if (mode_ == Mode::Play && victory_) {
+        if (const auto choice = victory_->Update(event); choice != VictoryPanel::Choice::None) {
+            return victoryChoice(choice);
+        }
+    }
     if (event.type == SDL_EVENT_KEY_DOWN) {
         // P is play's own; 1, Escape and T lead into the editor and out.
         if (event.key.scancode == SDL_SCANCODE_P) ToggleDebugPhysics();
@@ -390,33 +469,32 @@ bool Screens::Step() {
         recording_->playerX = level_->player().Body.X;
         recording_->playerY = level_->player().Body.Y;
     }
-    if (testPlay_ && level_->VictoryComplete()) {
-        (void)endTestPlay();
-        return true;
+    if (level_->InVictory() && !victory_) {
+        const Player& p = level_->player();
+        const SDL_FRect player{p.Body.X - level_->world().CameraX(), p.Body.Y, p.Body.W, p.Body.H};
+        victory_.emplace(level_->title(), player, testPlay_);
     }
-    if (level_->VictoryComplete()) {
-        keepAuthorRun();
-        if (auto marked = progress_.MarkWon(levels_.at(current_).key); !marked) {
-            warnOnce(Sprintf("progress: %s", marked.error().Message()));
-        }
-        showLevels();
-        menu_.SetGameStarted(false);
-        (void)level_->Reset();
-        mode_ = Mode::Menu;
-        return false;
-    }
+    if (level_->VictoryComplete() && !victory_->asking()) (void)victoryOver();
     return true;
 }
 
 Result<> Screens::Draw() {
     switch (mode_) {
         case Mode::Menu:
-            if (menu_.page() == MainMenu::LevelsPage) drawPictures();
+            if (menu_.page() == MainMenu::Page::Levels) drawPictures();
             return menu_.Render(*renderer_);
-        case Mode::Play:
-            return level_->Render(*renderer_);
+        case Mode::Play: {
+            if (auto drawn = level_->Render(*renderer_); !drawn) return drawn;
+            if (victory_) {
+                const int steps = level_->world().VictoryStepsLeft();
+                victory_->Render(*renderer_, (steps + StepsPerSecond - 1) / StepsPerSecond);
+            }
+            return {};
+        }
         case Mode::Edit:
-            if (auto drawn = level_->RenderDesign(*renderer_, editor_->CameraX()); !drawn) return drawn;
+            if (auto drawn = level_->RenderDesign(*renderer_, editor_->CameraX(), editor_->Zoom()); !drawn) {
+                return drawn;
+            }
             return editor_->Render(*renderer_);
     }
     return {};

@@ -16,6 +16,7 @@
 #include "world/share/level_package.hpp"
 #include "game/platform/frame_loop.hpp"
 #include "game/screens/mainmenu.hpp"
+#include "game/screens/victory_panel.hpp"
 #include "game/ui/menu_pad.hpp"
 
 namespace cloudhop {
@@ -69,7 +70,9 @@ public:
     void Release() override;
     // The menu changes only with the events it is given, and paused play
     // not at all.
-    bool Still() const override { return (mode_ == Mode::Menu && !picturesToDraw()) || paused(); }
+    bool Still() const override {
+        return (mode_ == Mode::Menu && !picturesToDraw()) || paused() || askingAfterVictory();
+    }
 
     // Keeps the inputs of play in `recording` from now on.
     void Record(Recording* recording) { recording_ = recording; }
@@ -84,6 +87,8 @@ public:
     Mode mode() const { return mode_; }
     bool testPlay() const { return testPlay_; }
     const MainMenu& menu() const { return menu_; }
+    // What a won level shows over the play, while it does.
+    const VictoryPanel* victoryPanel() const { return victory_ ? &*victory_ : nullptr; }
     SDLRenderer* renderer() const { return renderer_.get(); }
     TileMap* tilemap() const;
     EntityMap* entityMap() const;
@@ -103,7 +108,15 @@ private:
     Result<> startOver();
     Result<> toggleEdit();
     Result<> menuEvent(const SDL_Event& event);
-    Result<> menuChoice(int choice, bool resuming);
+    Result<> menuChoice(MainMenu::Choice choice, bool resuming);
+    Result<> resume();
+    std::optional<size_t> nextLevel() const;
+    // A fresh world, and no victory shown.
+    Result<> resetLevel();
+    Result<> victoryOver();
+    Result<> victoryChoice(VictoryPanel::Choice choice);
+    // The won level's question stands still until answered.
+    bool askingAfterVictory() const;
     Result<> handleEvent(const SDL_Event& event);
     void trackWindow(const SDL_Event& event);
     Result<> startTestPlay();
@@ -121,7 +134,7 @@ private:
     void holdSounds();
     void restartSilencedMusic();
     // Sharing and managing levels (screens_share.cpp).
-    Result<> levelPageAction(int choice);
+    Result<> levelPageAction(MainMenu::Choice choice);
     void exportLevel(size_t index);
     void renameLevel(size_t index, const std::string& title);
     void duplicateLevel(size_t index);
@@ -155,6 +168,7 @@ private:
     std::unique_ptr<Editor> editor_;
     std::unique_ptr<Level1> level_;
     MainMenu menu_;
+    std::optional<VictoryPanel> victory_;
     Mode mode_ = Mode::Menu;
     std::string base_;  // the folder of the first level's files
     std::vector<LevelInfo> levels_;

@@ -64,16 +64,16 @@ void Screens::say(const std::string& line, const std::string& shown) {
     menu_.levelPage().SetNotice(shown);
 }
 
-Result<> Screens::levelPageAction(int choice) {
+Result<> Screens::levelPageAction(MainMenu::Choice choice) {
     const int selected = menu_.levelPage().selected();
     if (selected < 0 || static_cast<size_t>(selected) >= levels_.size()) return {};
     const auto index = static_cast<size_t>(selected);
     switch (choice) {
-        case MainMenu::ExportChosen: exportLevel(index); break;
-        case MainMenu::RenameChosen: renameLevel(index, menu_.levelPage().enteredTitle()); break;
-        case MainMenu::DuplicateChosen: duplicateLevel(index); break;
-        case MainMenu::DeleteChosen: deleteLevel(index); break;
-        case MainMenu::ConfirmedChosen: installPending(true); break;
+        case MainMenu::Choice::Export: exportLevel(index); break;
+        case MainMenu::Choice::Rename: renameLevel(index, menu_.levelPage().enteredTitle()); break;
+        case MainMenu::Choice::Duplicate: duplicateLevel(index); break;
+        case MainMenu::Choice::Delete: deleteLevel(index); break;
+        case MainMenu::Choice::Confirmed: installPending(true); break;
         default: break;
     }
     return {};
@@ -294,7 +294,7 @@ void Screens::drawPictures() {
 }
 
 bool Screens::picturesToDraw() const {
-    if (menu_.page() != MainMenu::LevelsPage) return false;
+    if (menu_.page() != MainMenu::Page::Levels) return false;
     const auto [first, end] = menu_.levelPage().shownLevels();
     for (int i = first; i < end && static_cast<size_t>(i) < picturesChecked_.size(); ++i) {
         if (!picturesChecked_[static_cast<size_t>(i)]) return true;

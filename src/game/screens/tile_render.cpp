@@ -35,7 +35,18 @@ double WidestSprite(const Spritesheet& sheet) {
 Result<> RenderTiles(SDLRenderer& renderer, const TileMap& map, const Spritesheet& sheet,
                      MirrorCache& mirrors, const TileView& view) {
     thread_local std::vector<size_t> nearCamera;
-    map.TilesNearCamera(view.CameraX, WidestSprite(sheet), nearCamera);
+    const double widest = WidestSprite(sheet);
+    map.TilesNearCamera(view.CameraX, widest, nearCamera);
+    // A view wider than the canvas (zoomed out) is a row of canvas widths.
+    if (view.Width > static_cast<float>(LogicalWidth)) {
+        std::vector<size_t> more;
+        for (float start = view.CameraX + LogicalWidth; start < view.CameraX + view.Width; start += LogicalWidth) {
+            map.TilesNearCamera(start, widest, more);
+            nearCamera.insert(nearCamera.end(), more.begin(), more.end());
+        }
+        std::sort(nearCamera.begin(), nearCamera.end());
+        nearCamera.erase(std::unique(nearCamera.begin(), nearCamera.end()), nearCamera.end());
+    }
     const SpritesheetPtr& physics = map.PhysicsSheet();
     for (const size_t i : nearCamera) {
         const PlacedTile& tile = map.Tiles[i];
@@ -45,7 +56,7 @@ Result<> RenderTiles(SDLRenderer& renderer, const TileMap& map, const Spriteshee
         SpritePtr sprite = found->second;
 
         const float x = GridToWorld(tile.GridX) - view.CameraX;
-        if (x + static_cast<float>(sprite->Width) < 0 || x > static_cast<float>(LogicalWidth)) continue;
+        if (x + static_cast<float>(sprite->Width) < 0 || x > view.Width) continue;
         float y = GridToWorld(tile.GridY);
         const auto bump = std::lower_bound(
             view.Bumps.begin(), view.Bumps.end(), static_cast<std::int64_t>(i),

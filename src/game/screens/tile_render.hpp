@@ -20,6 +20,8 @@ struct TileView {
     float WaterScrollX = 0;
     std::span<const blocks::BlockBump> Bumps;
     std::span<const std::int64_t> Hidden = {};
+    // How wide the view is in level pixels: the canvas, or more zoomed out.
+    float Width = 1280;
 };
 
 // Draws the tiles the view shows, in list order, with their physics

@@ -27,7 +27,7 @@ std::vector<SDL_Event> MenuPad::Translate(PadAction action, const MainMenu& menu
     if (action == PadAction::None || action == PadAction::Start) return {};
     std::vector<SDL_FRect> targets;
     int focus = -1;
-    if (menu.page() == 0) {
+    if (menu.page() == MainMenu::Page::Main) {
         const auto layout = menu.layout();
         targets.assign(layout.buttons.begin(), layout.buttons.end());
         // Wherever the mouse left the highlight, the pad goes on from there.
@@ -37,7 +37,7 @@ std::vector<SDL_Event> MenuPad::Translate(PadAction action, const MainMenu& menu
         targets = {layout.checkBox, layout.back};
         if (menu.backHovered()) {
             focus = 1;
-        } else if (page_ == 1) {
+        } else if (page_ == MainMenu::Page::Settings) {
             focus = focus_;
         }
     }

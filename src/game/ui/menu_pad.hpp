@@ -19,7 +19,7 @@ public:
 
 private:
     int focus_ = -1;
-    int page_ = 0;
+    MainMenu::Page page_ = MainMenu::Page::Main;
 };
 
 }  // namespace cloudhop

@@ -1,6 +1,7 @@
 #include "game/ui/window.hpp"
 
 #include <string>
+#include <vector>
 
 namespace cloudhop {
 namespace {
@@ -82,18 +83,31 @@ void RenderWin98Button(SDLRenderer& renderer, std::string_view label, bool highl
     Text(r, Black, label, x + 0.5f * w - 3 * n, y + 0.5f * h - 4);
 }
 
-void RenderWin98Notice(SDLRenderer& renderer, std::string_view title, std::string_view message,
-                       std::string_view detail, float x, float y, float w, float h) {
-    constexpr float TitleHeight = 28;
-    constexpr float Large = 2;
+void RenderWin98Focus(SDLRenderer& renderer, const SDL_FRect& rect) {
+    const int left = static_cast<int>(rect.x);
+    const int top = static_cast<int>(rect.y);
+    const int right = left + static_cast<int>(rect.w) - 1;
+    const int bottom = top + static_cast<int>(rect.h) - 1;
+    std::vector<SDL_FPoint> dots;
+    const auto dot = [&](int x, int y) {
+        // The dots keep one checkerboard, so the corners meet.
+        if ((x + y) % 2 == 0) dots.push_back(SDL_FPoint{static_cast<float>(x), static_cast<float>(y)});
+    };
+    for (int x = left; x <= right; ++x) {
+        dot(x, top);
+        dot(x, bottom);
+    }
+    for (int y = top + 1; y < bottom; ++y) {
+        dot(left, y);
+        dot(right, y);
+    }
     SDL_Renderer* r = renderer.Renderer();
-    RenderWin98Window(renderer, x, y, w, h);
-    RenderWin98WindowTitle(renderer, title, x, y, w, TitleHeight);
-    const float middle = x + w / 2;
-    const float body = y + TitleHeight;
-    const float messageY = body + (h - TitleHeight) / 2 - 8 * Large;
-    ScaledText(r, Black, message, middle - TextWidth(message, Large) / 2, messageY, Large);
-    Text(r, Black, detail, middle - TextWidth(detail, 1) / 2, messageY + 8 * Large + 16);
+    SDL_SetRenderDrawColor(r, Black.r, Black.g, Black.b, Black.a);
+    SDL_RenderPoints(r, dots.data(), static_cast<int>(dots.size()));
+}
+
+void RenderCentredText(SDLRenderer& renderer, std::string_view text, float middle, float y, float scale) {
+    ScaledText(renderer.Renderer(), Black, text, middle - TextWidth(text, scale) / 2, y, scale);
 }
 
 }  // namespace cloudhop

@@ -5,18 +5,11 @@
 namespace cloudhop {
 
 void Brush::paint(EditContext& context, Cell cell) const {
-    EditHistory& history = context.document.History();
-    const SelectedItem& selected = context.selected;
     if (button_ == ToolButton::Secondary) {
-        history.ClearCell(cell.x, cell.y, selected.tile);
+        context.document.History().ClearCell(cell.x, cell.y, context.selected.tile);
         return;
     }
-    if (!selected.name) return;
-    if (selected.tile) {
-        history.PlaceTile(*selected.name, cell.x, cell.y, selected.flipped);
-    } else {
-        history.PlaceEntity(*selected.name, cell.x, cell.y, selected.flipped);
-    }
+    PlaceItem(context.document, context.selected, cell);
 }
 
 void Brush::Press(EditContext& context, Cell cell, ToolButton button) {
@@ -33,10 +26,7 @@ void Brush::Drag(EditContext& context, Cell cell) {
 }
 
 ToolPreview Brush::Preview(const EditContext& context, Cell hover) const {
-    ToolPreview preview;
-    const SelectedItem& selected = context.selected;
-    if (selected.name) preview.ghosts.push_back({hover, *selected.name, selected.tile, selected.flipped});
-    return preview;
+    return ItemPreview(context.selected, hover);
 }
 
 std::vector<Cell> CellsAlong(Cell from, Cell to) {

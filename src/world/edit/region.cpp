@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <set>
 #include <unordered_set>
 #include <utility>
 
@@ -122,15 +121,8 @@ void MoveRegion(LevelDocument& document, const CellBox& box, std::int64_t dx, st
 
 void FillRegion(LevelDocument& document, const CellBox& box, const SelectedItem& item) {
     if (!item.name || CellsIn(box) > MostCells) return;
-    EditHistory& history = document.History();
     for (std::int64_t y = box.top; y <= box.bottom; ++y) {
-        for (std::int64_t x = box.left; x <= box.right; ++x) {
-            if (item.tile) {
-                history.PlaceTile(*item.name, x, y, item.flipped);
-            } else {
-                history.PlaceEntity(*item.name, x, y, item.flipped);
-            }
-        }
+        for (std::int64_t x = box.left; x <= box.right; ++x) PlaceItem(document, item, Cell{x, y});
     }
 }
 

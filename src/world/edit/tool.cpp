@@ -10,6 +10,22 @@ ToolPreview Tool::Preview(const EditContext& context, Cell hover) const {
     return ToolPreview{};
 }
 
+void PlaceItem(LevelDocument& document, const SelectedItem& item, Cell cell) {
+    if (!item.name) return;
+    EditHistory& history = document.History();
+    if (item.tile) {
+        history.PlaceTile(*item.name, cell.x, cell.y, item.flipped);
+    } else {
+        history.PlaceEntity(*item.name, cell.x, cell.y, item.flipped);
+    }
+}
+
+ToolPreview ItemPreview(const SelectedItem& item, Cell hover) {
+    ToolPreview preview;
+    if (item.name) preview.ghosts.push_back({hover, *item.name, item.tile, item.flipped});
+    return preview;
+}
+
 void ToolManager::Add(std::unique_ptr<Tool> tool) { tools_.push_back(std::move(tool)); }
 
 bool ToolManager::Choose(EditContext& context, std::string_view name) {
@@ -20,13 +36,6 @@ bool ToolManager::Choose(EditContext& context, std::string_view name) {
         return true;
     }
     return false;
-}
-
-Tool* ToolManager::Find(std::string_view name) {
-    for (auto& tool : tools_) {
-        if (tool->Name() == name) return tool.get();
-    }
-    return nullptr;
 }
 
 bool ToolManager::Press(EditContext& context, Cell cell, ToolButton button) {

@@ -58,6 +58,12 @@ struct ToolPreview {
     std::vector<CellBox> outlines;
 };
 
+// Puts the item in the cell, replacing the cell's first tile (or
+// placement); nothing without a name.
+void PlaceItem(LevelDocument& document, const SelectedItem& item, Cell cell);
+// The item seen through at the cell under the pointer, over the cursor.
+ToolPreview ItemPreview(const SelectedItem& item, Cell hover);
+
 // An editing tool: a gesture is a press, any number of drags to other cells
 // and a release, all in cell coordinates. Tools edit through the document's
 // history; the tool manager makes each gesture one undo step.
@@ -97,8 +103,6 @@ public:
     // Makes the tool of that name active (ending a gesture under way);
     // false when there is none.
     bool Choose(EditContext& context, std::string_view name);
-    // The tool itself, for the commands that reach into one.
-    Tool* Find(std::string_view name);
 
     // Each returns true when the level changed.
     bool Press(EditContext& context, Cell cell, ToolButton button);
