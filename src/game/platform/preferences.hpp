@@ -19,7 +19,7 @@ struct Preferences {
     std::optional<bool> SoundsEnabled;
     // The name level packages carry as their author; empty until the
     // player writes one into the file.
-    std::string Author;
+    std::string Author{};
 
     bool operator==(const Preferences&) const = default;
 };
