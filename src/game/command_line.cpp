@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 #include "world/base/assets.hpp"
 #include "world/base/files.hpp"
 #include "world/base/level_json.hpp"
+#include "world/level/level_index.hpp"
 #include "world/search/level_check.hpp"
 #include "world/search/replay.hpp"
 #include "world/search/softlock_search.hpp"
@@ -159,6 +161,57 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     return command;
 }
 
+namespace {
+
+// The files a replay is played on: those of --level DIR (with a warning
+// when they are not the ones it was recorded on), else those of the level
+// it names, which must be there and unchanged, else the first level.
+std::optional<LevelFiles> ReplayFiles(const CommandLine& command, const Replay& replay) {
+    const auto fingerprintOf = [](const LevelFiles& files) {
+        return ReplayLevelOf("", files.level, files.entities, files.settings);
+    };
+    if (command.level || !replay.Level) {
+        LevelFiles files = FilesFor(command);
+        if (replay.Level) {
+            auto now = fingerprintOf(files);
+            if (now && now->Fingerprint != replay.Level->Fingerprint) {
+                std::fprintf(stderr,
+                             "replay: warning: %s was recorded on %s (fingerprint %s); the level in %s differs "
+                             "(fingerprint %s)\n",
+                             command.replay->c_str(), replay.Level->Path.c_str(), replay.Level->Fingerprint.c_str(),
+                             command.level->c_str(), now->Fingerprint.c_str());
+            }
+        }
+        return files;
+    }
+    const ReplayLevel& named = *replay.Level;
+    const auto folder = LevelFolderOfKey(named.Path);
+    if (!folder) {
+        std::fprintf(stderr, "replay: %s names the level %s, which is no level of the game's data folder\n",
+                     command.replay->c_str(), named.Path.c_str());
+        return std::nullopt;
+    }
+    LevelFiles files;
+    std::tie(files.level, files.entities) = LevelFilesOfFolder(*folder);
+    auto now = fingerprintOf(files);
+    if (!now) {
+        std::fprintf(stderr, "replay: %s was recorded on %s, which cannot be read: %s\n", command.replay->c_str(),
+                     named.Path.c_str(), now.error().Message().c_str());
+        return std::nullopt;
+    }
+    if (now->Fingerprint != named.Fingerprint) {
+        std::fprintf(stderr,
+                     "replay: %s was recorded on another version of %s (fingerprint %s, now %s); "
+                     "--level DIR plays it on the files in DIR\n",
+                     command.replay->c_str(), named.Path.c_str(), named.Fingerprint.c_str(),
+                     now->Fingerprint.c_str());
+        return std::nullopt;
+    }
+    return files;
+}
+
+}  // namespace
+
 std::string HelpText() { return Sprintf("%s\n\n%s", Usage, Options); }
 
 int RunReplayCommand(const CommandLine& command) {
@@ -167,7 +220,9 @@ int RunReplayCommand(const CommandLine& command) {
         std::fprintf(stderr, "replay: %s\n", replay.error().Message().c_str());
         return 2;
     }
-    auto world = StartLevel(FilesFor(command), "replay");
+    const auto files = ReplayFiles(command, *replay);
+    if (!files) return 2;
+    auto world = StartLevel(*files, "replay");
     if (!world) return 2;
     Print(DescribeOutcome("replay", RunReplay(std::move(*world), *replay)));
     return 0;
@@ -231,7 +286,8 @@ int RunSoftlockSearchCommand(const CommandLine& command) {
     }
     const auto x = leveljson::FormatFloat32(found.x, "x");
     const auto y = leveljson::FormatFloat32(found.y, "y");
-    Print(Sprintf("softlock: at (%s, %s) after step %d; replay written to %s\n", x ? *x : std::string("NaN"),
+    Print(Sprintf("softlock: %s(%s, %s) after step %d; replay written to %s\n",
+                  found.misplaced ? "standing sunk or floating at " : "at ", x ? *x : std::string("NaN"),
                   y ? *y : std::string("NaN"), found.inputs.Inputs.size(), out));
     return 1;
 }

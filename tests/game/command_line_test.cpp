@@ -11,6 +11,9 @@
 #include "support/captured_output.hpp"
 #include "support/child_process.hpp"
 #include "support/fixtures.hpp"
+#include "world/base/assets.hpp"
+#include "world/base/files.hpp"
+#include "world/search/replay.hpp"
 
 namespace cloudhop {
 namespace {
@@ -121,6 +124,103 @@ TEST(CommandLine, CheckTakesAnOptionalFolderAndJson) {
         ASSERT_FALSE(parsed) << args.front() << " " << args.back();
         EXPECT_NE(parsed.error().Message().find("usage: game"), std::string::npos);
     }
+}
+
+// What `game --replay FILE [--level DIR]` did.
+using testing_support::CapturedOutput;
+
+struct Ran {
+    int code = 0;
+    std::string out;
+    std::string err;
+};
+
+Ran RunReplayOf(const std::string& file, const std::optional<std::string>& level = std::nullopt) {
+    CommandLine command;
+    command.replay = file;
+    command.level = level;
+    Ran ran;
+    CapturedOutput out(stdout);
+    CapturedOutput err(stderr);
+    ran.code = RunReplayCommand(command);
+    out.Restore();
+    err.Restore();
+    ran.out = out.Text();
+    ran.err = err.Text();
+    return ran;
+}
+
+// Replays of a few seconds of walking and jumping, written into a scratch
+// folder, on the build's own levels.
+class ReplayLevelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < 400; ++i) {
+            walk_.Inputs.push_back(PlayerInput{static_cast<std::uint8_t>(i % 90 < 10 ? 6 : 2)});
+        }
+    }
+
+    std::string Write(const std::string& name, const std::optional<ReplayLevel>& level) {
+        Replay replay = walk_;
+        replay.Level = level;
+        const std::string file = dir_.File(name);
+        EXPECT_TRUE(SaveReplay(file, replay));
+        return file;
+    }
+    static ReplayLevel Dunes() {
+        auto named = ReplayLevelOf("levels/dunes/level.json", "levels/dunes/level.json", "levels/dunes/entities.json",
+                                   "settings.json");
+        EXPECT_TRUE(named) << named.error().Message();
+        return named ? *named : ReplayLevel{};
+    }
+    static std::string DunesFolder() { return resolveResourcePath("levels/dunes"); }
+
+    testing::TempDir dir_;
+    Replay walk_;
+};
+
+// A replay that names its level plays that level by itself: the same as
+// giving the level's folder, and not the first level (which a replay
+// without the line still plays, as before).
+TEST_F(ReplayLevelTest, AReplayNamingItsLevelPlaysIt) {
+    const Ran named = RunReplayOf(Write("named.replay", Dunes()));
+    EXPECT_EQ(named.code, 0) << named.err;
+    EXPECT_EQ(named.err, "");
+    const Ran given = RunReplayOf(Write("old.replay", std::nullopt), DunesFolder());
+    EXPECT_EQ(given.code, 0) << given.err;
+    EXPECT_EQ(named.out, given.out);
+    const Ran first = RunReplayOf(Write("old-first.replay", std::nullopt));
+    EXPECT_EQ(first.code, 0) << first.err;
+    EXPECT_NE(first.out, named.out) << "the old replay plays the first level";
+}
+
+// A replay whose level changed since, or is not there, is refused with one
+// line and status 2; --level plays it anyway, warning when the files are not
+// the ones it was made on.
+TEST_F(ReplayLevelTest, AChangedOrMissingLevelIsRefused) {
+    ReplayLevel changed = Dunes();
+    changed.Fingerprint = changed.Fingerprint == "0000000000000000" ? "0000000000000001" : "0000000000000000";
+    const std::string file = Write("changed.replay", changed);
+    const Ran refused = RunReplayOf(file);
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "replay: " + file + " was recorded on another version of levels/dunes/level.json " +
+                               "(fingerprint " + changed.Fingerprint + ", now " + Dunes().Fingerprint +
+                               "); --level DIR plays it on the files in DIR\n");
+
+    const Ran anyway = RunReplayOf(file, DunesFolder());
+    EXPECT_EQ(anyway.code, 0);
+    EXPECT_NE(anyway.err.find("replay: warning: "), std::string::npos) << anyway.err;
+    EXPECT_NE(anyway.out.find("replay: 400 steps"), std::string::npos);
+
+    const Ran same = RunReplayOf(Write("same.replay", Dunes()), DunesFolder());
+    EXPECT_EQ(same.err, "") << "no warning when the files are the ones it names";
+
+    const std::string missing = Write("missing.replay", ReplayLevel{"levels/nowhere/level.json", "0123456789abcdef"});
+    const Ran gone = RunReplayOf(missing);
+    EXPECT_EQ(gone.code, 2);
+    EXPECT_TRUE(gone.err.starts_with("replay: " + missing + " was recorded on levels/nowhere/level.json, which cannot be read: "))
+        << gone.err;
 }
 
 // --help names every option the parser takes, one to a line, and wins

@@ -99,7 +99,9 @@ inline std::shared_ptr<Spritesheet> TinyCharacterSheet() {
 inline std::shared_ptr<Spritesheet> TinyEnemySheet() {
     return SheetOf({SolidSprite("frog_idle", 48, 40), SolidSprite("frog_jump", 48, 40),
                     SolidSprite("snail_idle", 48, 40), SolidSprite("snail_walk", 56, 40),
-                    SolidSprite("bee_a", 40, 32), SolidSprite("bee_b", 40, 44)});
+                    SolidSprite("bee_a", 40, 32), SolidSprite("bee_b", 40, 44),
+                    SolidSprite("slime_idle", 44, 38), SolidSprite("slime_walk", 52, 30),
+                    SolidSprite("fish_a", 50, 36), SolidSprite("fish_b", 50, 36)});
 }
 
 inline std::shared_ptr<Spritesheet> TinyBackgroundSheet() {

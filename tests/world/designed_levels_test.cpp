@@ -35,6 +35,14 @@ std::string RouteFile(const LevelInfo& info) {
     return Data + "/routes/" + (info.folder.empty() ? std::string("level") : info.folder) + ".replay";
 }
 
+// The level line of a route on a shipped level, as the game names it.
+ReplayLevel LevelLine(const LevelInfo& info) {
+    const auto [level, entities] = LevelFilesOfFolder(info.folder);
+    auto named = ReplayLevelOf(info.key, Data + "/" + level, Data + "/" + entities, Data + "/settings.json");
+    EXPECT_TRUE(named) << named.error().Message();
+    return named ? *named : ReplayLevel{};
+}
+
 TEST(DesignedLevels, FourLevelsInTheirOrderWithinTheGamesLimits) {
     const auto levels = Shipped();
     ASSERT_EQ(levels.size(), 4u);
@@ -66,6 +74,19 @@ TEST(DesignedLevels, KeptRoutesWin) {
     }
 }
 
+// Every kept route names the level it wins and the fingerprint of that
+// level's files as shipped, so `game --replay` plays it on the right level
+// and refuses it once the level changes without a new route.
+TEST(DesignedLevels, KeptRoutesNameTheirLevel) {
+    for (const LevelInfo& info : Shipped()) {
+        SCOPED_TRACE(info.key);
+        auto route = LoadReplay(RouteFile(info));
+        ASSERT_TRUE(route) << route.error().Message();
+        ASSERT_TRUE(route->Level) << "no level line";
+        EXPECT_EQ(*route->Level, LevelLine(info));
+    }
+}
+
 // With CLOUDHOP_FIND_ROUTES set (to 1, or to a folder, "level" for the
 // first), searches each level for a route without deaths and keeps it in
 // data/routes/<folder>.replay.
@@ -84,7 +105,9 @@ TEST(DesignedLevels, FindRoutes) {
                     info.folder.c_str(), found.won ? "won" : "not won", found.expanded, found.bestDistance,
                     found.bestX, found.bestY, static_cast<long long>(found.wonAtStep));
         ASSERT_TRUE(found.won);
-        ASSERT_TRUE(SaveReplay(RouteFile(info), found.route));
+        Replay route = found.route;
+        route.Level = LevelLine(info);
+        ASSERT_TRUE(SaveReplay(RouteFile(info), route));
     }
 }
 

@@ -196,6 +196,147 @@ TEST(MovementReplays, LandingAtTheCloudsEndLeavesHimOnHisFeet) {
     EXPECT_GT(landings, 100);
 }
 
+// Right from the start for 234 steps, then nothing: he stopped at the first
+// water gap's left edge (x 896) with his heel on the grass's rounded corner
+// and the rest of him over the gap, and the ground snap had lowered him
+// onto the curve, 17.7 px below the ground line, for as long as no key was
+// pressed. Now he stands on the ledge's top.
+TEST(MovementReplays, StoppingAtTheFirstGapsEdgeStandsOnTheGroundLine) {
+    auto made = DataLevel().NewWorld();
+    ASSERT_TRUE(made) << made.error().Message();
+    World& world = *made;
+    for (int i = 0; i < 900; ++i) world.Step(i < 234 ? Right : Nothing);
+    const Player& p = world.player();
+    ASSERT_FALSE(p.IsDead());
+    EXPECT_TRUE(p.Body.OnGround);
+    EXPECT_GT(p.Body.X + p.Body.W, 896) << "out over the gap";
+    EXPECT_EQ(p.Body.Y, 492) << "standing height on the grass at y 576";
+    EXPECT_TRUE(StandsByTheRules(world));
+    EXPECT_TRUE(Jumps(world));
+}
+
+// The top corner of a ledge in a shipped level: its cell, and which side
+// drops away.
+struct LedgeCorner {
+    std::int64_t gridX = 0;
+    std::int64_t gridY = 0;
+    bool dropRight = false;
+};
+
+// Every corner where a solid tile's top meets open air beside it, with two
+// cells of its own top to walk on before it.
+std::vector<LedgeCorner> LedgeCorners(const TileMap& map) {
+    const auto solidAt = [&](std::int64_t x, std::int64_t y) {
+        return map.Collides(static_cast<float>(x * 64 + 32), static_cast<float>(y * 64 + 32), 1, 1, nullptr);
+    };
+    const auto openAt = [&](std::int64_t x, std::int64_t y) {
+        return !map.Collides(static_cast<float>(x * 64), static_cast<float>(y * 64), 64, 64, nullptr);
+    };
+    std::vector<LedgeCorner> corners;
+    for (const PlacedTile& t : map.Tiles) {
+        if (!solidAt(t.GridX, t.GridY) || !openAt(t.GridX, t.GridY - 1) || !openAt(t.GridX, t.GridY - 2)) continue;
+        for (const int side : {-1, 1}) {
+            const std::int64_t back = t.GridX - side;
+            const bool runway = solidAt(back, t.GridY) && openAt(back, t.GridY - 1) && openAt(back, t.GridY - 2) &&
+                                solidAt(back - side, t.GridY) && openAt(back - side, t.GridY - 1);
+            if (runway && openAt(t.GridX + side, t.GridY) && openAt(t.GridX + side, t.GridY - 1)) {
+                corners.push_back({t.GridX, t.GridY, side > 0});
+            }
+        }
+    }
+    return corners;
+}
+
+// At every ledge corner of every shipped level: walking (and walking
+// ducked) toward the edge from a cell and a half back, stopping at every
+// point of the way to it and past it, and jumping onto it from the ledge
+// behind. Wherever he ends up standing still, he stands as the rules say:
+// on the ledge's top, never sunk below it on its rounded corner nor
+// floating. Before, the ground snap left him up to 18 px down the corner.
+TEST(MovementReplays, AtEveryLedgeCornerHeStandsOnTheGroundLine) {
+    int stands = 0;
+    for (const char* folder : {"data", "data/levels/dunes", "data/levels/cliffs", "data/levels/lakes"}) {
+        const std::string dir = SourcePath(folder);
+        auto level = LoadLevel(dir + "/level.json", dir + "/entities.json", SourcePath("data/settings.json"));
+        ASSERT_TRUE(level) << level.error().Message();
+        const auto corners = LedgeCorners(*level->tiles);
+        EXPECT_FALSE(corners.empty()) << folder;
+        for (const LedgeCorner& c : corners) {
+            const float edge = static_cast<float>(c.dropRight ? (c.gridX + 1) * 64 : c.gridX * 64);
+            const float ground = static_cast<float>(c.gridY * 64);
+            const PlayerInput toward{c.dropRight ? PlayerInput::Right : PlayerInput::Left};
+            World start = TilesOnlyWorld(*level, 0, 0);
+            const float w = start.player().Body.W;
+            const float h = start.player().Body.H;
+            start = TilesOnlyWorld(*level, c.dropRight ? edge - 96 - w : edge + 96, ground - h);
+            for (int i = 0; i < 10; ++i) start.Step(Nothing);
+            if (!start.player().Body.OnGround || start.player().Body.Y + h != ground) continue;
+            for (const PlayerInput hold : {toward, toward | PlayerInput{PlayerInput::Down}, toward | Up}) {
+                for (int run = 0; run <= 60; ++run) {
+                    World world = start;
+                    for (int i = 0; i < run; ++i) world.Step(hold);
+                    for (int i = 0; i < 40; ++i) world.Step(Nothing);
+                    const Player& p = world.player();
+                    if (p.IsDead() || !p.Body.OnGround) continue;
+                    ++stands;
+                    ASSERT_TRUE(StandsByTheRules(world))
+                        << folder << " corner (" << c.gridX << ", " << c.gridY << ") " << (c.dropRight ? "right" : "left")
+                        << ", keys " << int(hold.Bits) << " for " << run << " steps: at (" << p.Body.X << ", "
+                        << p.Body.Y << "), feet " << Feet(world) - ground << " px below the top";
+                }
+            }
+        }
+    }
+    EXPECT_GT(stands, 1000);
+}
+
+// The ladder's top rung is the top of its cell: a player standing on a
+// ladder's top stands on the rung, level with the ground beside it (before,
+// the picture began 4 px down and its rung 6 px down, so he stood in the
+// air above it).
+TEST(MovementReplays, OnALaddersTopHeStandsOnItsTopRung) {
+    const auto& sheet = DataLevel().tiles->PhysicsSheet();
+    ASSERT_TRUE(sheet);
+    const SpritePtr top = sheet->Sprites.at("ladder_top");
+    std::int64_t firstRow = -1;
+    for (std::int64_t y = 0; y < top->Height && firstRow < 0; ++y) {
+        for (std::int64_t x = 0; x < top->Width; ++x) {
+            if (top->AlphaAt(x, y) > 10) {
+                firstRow = y;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(firstRow, 0);
+    // The middle of the top rung is solid from the first row down.
+    EXPECT_GT(top->AlphaAt(32, 1), 10);
+
+    World world = TilesOnlyWorld(DataLevel(), LadderLeft + 8, 480);
+    for (int i = 0; i < 30; ++i) world.Step(Nothing);
+    for (int i = 0; i < 300; ++i) world.Step(Up);
+    EXPECT_EQ(Feet(world), LadderTop + static_cast<float>(firstRow));
+    EXPECT_TRUE(StandsByTheRules(world));
+}
+
+// The soft-lock search on every shipped level also finds a player standing
+// still sunk into or floating above the ground.
+TEST(SoftlockReplays, TheShippedLevelsHaveNoPlaceToStandAgainstTheRules) {
+    for (const char* folder : {"data", "data/levels/dunes", "data/levels/cliffs", "data/levels/lakes"}) {
+        SCOPED_TRACE(folder);
+        const std::string dir = SourcePath(folder);
+        auto level = LoadLevel(dir + "/level.json", dir + "/entities.json", SourcePath("data/settings.json"));
+        ASSERT_TRUE(level) << level.error().Message();
+        auto world = level->NewWorld();
+        ASSERT_TRUE(world);
+        SoftlockSearchOptions options;
+        options.steps = 40000;
+        const SoftlockSearchResult result = SearchSoftlocks(*world, options);
+        ASSERT_FALSE(result.found) << (result.found->misplaced ? "misplaced" : "soft-locked") << " at ("
+                                   << result.found->x << ", " << result.found->y << ") after "
+                                   << result.found->inputs.Inputs.size() << " steps";
+    }
+}
+
 // Every soft-lock the search has found is kept as a replay of the shipped
 // level; played again, the player can get away from wherever he stands
 // still, the end of the run included.

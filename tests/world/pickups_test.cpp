@@ -10,8 +10,9 @@
 #include "support/snapshots.hpp"
 #include "support/tiny_world.hpp"
 
-// Coins, the coins of bumped blocks, spikes, flags, snails and bees, each
-// driven by a short replay on a small level.
+// Coins, the coins of bumped blocks, spikes, flags, the foes besides the
+// frog and the player's safe moment after a respawn, each driven by a short
+// replay on a small level.
 namespace cloudhop {
 namespace {
 
@@ -288,12 +289,157 @@ TEST_F(TouchTest, ABeeTurnsAtAWallAndCanBeStomped) {
     EXPECT_TRUE(world->bees()[0].Stomped());
 }
 
+// A flag counts over its whole column up to three cells above it: a jump
+// over it takes it (before, only touching its cell did); a flag far above
+// the way does not.
+TEST_F(TouchTest, AFlagPassedByAJumpIsTaken) {
+    Start({"........F.....", "..............", "..............", "..............", ".....F........",
+           "##############"});
+    Wait(30);
+    Body().X = 5 * 64 - Body().W - 40;
+    Play(Script("cloudhop-replay 1\nsteps 120\n0 6\n"));
+    EXPECT_GT(Body().X, 8 * 64) << "he went on past both flags";
+    EXPECT_EQ(checkpointEvents, 1);
+    ASSERT_TRUE(world->Checkpoint());
+    EXPECT_EQ(world->Checkpoint()->GridX, 5);
+    EXPECT_EQ(world->ReachedFlags().size(), 1u);
+    // 40 px at 200 px a second: his box reaches the flag's column 12 steps
+    // into the jump, high above the flag.
+    EXPECT_EQ(world->CheckpointStep(), 30 + 12);
+}
+
+// A hole over nothing: falling through it is a death as soon as he is
+// wholly below the lowest tile, and he comes back at the start (before, he
+// fell for ever).
+TEST_F(TouchTest, FallingBelowTheLowestTileIsADeath) {
+    Start({"..........", "..........", "..........", "..........", "..........", "###..#####"});
+    Play(Script("cloudhop-replay 1\nsteps 120\n30 2\n70 0\n"));
+    EXPECT_EQ(deathEvents, 1);
+    EXPECT_TRUE(world->player().IsDead());
+    Wait(Player::RespawnSteps + 60);
+    EXPECT_FALSE(world->player().IsDead());
+    EXPECT_EQ(world->Deaths(), 1);
+}
+
+// Only the player uses up a coin block: a frog hopping into a row of them
+// leaves every coin where it was.
+TEST_F(TouchTest, FoesDoNotUseUpCoinBlocks) {
+    Start({"...........", "...........", "...........", "....BBBBBB.", "...#......#", "###########"},
+          {{"frog_idle", 6, 4, false}});
+    for (int i = 0; i < 60 * 10; ++i) world->Step({});
+    ASSERT_EQ(world->frogs().size(), 1u);
+    EXPECT_TRUE(world->BumpedBlocks().empty());
+    EXPECT_EQ(world->Coins(), 0);
+    for (const PlacedTile& tile : world->Tiles().Tiles) {
+        if (tile.GridY != 3) continue;
+        EXPECT_EQ(tile.Name, "block_active") << "column " << tile.GridX;
+    }
+}
+
+// Back from a death, the player cannot be harmed by a foe for a second, so
+// that a respawn beside one is no second death; then foes kill again.
+TEST_F(TouchTest, AfterARespawnFoesCannotHarmThePlayerForASecond) {
+    Start({"..............", "..............", "..............", "..............", "..............",
+           "##############"},
+          {{"frog_idle", 12, 4, false}});
+    Wait(30);
+    WorldEvents ignored;
+    world->player().Kill(ignored);
+    int steps = 0;
+    while (world->player().IsDead() && steps++ < 600) world->Step({});
+    ASSERT_FALSE(world->player().IsDead());
+    EXPECT_EQ(world->player().SafeSteps(), Player::SafeStepsAfterRespawn);
+    // The frog sits on him every step from the respawn on.
+    int survived = 0;
+    while (!world->player().IsDead() && survived < 3 * Player::SafeStepsAfterRespawn) {
+        enemies::Frog& frog = world->frogs().at(0);
+        frog.Body.X = Body().X;
+        frog.Body.Y = Body().Y + Body().H - frog.Body.H;
+        world->Step({});
+        if (!world->player().IsDead()) ++survived;
+    }
+    EXPECT_TRUE(world->player().IsDead()) << "the safe moment ends";
+    EXPECT_GE(survived, Player::SafeStepsAfterRespawn - 2);
+    EXPECT_LE(survived, Player::SafeStepsAfterRespawn + 1);
+}
+
+// A slime crawls as a snail does, slower: it turns at walls and never falls
+// off its platform.
+TEST_F(TouchTest, ASlimeCrawlsItsLedgeSlowerThanASnail) {
+    Start({"..............", "..............", "..............", "...........", "...######.....",
+           "##############"},
+          {{"slime_idle", 5, 2, true}, {"snail_idle", 5, 2, true}});
+    ASSERT_EQ(world->slimes().size(), 1u);
+    float minX = 1e9f, maxX = -1e9f;
+    bool turned = false;
+    for (int i = 0; i < 60 * 30; ++i) {
+        const bool before = world->slimes()[0].FacingRight();
+        world->Step({});
+        turned = turned || before != world->slimes()[0].FacingRight();
+        const PhysicsBody& s = world->slimes()[0].Body;
+        ASSERT_LT(s.Y + s.H, 4 * 64 + 1) << "fell off at step " << i;
+        if (s.OnGround) {
+            minX = std::min(minX, s.X);
+            maxX = std::max(maxX, s.X + s.W);
+        }
+    }
+    EXPECT_TRUE(turned);
+    EXPECT_LT(minX, 3 * 64 + 8) << "it crawled to the platform's left end";
+    EXPECT_GT(maxX, 9 * 64 - 8) << "and to its right end";
+    EXPECT_LT(enemies::Slime::WalkSpeed, enemies::Snail::WalkSpeed);
+}
+
+// A fish waits hidden under its water, leaps out in an arc and falls back,
+// again and again.
+TEST_F(TouchTest, AFishLeapsOutOfItsWaterAndFallsBack) {
+    Start({"..............", "..............", "..............", "..............", "######~~######",
+           "######~~######"},
+          {{"fish_a", 6, 4, false}});
+    ASSERT_EQ(world->fish().size(), 1u);
+    const float rest = world->fish()[0].Body.Y;
+    EXPECT_FLOAT_EQ(rest + world->fish()[0].Body.H, 5 * 64) << "it waits at the bottom of its cell";
+    EXPECT_FALSE(world->fish()[0].Out());
+    int leaps = 0;
+    float highest = rest, leftmost = 1e9f, rightmost = -1e9f;
+    for (int i = 0; i < 60 * 10; ++i) {
+        const bool wasOut = world->fish()[0].Out();
+        world->Step({});
+        const enemies::Fish& f = world->fish()[0];
+        if (f.Out() && !wasOut) ++leaps;
+        highest = std::min(highest, f.Body.Y);
+        leftmost = std::min(leftmost, f.Body.X);
+        rightmost = std::max(rightmost, f.Body.X);
+        ASSERT_LE(f.Body.Y, rest) << "never below where it waits";
+    }
+    EXPECT_GE(leaps, 3);
+    EXPECT_LE(leaps, 5);
+    EXPECT_LT(highest + world->fish()[0].Body.H, 4 * 64 - 64) << "a cell and more out of the water";
+    EXPECT_NEAR(rightmost - leftmost, enemies::Fish::LeapDrift, 1) << "to and fro over its pool";
+}
+
+// Out of the water a fish can be stomped like any foe.
+TEST_F(TouchTest, ALeapingFishCanBeStomped) {
+    Start({"..............", "..............", "..............", "..............", "######~~######",
+           "######~~######"},
+          {{"fish_a", 6, 4, false}});
+    while (!world->fish()[0].Out()) world->Step({});
+    while (world->fish()[0].Body.VY < 0) world->Step({});  // at the top of its leap
+    const PhysicsBody& f = world->fish()[0].Body;
+    Body().X = f.X + 4;
+    Body().Y = f.Y - 2 - Body().H;
+    Body().VY = 0;
+    Wait(1);
+    EXPECT_EQ(stompEvents, 1);
+    EXPECT_EQ(deathEvents, 0);
+    EXPECT_TRUE(world->fish()[0].Stomped());
+}
+
 // Everything new is part of the world's state: replays of the same inputs
 // agree bit for bit, and a snapshot steps as the original does.
 TEST_F(TouchTest, NewStateIsInTheFingerprintAndSnapshotsKeepIt) {
     Start({"................", "......B.........", "................", "..o.g.....F.....", "...........^....",
            "################"},
-          {{"snail_idle", 12, 3, false}, {"bee_a", 9, 1, true}});
+          {{"snail_idle", 12, 3, false}, {"bee_a", 9, 1, true}, {"slime_idle", 3, 3, true}, {"fish_a", 14, 4, false}});
     testing_support::ExpectSnapshotStepsAsOriginal(*world, testing_support::ChurningInputs(900, 5, 17), 300);
     World other = *world;
     other.Step({});

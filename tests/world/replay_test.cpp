@@ -22,6 +22,24 @@ TEST(ReplayFile, WritesChangesOnlyAndReadsBackTheSameSteps) {
     EXPECT_EQ(EncodeReplay(Of({2, 2, 6, 0})), "cloudhop-replay 1\nsteps 4\n0 2\n2 6\n3 0\n");
 }
 
+// A replay that knows its level says so in version 2; one that does not
+// stays version 1, as older games read it. Folder names may hold blanks.
+TEST(ReplayFile, TheLevelLineNamesTheLevelAndItsFingerprint) {
+    for (const char* path : {"level.json", "levels/dunes/level.json", "levels/my level/level.json"}) {
+        Replay r = Of({2, 2, 0});
+        r.Level = ReplayLevel{path, "0123456789abcdef"};
+        const std::string text = EncodeReplay(r);
+        EXPECT_TRUE(text.starts_with(std::string("cloudhop-replay 2\nlevel 0123456789abcdef ") + path + "\nsteps 3\n"))
+            << text;
+        auto back = ParseReplay(text, "r");
+        ASSERT_TRUE(back) << back.error().Message() << "\n" << text;
+        EXPECT_EQ(*back, r);
+    }
+    auto withoutLevel = ParseReplay("cloudhop-replay 2\nsteps 2\n1 4\n", "r");
+    ASSERT_TRUE(withoutLevel) << withoutLevel.error().Message();
+    EXPECT_EQ(*withoutLevel, Of({0, 4}));
+}
+
 TEST(ReplayFile, CommentsBlankLinesAndCarriageReturnsAreFine) {
     auto r = ParseReplay("# a run\r\ncloudhop-replay 1\r\n\r\nsteps 3\r\n1 4\r\n", "r");
     ASSERT_TRUE(r) << r.error().Message();
@@ -45,7 +63,20 @@ TEST(ReplayFile, MalformedFilesAreRefusedWithTheLine) {
     };
     const Case cases[] = {
         {"", "f: empty replay file"},
-        {"cloudhop-replay 2\nsteps 1\n", "f:1:1: unsupported replay version 2"},
+        {"cloudhop-replay 3\nsteps 1\n", "f:1:1: unsupported replay version 3"},
+        {"cloudhop-replay 0\nsteps 1\n", "f:1:1: unsupported replay version 0"},
+        {"cloudhop-replay 1\nlevel 0123456789abcdef level.json\nsteps 1\n",
+         "f:2:1: a level line needs \"cloudhop-replay 2\""},
+        {"cloudhop-replay 2\nlevel 0123456789abcdef ../level.json\nsteps 1\n",
+         "f:2:1: expected \"level FINGERPRINT PATH\" with 16 hex digits and a path inside the data folder"},
+        {"cloudhop-replay 2\nlevel 0123456789abcdef /etc/level.json\nsteps 1\n",
+         "f:2:1: expected \"level FINGERPRINT PATH\" with 16 hex digits and a path inside the data folder"},
+        {"cloudhop-replay 2\nlevel 0123 level.json\nsteps 1\n",
+         "f:2:1: expected \"level FINGERPRINT PATH\" with 16 hex digits and a path inside the data folder"},
+        {"cloudhop-replay 2\nlevel 0123456789abcdef\nsteps 1\n",
+         "f:2:1: expected \"level FINGERPRINT PATH\" with 16 hex digits and a path inside the data folder"},
+        {"cloudhop-replay 2\nlevel 0123456789abcdef a.json\nlevel 0123456789abcdef a.json\nsteps 1\n",
+         "f:3:1: a second level line"},
         {"replay 1\n", "f:1:1: not a replay file (it must start with \"cloudhop-replay 1\")"},
         {"cloudhop-replay 1\n", "f: no \"steps\" line"},
         {"cloudhop-replay 1\nsteps -1\n", "f:2:1: expected \"steps N\" with N from 0 to 5184000"},

@@ -8,6 +8,7 @@
 #include "game/platform/sound.hpp"
 #include "world/level/tile.hpp"
 #include "game/screens/tile_render.hpp"
+#include "game/ui/window.hpp"
 
 namespace cloudhop {
 namespace {
@@ -27,6 +28,14 @@ constexpr float HudTop = 4;
 constexpr float HudLeft = 8;
 constexpr float HudPitch = 34;
 constexpr float HudGroupGap = 40;
+
+// What the screen says for a while after a flag is reached, and where.
+constexpr const char* CheckpointNotice = "Checkpoint";
+constexpr std::int64_t CheckpointNoticeSteps = 2 * StepsPerSecond;
+constexpr float CheckpointNoticeY = 84;
+
+// The blinking of a player foes cannot harm: shown and hidden by turns.
+constexpr int SafeBlinkSteps = 4;
 
 // The level's two failure lines go out at once, as the editor's do.
 void Report(const std::string& line) {
@@ -163,7 +172,8 @@ Result<> Level1::Render(SDLRenderer& renderer) {
     const World& w = *world_;
     const float camera = w.CameraX();
     if (auto r = renderBackground(renderer, camera, w.CloudScrollX()); !r) return r;
-    const TileView view{camera, w.WaterScrollX(), w.Bumps(), w.CollectedTiles()};
+    TileView view{camera, w.WaterScrollX(), w.Bumps(), w.CollectedTiles()};
+    view.Raised = w.ReachedFlags();
     if (auto r = RenderTiles(renderer, w.Tiles(), *sheets_.tiles, mirrors_, view); !r) return r;
     for (const CoinPop& pop : w.Pops()) {
         // Up quickly, slowing to a stop just as it vanishes.
@@ -172,7 +182,11 @@ Result<> Level1::Render(SDLRenderer& renderer) {
         if (auto r = renderer.DrawSprite(hud_.popCoin, pop.X - camera, pop.Y - rise); !r) return r;
     }
     const Player& p = w.player();
-    if (auto r = drawActor(renderer, p.currentSprite(), p.Body.X - camera, p.Body.Y, !p.IsDead()); !r) return r;
+    // Back from a death he blinks while foes cannot harm him.
+    const bool blinkedOut = (p.SafeSteps() / SafeBlinkSteps) % 2 == 1;
+    if (!blinkedOut) {
+        if (auto r = drawActor(renderer, p.currentSprite(), p.Body.X - camera, p.Body.Y, !p.IsDead()); !r) return r;
+    }
     for (const auto& frog : w.frogs()) {
         if (frog.Dead) continue;
         if (auto r = drawActor(renderer, frog.CurrentSprite(), frog.Body.X - camera, frog.Body.Y, true); !r) {
@@ -189,8 +203,23 @@ Result<> Level1::Render(SDLRenderer& renderer) {
         const SpritePtr sprite = bee.CurrentSprite();
         if (auto r = drawActor(renderer, sprite, bee.Body.X - camera, bee.DrawY(sprite), true); !r) return r;
     }
+    for (const auto& slime : w.slimes()) {
+        const SpritePtr sprite = slime.CurrentSprite();
+        if (auto r = drawActor(renderer, sprite, slime.DrawX(sprite) - camera, slime.DrawY(sprite), true); !r) {
+            return r;
+        }
+    }
+    for (const auto& fish : w.fish()) {
+        if (!fish.Out()) continue;  // under water
+        if (auto r = drawActor(renderer, fish.CurrentSprite(), fish.Body.X - camera, fish.Body.Y, true); !r) return r;
+    }
     // The HUD comes last: no foe passes over the counters.
-    return renderHud(renderer, w.Coins(), w.Deaths());
+    if (auto r = renderHud(renderer, w.Coins(), w.Deaths()); !r) return r;
+    // The flag's sound is easy to miss: the screen says it too, for a while.
+    if (w.CheckpointStep() > 0 && w.StepCount() - w.CheckpointStep() < CheckpointNoticeSteps) {
+        RenderHudText(renderer, CheckpointNotice, LogicalWidth / 2, CheckpointNoticeY);
+    }
+    return {};
 }
 
 Result<> Level1::renderHud(SDLRenderer& renderer, int coins, int deaths) {
@@ -234,25 +263,29 @@ Result<> Level1::renderDesignLevel(SDLRenderer& renderer, float cameraX, float v
     if (!designPlacements_ || placements != *designPlacements_) {
         designFoes_.clear();
         designPlacements_.reset();
+        // Each foe's picture where it starts (a fish under its water).
+        const auto add = [&](auto made, const PlacedEntity& e) -> Result<> {
+            if (!made) return Fail(made.error());
+            made->SetFacingRight(e.FlippedH);
+            designFoes_.push_back(DesignFoe{made->StaticSprite(), made->Body.X, made->Body.Y});
+            return {};
+        };
         for (const PlacedEntity& e : placements) {
             const float x = GridToWorld(e.GridX);
             const float y = GridToWorld(e.GridY);
+            Result<> added;
             if (IsFrogType(e.Type)) {
-                auto frog = enemies::NewFrog(enemyArt_, e.Type, x, y);
-                if (!frog) return Fail(frog.error());
-                frog->SetFacingRight(e.FlippedH);
-                designFoes_.push_back(DesignFoe{frog->StaticSprite(), x, y});
+                added = add(enemies::NewFrog(enemyArt_, e.Type, x, y), e);
             } else if (enemies::IsSnailType(e.Type)) {
-                auto snail = enemies::NewSnail(enemyArt_, e.Type, x, y);
-                if (!snail) return Fail(snail.error());
-                snail->SetFacingRight(e.FlippedH);
-                designFoes_.push_back(DesignFoe{snail->StaticSprite(), x, y});
+                added = add(enemies::NewSnail(enemyArt_, e.Type, x, y), e);
             } else if (enemies::IsBeeType(e.Type)) {
-                auto bee = enemies::NewBee(enemyArt_, e.Type, x, y);
-                if (!bee) return Fail(bee.error());
-                bee->SetFacingRight(e.FlippedH);
-                designFoes_.push_back(DesignFoe{bee->StaticSprite(), x, y});
+                added = add(enemies::NewBee(enemyArt_, e.Type, x, y), e);
+            } else if (enemies::IsSlimeType(e.Type)) {
+                added = add(enemies::NewSlime(enemyArt_, e.Type, x, y), e);
+            } else if (enemies::IsFishType(e.Type)) {
+                added = add(enemies::NewFish(enemyArt_, e.Type, x, y), e);
             }
+            if (!added) return added;
         }
         designPlacements_ = placements;
     }

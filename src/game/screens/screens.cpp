@@ -255,6 +255,17 @@ Result<> Screens::startOver() {
         recording_->inputs.Inputs.clear();
         recording_->playerX = level_->player().Body.X;
         recording_->playerY = level_->player().Body.Y;
+        // The recording names the level as its files are now, so that a
+        // replay finds it and knows when it has changed.
+        recording_->inputs.Level.reset();
+        // A level outside the data folder is keyed by its absolute path,
+        // which a replay may not name: such a recording names no level.
+        if (current_ < levels_.size() && LevelFolderOfKey(levels_[current_].key)) {
+            const LevelInfo& info = levels_[current_];
+            if (auto named = ReplayLevelOf(info.key, info.levelFile, info.entitiesFile, files_.settings)) {
+                recording_->inputs.Level = *named;
+            }
+        }
     }
     return {};
 }

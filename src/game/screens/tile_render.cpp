@@ -51,7 +51,10 @@ Result<> RenderTiles(SDLRenderer& renderer, const TileMap& map, const Spriteshee
     for (const size_t i : nearCamera) {
         const PlacedTile& tile = map.Tiles[i];
         if (std::binary_search(view.Hidden.begin(), view.Hidden.end(), static_cast<std::int64_t>(i))) continue;
-        const auto found = sheet.Sprites.find(tile.Name);
+        auto found = sheet.Sprites.find(tile.Name);
+        if (std::binary_search(view.Raised.begin(), view.Raised.end(), static_cast<std::int64_t>(i))) {
+            if (auto raised = sheet.Sprites.find(tile.Name + "_raised"); raised != sheet.Sprites.end()) found = raised;
+        }
         if (found == sheet.Sprites.end() || !found->second) continue;
         SpritePtr sprite = found->second;
 

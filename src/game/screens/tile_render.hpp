@@ -22,6 +22,9 @@ struct TileView {
     std::span<const std::int64_t> Hidden = {};
     // How wide the view is in level pixels: the canvas, or more zoomed out.
     float Width = 1280;
+    // Tile indices, ascending, drawn with their "_raised" picture where the
+    // sheet has one: the flags reached.
+    std::span<const std::int64_t> Raised = {};
 };
 
 // Draws the tiles the view shows, in list order, with their physics

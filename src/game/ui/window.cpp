@@ -110,4 +110,13 @@ void RenderCentredText(SDLRenderer& renderer, std::string_view text, float middl
     ScaledText(renderer.Renderer(), Black, text, middle - TextWidth(text, scale) / 2, y, scale);
 }
 
+void RenderHudText(SDLRenderer& renderer, std::string_view text, float centreX, float y) {
+    constexpr float Scale = 3;
+    constexpr Colour Shadow{40, 36, 56, 255};
+    SDL_Renderer* r = renderer.Renderer();
+    const float x = centreX - TextWidth(text, Scale) / 2;
+    ScaledText(r, Shadow, text, x + Scale, y + Scale, Scale);
+    ScaledText(r, White, text, x, y, Scale);
+}
+
 }  // namespace cloudhop

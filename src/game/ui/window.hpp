@@ -20,6 +20,15 @@ void RenderWin98WindowTitle(SDLRenderer& renderer, std::string_view title, float
                             float w, float h);
 void RenderWin98Button(SDLRenderer& renderer, std::string_view label, bool highlighted, float x,
                        float y, float w, float h);
+// A notice over the play: a window of the given size with a title bar, a
+// message in letters twice the font's size and a line of small print
+// under it, both centred.
+void RenderWin98Notice(SDLRenderer& renderer, std::string_view title, std::string_view message,
+                       std::string_view detail, float x, float y, float w, float h);
+// A short line over the play in letters three times the font's size,
+// centred on `centreX`: white on a dark shadow, to read over sky and
+// ground alike.
+void RenderHudText(SDLRenderer& renderer, std::string_view text, float centreX, float y);
 // The dotted outline a classic desktop draws inside the control that has
 // the keyboard focus: every other pixel black along the rectangle's edges.
 void RenderWin98Focus(SDLRenderer& renderer, const SDL_FRect& rect);

@@ -100,10 +100,10 @@ LevelInfo MakeInfo(const Places& places, const std::string& folder, std::string 
     LevelInfo info;
     info.folder = folder;
     info.title = std::move(title);
-    const std::string dir = folder.empty() ? std::string() : JoinPath({LevelsFolder, folder});
-    info.levelFile = places.Name(JoinPath({dir, "level.json"}));
-    info.entitiesFile = places.Name(JoinPath({dir, "entities.json"}));
-    info.key = places.Key(JoinPath({dir, "level.json"}));
+    const auto [levelFile, entitiesFile] = LevelFilesOfFolder(folder);
+    info.levelFile = places.Name(levelFile);
+    info.entitiesFile = places.Name(entitiesFile);
+    info.key = places.Key(levelFile);
     return info;
 }
 
@@ -243,6 +243,23 @@ bool IsPlainFolderName(std::string_view folder) {
 
 std::string MissingLevelFile(const std::string& path) {
     return Sprintf("%s: missing; the level is empty until one is saved there from the editor", path);
+}
+
+std::optional<std::string> LevelFolderOfKey(std::string_view key) {
+    if (key == "level.json") return std::string();
+    const std::string prefix = std::string(LevelsFolder) + "/";
+    constexpr std::string_view suffix = "/level.json";
+    if (!key.starts_with(prefix) || !key.ends_with(suffix) || key.size() <= prefix.size() + suffix.size()) {
+        return std::nullopt;
+    }
+    const std::string_view folder = key.substr(prefix.size(), key.size() - prefix.size() - suffix.size());
+    if (!IsPlainFolderName(folder)) return std::nullopt;
+    return std::string(folder);
+}
+
+std::pair<std::string, std::string> LevelFilesOfFolder(const std::string& folder) {
+    const std::string dir = folder.empty() ? std::string() : JoinPath({LevelsFolder, folder});
+    return {JoinPath({dir, "level.json"}), JoinPath({dir, "entities.json"})};
 }
 
 std::string DefaultLevelTitle(size_t number) { return Sprintf("Level %d", static_cast<std::uint64_t>(number)); }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "world/art/spritesheet.hpp"
@@ -92,6 +93,14 @@ std::vector<LevelInfo> ListLevels(const DataPlaces& data, const std::function<vo
 
 // The line that tells of a level without its level.json.
 std::string MissingLevelFile(const std::string& path);
+
+// The level a progress key names ("level.json" for the first level,
+// "levels/<folder>/level.json" for the others): its folder, "" for the
+// first level; none when the key names no level of the data folder.
+std::optional<std::string> LevelFolderOfKey(std::string_view key);
+// The level and entities files of a level folder ("" for the first), named
+// relative to the data folder as LevelInfo names them.
+std::pair<std::string, std::string> LevelFilesOfFolder(const std::string& folder);
 
 // The title a level gets when nothing names it: "Level N" for the Nth.
 std::string DefaultLevelTitle(size_t number);

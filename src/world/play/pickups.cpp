@@ -109,7 +109,7 @@ Pickups Pickups::Find(const TileMap& map) {
         const float left = GridToWorld(placed.GridX);
         const float top = GridToWorld(placed.GridY);
         t.Left = left + extent.left;
-        t.Top = top + extent.top;
+        t.Top = top + extent.top - (kind == TouchKind::Checkpoint ? FlagReachAbove : 0);
         t.Right = left + extent.right;
         t.Bottom = top + extent.bottom;
         tiles->push_back(t);

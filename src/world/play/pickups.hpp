@@ -36,9 +36,14 @@ const std::vector<std::string>& DefaultCheckpointTiles();
 // Coins count one each; a gem (a name starting with "gem") counts five.
 int CoinValue(std::string_view name);
 
+// How far above its cell a flag still counts: passing its column by a jump
+// takes it too.
+inline constexpr float FlagReachAbove = 3 * 64;
+
 // A touchable tile of a level: its place in the tile list and the part of
-// its cell that counts. Coins and flags count over the whole cell (grabbing
-// is generous); a hazard only where its picture is solid (a jump that
+// its cell that counts. Coins count over the whole cell (grabbing is
+// generous); a flag over its whole column from its foot up to FlagReachAbove
+// over its cell; a hazard only where its picture is solid (a jump that
 // clears the spikes' tips must not kill).
 struct TouchTile {
     std::int64_t Index = 0;

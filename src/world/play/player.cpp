@@ -42,6 +42,25 @@ SpritePtr SoleOf(const Sprite& sprite, int rows) {
     return sole;
 }
 
+// The first column holding a solid pixel and one past the last; (0, 0)
+// for a sprite with none.
+std::pair<int, int> SolidColumns(const Sprite& sprite) {
+    int first = -1;
+    int last = -1;
+    for (std::int64_t c = 0; c < sprite.Width; ++c) {
+        for (std::int64_t r = 0; r < sprite.Height; ++r) {
+            const auto alpha = static_cast<size_t>((r * sprite.Width + c) * 4 + 3);
+            if (alpha < sprite.Image.size() && sprite.Image[alpha] > 10) {
+                if (first < 0) first = static_cast<int>(c);
+                last = static_cast<int>(c);
+                break;
+            }
+        }
+    }
+    if (first < 0) return {0, 0};
+    return {first, last + 1};
+}
+
 }  // namespace
 
 Result<std::shared_ptr<const PlayerArt>> LoadPlayerArt(const Spritesheet& sheet) {
@@ -74,6 +93,7 @@ Result<std::shared_ptr<const PlayerArt>> LoadPlayerArt(const Spritesheet& sheet)
     art->jumpL = art->jump->FlipH();
     for (size_t pose = 0; pose < art->soles.size(); ++pose) {
         art->soles[pose] = SoleOf(*art->Of(static_cast<Pose>(pose)), Player::SoleRows);
+        art->soleColumns[pose] = SolidColumns(*art->soles[pose]);
     }
     return art;
 }
@@ -151,11 +171,13 @@ void Player::updateDead(const TileQueries& tiles) {
         facingRight = true;
         pose_ = Pose::Idle;
         resetJump();
+        safeSteps_ = SafeStepsAfterRespawn;
     }
 }
 
 PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput input,
                                          WorldEvents& events) {
+    if (safeSteps_ > 0) --safeSteps_;
     const bool left = input.left();
     const bool right = input.right();
     const bool up = input.up();
@@ -285,7 +307,16 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
             Body.VX = 0;
         }
     }
+    // Wholly below the lowest tile there is nothing left to land on.
+    if (Body.Y > tiles.BottomBound()) {
+        Kill(events);
+        deadFallVel = std::max(Body.VY, 0.0f);
+        return contact;
+    }
     settlePose(tiles);
+    // In the pose he ends the step in: landing, the jumping picture's sole
+    // is not the one he stands on.
+    if (!climbing) standOnLedgeTop(tiles);
     return contact;
 }
 
@@ -305,6 +336,41 @@ void Player::standOnLadderTop(const TileQueries& tiles, float feetBefore) {
             return;
         }
     }
+}
+
+std::optional<float> Player::LedgeTopAbove(const TileQueries& tiles) const {
+    const float feet = Body.Y + Body.H;
+    // The ground lines of the tiles are the tops of their cells.
+    const float top = std::floor(feet / TileSize) * TileSize;
+    const float sunk = feet - top;
+    if (!(sunk > 0 && sunk <= SoleRows)) return std::nullopt;
+    const auto [first, end] = art_->soleColumns[static_cast<size_t>(pose_)];
+    if (first >= end) return std::nullopt;
+    const float soleLeft = Body.X + static_cast<float>(first);
+    const float soleRight = Body.X + static_cast<float>(end);
+    // A ledge's top within reach of the sole: solid along that line, open
+    // above it...
+    const float reachLeft = soleLeft - CornerRound;
+    const float reachWidth = soleRight - soleLeft + 2 * CornerRound;
+    if (!tiles.Collides(reachLeft, top, reachWidth, 1, nullptr)) return std::nullopt;
+    if (tiles.Collides(reachLeft, top - 1, reachWidth, 1, nullptr)) return std::nullopt;
+    // ...and the sole's toe or heel out over the drop beside it, where a
+    // slope would go on under it.
+    const float depth = SoleRows + CornerRound;
+    const bool dropLeft = !tiles.Collides(soleLeft, top, 1, depth, nullptr);
+    const bool dropRight = !tiles.Collides(soleRight - 1, top, 1, depth, nullptr);
+    if (!dropLeft && !dropRight) return std::nullopt;
+    return top;
+}
+
+void Player::standOnLedgeTop(const TileQueries& tiles) {
+    if (!Body.OnGround) return;
+    const auto top = LedgeTopAbove(tiles);
+    if (!top) return;
+    const float standing = *top - Body.H;
+    if (tiles.Collides(Body.X, standing, Body.W, Body.H, art_->Of(pose_))) return;
+    Body.Y = standing;
+    Body.VY = 0;
 }
 
 Pose Player::wantedPose() const {
@@ -381,6 +447,7 @@ void Player::Reset() {
     input_ = {};
     pose_ = Pose::Idle;
     resetJump();
+    safeSteps_ = 0;
 }
 
 void Player::resetJump() {

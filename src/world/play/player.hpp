@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "world/base/error.hpp"
 #include "world/play/physics.hpp"
@@ -29,6 +31,9 @@ struct PlayerArt {
     SpritePtr dead, deadL;
     // Each pose's sole: its lowest solid rows, what it stands on.
     std::array<SpritePtr, 16> soles;
+    // The columns of each sole that hold a solid pixel: from the first to
+    // one past the last.
+    std::array<std::pair<int, int>, 16> soleColumns;
 
     const SpritePtr& Of(Pose pose) const;
     const SpritePtr& SoleOf(Pose pose) const { return soles[static_cast<size_t>(pose)]; }
@@ -50,6 +55,9 @@ public:
     static constexpr float WaterDeathFallSpeed = 100;
     static constexpr float DeathGravity = 1200;
     static constexpr int RespawnSteps = 180;
+    // Back from a death, foes cannot harm him for this long (he blinks), so
+    // a respawn beside one is not a second death.
+    static constexpr int SafeStepsAfterRespawn = 60;
     // Forgiveness, in steps: a jump still works this long after walking off
     // a ledge, and a press of Up this long before landing jumps on landing.
     static constexpr int CoyoteSteps = 6;
@@ -63,6 +71,10 @@ public:
     // The lowest rows of a pose, the feet, are what it stands on: as many
     // as the height of a step it can walk up.
     static constexpr int SoleRows = 12;
+    // How far in from its side a ledge's top corner is rounded off in the
+    // tiles' pictures; a sole resting on that curve, or a toe or heel of
+    // it, stands on the ledge's top instead.
+    static constexpr float CornerRound = 10;
 
     PhysicsBody Body;
 
@@ -96,6 +108,12 @@ public:
     int QueuedJumpSteps() const { return jumpQueued_; }
     // A jump is rising; letting go of Up may still cut it.
     bool JumpRising() const { return jumpRising_; }
+    // Steps left in which foes cannot harm him, after a respawn.
+    int SafeSteps() const { return safeSteps_; }
+    // Where his sole rests on a ledge's rounded corner (the rest of it out
+    // over the drop) below the ledge's top: that top, the line he should
+    // stand on.
+    std::optional<float> LedgeTopAbove(const TileQueries& tiles) const;
 
 private:
     friend class World;  // reads the whole state for fingerprints
@@ -108,6 +126,9 @@ private:
     void resetJump();
     // The top of a ladder holds up a player coming down onto it.
     void standOnLadderTop(const TileQueries& tiles, float feetBefore);
+    // Sunk below a ledge's top at its corner (his sole on the rounded
+    // corner, the rest of it over the drop), he stands on the top instead.
+    void standOnLedgeTop(const TileQueries& tiles);
     // The pose the state asks for, and taking it where it fits.
     Pose wantedPose() const;
     void settlePose(const TileQueries& tiles);
@@ -139,6 +160,7 @@ private:
     int jumpQueued_ = 0;
     // A jump is rising and may be cut short.
     bool jumpRising_ = false;
+    int safeSteps_ = 0;
 };
 
 // The player's sprites from the character sheet, with their mirrored copies

@@ -9,33 +9,45 @@
 
 namespace cloudhop {
 
+namespace {
+
+// The foe of one placement, facing as placed, added to its list; an error
+// names its kind and cell.
+template <typename Foe>
+Result<> Spawn(const char* kind, const PlacedEntity& e, Result<Foe> foe, std::vector<Foe>& into) {
+    if (!foe) return Fail(Errorf("spawn %s at (%d,%d): %w", kind, e.GridX, e.GridY, foe.error()));
+    foe->SetFacingRight(e.FlippedH);
+    into.push_back(std::move(*foe));
+    return {};
+}
+
+}  // namespace
+
 Result<World> World::New(const TileMap& design, const std::vector<PlacedEntity>& placements,
                          const WorldArt& art, enemies::EnemyArtCache& enemyArt) {
     Player player = NewPlayerWithArt(art.player, PlayerStartX, PlayerStartY);
     std::vector<enemies::Frog> frogs;
     for (const PlacedEntity& e : placements) {
         if (!IsFrogType(e.Type)) continue;
-        auto frog = enemies::NewFrog(enemyArt, e.Type, GridToWorld(e.GridX), GridToWorld(e.GridY));
-        if (!frog) return Fail(Errorf("spawn frog at (%d,%d): %w", e.GridX, e.GridY, frog.error()));
-        frog->SetFacingRight(e.FlippedH);
-        frogs.push_back(std::move(*frog));
+        auto spawned = Spawn("frog", e, enemies::NewFrog(enemyArt, e.Type, GridToWorld(e.GridX), GridToWorld(e.GridY)), frogs);
+        if (!spawned) return Fail(spawned.error());
     }
     World world(std::make_shared<TileMap>(design), std::move(player), std::move(frogs));
     world.waterScrollX_ = design.WaterScrollX;
     for (const PlacedEntity& e : placements) {
         const float x = GridToWorld(e.GridX);
         const float y = GridToWorld(e.GridY);
+        Result<> spawned;
         if (enemies::IsSnailType(e.Type)) {
-            auto snail = enemies::NewSnail(enemyArt, e.Type, x, y);
-            if (!snail) return Fail(Errorf("spawn snail at (%d,%d): %w", e.GridX, e.GridY, snail.error()));
-            snail->SetFacingRight(e.FlippedH);
-            world.snails_.push_back(std::move(*snail));
+            spawned = Spawn("snail", e, enemies::NewSnail(enemyArt, e.Type, x, y), world.snails_);
         } else if (enemies::IsBeeType(e.Type)) {
-            auto bee = enemies::NewBee(enemyArt, e.Type, x, y);
-            if (!bee) return Fail(Errorf("spawn bee at (%d,%d): %w", e.GridX, e.GridY, bee.error()));
-            bee->SetFacingRight(e.FlippedH);
-            world.bees_.push_back(std::move(*bee));
+            spawned = Spawn("bee", e, enemies::NewBee(enemyArt, e.Type, x, y), world.bees_);
+        } else if (enemies::IsSlimeType(e.Type)) {
+            spawned = Spawn("slime", e, enemies::NewSlime(enemyArt, e.Type, x, y), world.slimes_);
+        } else if (enemies::IsFishType(e.Type)) {
+            spawned = Spawn("fish", e, enemies::NewFish(enemyArt, e.Type, x, y), world.fish_);
         }
+        if (!spawned) return Fail(spawned.error());
     }
     world.pickups_ = Pickups::Find(*world.tiles_);
     return world;
@@ -56,9 +68,8 @@ void World::Step(PlayerInput input) {
         if (!VictoryComplete()) advanceTiles();
         return;
     }
-    for (auto& frog : frogs_) bumpBlocks(frog.Body, frog.Update(*tiles_));
-    for (auto& snail : snails_) snail.Update(*tiles_);
-    for (auto& bee : bees_) bee.Update(*tiles_);
+    // Only the player uses up blocks: a frog's hop into one leaves its coin.
+    forEachFoe([&](auto& foe) { foe.Update(*tiles_); });
     if (!player_.IsDead()) touchTiles();
     if (!player_.IsDead() && playerTouchesExit()) {
         victory_ = true;
@@ -70,10 +81,12 @@ void World::Step(PlayerInput input) {
         return;
     }
     const bool stomped = stompFrogs();
-    if (!player_.IsDead() && !stomped) touchFrogs();
+    if (!player_.IsDead() && !stomped && player_.SafeSteps() == 0) touchFrogs();
     std::erase_if(frogs_, [](const enemies::Frog& frog) { return frog.Dead; });
     std::erase_if(snails_, [](const enemies::Snail& snail) { return snail.Dead; });
     std::erase_if(bees_, [](const enemies::Bee& bee) { return bee.Dead; });
+    std::erase_if(slimes_, [](const enemies::Slime& slime) { return slime.Dead; });
+    std::erase_if(fish_, [](const enemies::Fish& fish) { return fish.Dead; });
     if (events_.Has(WorldEvent::Died)) ++deaths_;
     moveCamera();
     advanceTiles();
@@ -146,7 +159,11 @@ void World::touchTiles() {
     }
     if (touched.checkpoint && (!checkpoint_ || checkpoint_->Index != touched.checkpoint->Index)) {
         checkpoint_ = touched.checkpoint;
+        checkpointStep_ = step_;
         events_.Add(WorldEvent::CheckpointReached);
+        const std::int64_t index = checkpoint_->Index;
+        const auto at = std::lower_bound(reachedFlags_.begin(), reachedFlags_.end(), index);
+        if (at == reachedFlags_.end() || *at != index) reachedFlags_.insert(at, index);
     }
     if (touched.hazard) player_.Kill(events_);
 }
@@ -175,13 +192,28 @@ bool InStompWindow(const PhysicsBody& p, const PhysicsBody& f) {
     return overlapX && bottom >= f.Y - World::StompAbove && bottom <= f.Y + World::StompBelow;
 }
 
-// Frogs, snails and bees, in that order, each list in spawn order.
+// Frogs, snails, bees, slimes and fish, in that order, each list in spawn
+// order.
 template <typename Visit>
 void World::forEachFoe(Visit visit) {
     for (auto& frog : frogs_) visit(frog);
     for (auto& snail : snails_) visit(snail);
     for (auto& bee : bees_) visit(bee);
+    for (auto& slime : slimes_) visit(slime);
+    for (auto& fish : fish_) visit(fish);
 }
+
+namespace {
+
+// A foe the player can meet: not gone, and not hidden under water.
+template <typename Foe>
+bool Present(const Foe& foe) {
+    if (foe.Dead) return false;
+    if constexpr (requires { foe.Out(); }) return foe.Out();
+    return true;
+}
+
+}  // namespace
 
 bool World::stompFrogs() {
     PhysicsBody& p = player_.Body;
@@ -191,7 +223,7 @@ bool World::stompFrogs() {
     // the first of them gives.
     const PhysicsBody landing = p;
     forEachFoe([&](auto& foe) {
-        if (foe.Dead) return;
+        if (!Present(foe)) return;
         if (InStompWindow(landing, foe.Body)) {
             foe.Stomp(events_);
             p.VY = StompBounce;
@@ -202,7 +234,7 @@ bool World::stompFrogs() {
     // without having his feet on it would otherwise kill him on the bounce.
     if (stomped) {
         forEachFoe([&](auto& foe) {
-            if (!foe.Dead && !foe.Stomped() && Overlap(landing, foe.Body)) foe.Stomp(events_);
+            if (Present(foe) && !foe.Stomped() && Overlap(landing, foe.Body)) foe.Stomp(events_);
         });
     }
     return stomped;
@@ -214,7 +246,7 @@ void World::touchFrogs() {
     forEachFoe([&](const auto& foe) {
         // A stomped foe falls away upside down and harms no one: a landing
         // deep into it still overlaps it a step into the bounce.
-        if (killed || foe.Dead || foe.Stomped()) return;
+        if (killed || !Present(foe) || foe.Stomped()) return;
         if (Overlap(p, foe.Body)) {
             player_.Kill(events_);
             killed = true;
@@ -276,6 +308,7 @@ std::vector<std::uint8_t> World::Fingerprint() const {
     b.Put(p.airSteps_);
     b.Put(p.jumpQueued_);
     b.Put(p.jumpRising_);
+    b.Put(p.safeSteps_);
     b.Put(frogs_.size());
     for (const auto& f : frogs_) {
         b.Put(f.Body);
@@ -284,26 +317,31 @@ std::vector<std::uint8_t> World::Fingerprint() const {
         b.Put(static_cast<int>(f.State()));
         b.Put(f.HopStepsLeft());
     }
-    b.Put(snails_.size());
-    for (const auto& s : snails_) {
-        b.Put(s.Body);
-        b.Put(s.Dead);
-        b.Put(s.FacingRight());
-        b.Put(s.Stomped());
-        b.Put(s.FrameStep());
-    }
-    b.Put(bees_.size());
-    for (const auto& bee : bees_) {
-        b.Put(bee.Body);
-        b.Put(bee.Dead);
-        b.Put(bee.FacingRight());
-        b.Put(bee.Stomped());
-        b.Put(bee.Steps());
-    }
+    // The other foes: what they share, then what each kind counts by.
+    const auto putFoes = [&b](const auto& foes, auto putOwn) {
+        b.Put(foes.size());
+        for (const auto& foe : foes) {
+            b.Put(foe.Body);
+            b.Put(foe.Dead);
+            b.Put(foe.FacingRight());
+            b.Put(foe.Stomped());
+            putOwn(foe);
+        }
+    };
+    putFoes(snails_, [&b](const enemies::Snail& s) { b.Put(s.FrameStep()); });
+    putFoes(bees_, [&b](const enemies::Bee& bee) { b.Put(bee.Steps()); });
+    putFoes(slimes_, [&b](const enemies::Slime& s) { b.Put(s.FrameStep()); });
+    putFoes(fish_, [&b](const enemies::Fish& f) {
+        b.Put(f.Leaping());
+        b.Put(f.WaitStepsLeft());
+    });
     b.Put(coins_);
     b.Put(deaths_);
     b.Put(checkpoint_.has_value());
     if (checkpoint_) b.Put(checkpoint_->Index);
+    b.Put(checkpointStep_);
+    b.Put(reachedFlags_.size());
+    for (const std::int64_t index : reachedFlags_) b.Put(index);
     b.Put(pickups_.Collected().size());
     for (const std::int64_t index : pickups_.Collected()) b.Put(index);
     b.Put(pops_.size());

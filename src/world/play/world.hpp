@@ -8,7 +8,9 @@
 
 #include "world/play/blocks/special.hpp"
 #include "world/play/enemies/bee.hpp"
+#include "world/play/enemies/fish.hpp"
 #include "world/play/enemies/frog.hpp"
+#include "world/play/enemies/slime.hpp"
 #include "world/play/enemies/snail.hpp"
 #include "world/level/entity.hpp"
 #include "world/base/error.hpp"
@@ -66,8 +68,8 @@ public:
     // Touching a tile of this name wins the level.
     static constexpr std::string_view ExitTileName = "sign_exit";
 
-    // Copies the designed tiles; the frogs, snails and bees come from the
-    // placements.
+    // Copies the designed tiles; the foes (frogs, snails, bees, slimes and
+    // fish) come from the placements.
     static Result<World> New(const TileMap& design, const std::vector<PlacedEntity>& placements,
                              const WorldArt& art, enemies::EnemyArtCache& enemyArt);
 
@@ -96,6 +98,8 @@ public:
     std::vector<enemies::Frog>& frogs() { return frogs_; }
     const std::vector<enemies::Snail>& snails() const { return snails_; }
     const std::vector<enemies::Bee>& bees() const { return bees_; }
+    const std::vector<enemies::Slime>& slimes() const { return slimes_; }
+    const std::vector<enemies::Fish>& fish() const { return fish_; }
     // Coins this run (gems count five), and how often the player died.
     int Coins() const { return coins_; }
     int Deaths() const { return deaths_; }
@@ -104,6 +108,11 @@ public:
     const std::vector<CoinPop>& Pops() const { return pops_; }
     // The flag the player respawns at, if one was reached.
     const std::optional<TouchTile>& Checkpoint() const { return checkpoint_; }
+    // The tile indices of every flag reached this run, ascending: they fly
+    // raised.
+    const std::vector<std::int64_t>& ReachedFlags() const { return reachedFlags_; }
+    // The step at which the last flag was reached, or 0.
+    std::int64_t CheckpointStep() const { return checkpointStep_; }
     const std::vector<blocks::BlockBump>& Bumps() const { return bumps_; }
     // The tile indices of every block used up so far, ascending.
     const std::vector<std::int64_t>& BumpedBlocks() const { return bumped_; }
@@ -136,8 +145,12 @@ private:
     std::vector<enemies::Frog> frogs_;
     std::vector<enemies::Snail> snails_;
     std::vector<enemies::Bee> bees_;
+    std::vector<enemies::Slime> slimes_;
+    std::vector<enemies::Fish> fish_;
     Pickups pickups_;
     std::optional<TouchTile> checkpoint_;
+    std::vector<std::int64_t> reachedFlags_;  // ascending
+    std::int64_t checkpointStep_ = 0;
     std::vector<CoinPop> pops_;
     int coins_ = 0;
     int deaths_ = 0;

@@ -1,11 +1,14 @@
 #include "world/search/replay.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "world/base/assets.hpp"
 #include "world/base/commons.hpp"
 #include "world/base/files.hpp"
 #include "world/base/level_json.hpp"
+#include "world/base/user_data.hpp"
+#include "world/level/fingerprint.hpp"
 
 namespace cloudhop {
 namespace {
@@ -32,11 +35,45 @@ bool Number(std::string_view word, std::int64_t& out) {
     return ec == std::errc{} && end == word.data() + word.size();
 }
 
+bool IsFingerprint(std::string_view word) {
+    return word.size() == 16 &&
+           std::all_of(word.begin(), word.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// A level's path is a name inside the data folder: never absolute, never
+// climbing out of it.
+bool IsDataName(std::string_view path) {
+    if (path.empty() || path.starts_with('/') || path.find('\\') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The rest of the line after `skip` words, without the blanks around it.
+std::string_view RestAfterWords(std::string_view line, size_t skip) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    size_t i = 0;
+    for (size_t word = 0; word < skip; ++word) {
+        while (i < line.size() && blank(line[i])) ++i;
+        while (i < line.size() && !blank(line[i])) ++i;
+    }
+    while (i < line.size() && blank(line[i])) ++i;
+    size_t end = line.size();
+    while (end > i && blank(line[end - 1])) --end;
+    return line.substr(i, end - i);
+}
+
 }  // namespace
 
 std::string EncodeReplay(const Replay& replay) {
-    std::string out = Sprintf("%s %d\nsteps %d\n", std::string(Magic), Replay::Version,
-                              static_cast<std::int64_t>(replay.Inputs.size()));
+    std::string out = Sprintf("%s %d\n", std::string(Magic), replay.Level ? Replay::Version : Replay::OldestVersion);
+    if (replay.Level) out += Sprintf("level %s %s\n", replay.Level->Fingerprint, replay.Level->Path);
+    out += Sprintf("steps %d\n", static_cast<std::int64_t>(replay.Inputs.size()));
     PlayerInput held;
     for (size_t i = 0; i < replay.Inputs.size(); ++i) {
         if (replay.Inputs[i] == held) continue;
@@ -57,6 +94,7 @@ Result<Replay> ParseReplay(std::string_view text, const std::string& name) {
     Replay replay;
     std::int64_t lineNumber = 0;
     std::int64_t steps = -1;
+    std::int64_t version = 0;
     bool header = false;
     std::int64_t next = 0;  // the first step not yet given
     PlayerInput held;
@@ -69,12 +107,24 @@ Result<Replay> ParseReplay(std::string_view text, const std::string& name) {
         if (words.empty() || words[0].starts_with('#')) continue;
         column = words[0].data() - line.data() + 1;
         if (!header) {
-            std::int64_t version = 0;
             if (words.size() != 2 || words[0] != Magic || !Number(words[1], version)) {
                 return fail(lineNumber, "not a replay file (it must start with \"cloudhop-replay 1\")");
             }
-            if (version != Replay::Version) return fail(lineNumber, Sprintf("unsupported replay version %d", version));
+            if (version < Replay::OldestVersion || version > Replay::Version) {
+                return fail(lineNumber, Sprintf("unsupported replay version %d", version));
+            }
             header = true;
+            continue;
+        }
+        if (steps < 0 && words[0] == "level") {
+            if (version < 2) return fail(lineNumber, "a level line needs \"cloudhop-replay 2\"");
+            if (replay.Level) return fail(lineNumber, "a second level line");
+            const std::string_view path = RestAfterWords(line, 2);
+            if (words.size() < 3 || !IsFingerprint(words[1]) || !IsDataName(path)) {
+                return fail(lineNumber,
+                            "expected \"level FINGERPRINT PATH\" with 16 hex digits and a path inside the data folder");
+            }
+            replay.Level = ReplayLevel{std::string(path), std::string(words[1])};
             continue;
         }
         if (steps < 0) {
@@ -116,6 +166,14 @@ Result<> SaveReplay(const std::string& path, const Replay& replay) {
         return Fail(Errorf("%s: %w", path, written.error()));
     }
     return {};
+}
+
+Result<ReplayLevel> ReplayLevelOf(const std::string& path, const std::string& levelFile,
+                                  const std::string& entitiesFile, const std::string& settingsFile) {
+    auto fingerprint = LevelFingerprint(ResolveDataReadPath(levelFile), ResolveDataReadPath(entitiesFile),
+                                        ResolveDataReadPath(settingsFile));
+    if (!fingerprint) return Fail(fingerprint.error());
+    return ReplayLevel{path, *fingerprint};
 }
 
 Result<World> LoadedLevel::NewWorld() const {

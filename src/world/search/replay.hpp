@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,20 +16,36 @@
 
 namespace cloudhop {
 
+// The level a run was made on: its level file as the progress file names
+// it ("level.json", "levels/<folder>/level.json") and the fingerprint of
+// its three files then (LevelFingerprint).
+struct ReplayLevel {
+    std::string Path;
+    std::string Fingerprint;
+
+    bool operator==(const ReplayLevel&) const = default;
+};
+
 // The inputs of a run of play, one per world step from the level's start.
 //
 // The file is text, a line each:
 //
-//   cloudhop-replay 1          format name and version
+//   cloudhop-replay 2          format name and version
+//   level FINGERPRINT PATH     the level it was made on (version 2 only;
+//                              may be left out)
 //   steps N                    how many steps the run has
 //   S MASK                     from step S (0-based) on, MASK is held
 //   ...                        (ascending S, each below N)
 //
 // MASK is the sum of 1 Left, 2 Right, 4 Up, 8 Down. Nothing is held before
 // the first change. Blank lines and lines starting with '#' are skipped.
+// Version 1 is the same without the level line; a replay that names no
+// level is written as version 1, so that older games still read it.
 struct Replay {
-    static constexpr int Version = 1;
+    static constexpr int Version = 2;
+    static constexpr int OldestVersion = 1;
     std::vector<PlayerInput> Inputs;
+    std::optional<ReplayLevel> Level = std::nullopt;
 
     bool operator==(const Replay&) const = default;
 };
@@ -38,6 +55,12 @@ std::string EncodeReplay(const Replay& replay);
 Result<Replay> ParseReplay(std::string_view text, const std::string& name);
 Result<Replay> LoadReplay(const std::string& path);
 Result<> SaveReplay(const std::string& path, const Replay& replay);
+
+// The level line for a level's files as the game reads them (each looked
+// for by the data folder rule of user_data.hpp); `path` is the name the
+// progress file gives the level.
+Result<ReplayLevel> ReplayLevelOf(const std::string& path, const std::string& levelFile,
+                                  const std::string& entitiesFile, const std::string& settingsFile);
 
 // A level as the files hold it, with the sheets the world needs, ready to
 // make worlds from without SDL.

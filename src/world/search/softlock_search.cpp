@@ -11,6 +11,8 @@ namespace {
 
 // Moving less than this does not count as getting away.
 constexpr float WayOutDistance = 1;
+// Standing this far off where the rules put him is still standing there.
+constexpr float MisplacedBy = 1;
 
 // The masks tried from a state, likeliest to move the player first; the
 // ones with Up come again after a step with nothing held.
@@ -80,6 +82,27 @@ std::uint64_t SearchRandom::Below(std::uint64_t n) {
     }
 }
 
+bool StandsByTheRules(const World& world) {
+    const Player& player = world.player();
+    const PhysicsBody& b = player.Body;
+    if (!Playing(world) || player.IsClimbing() || !b.OnGround) return true;
+    const TileMap& tiles = world.Tiles();
+    const float feet = b.Y + b.H;
+    const float middle = b.X + b.W / 2;
+    const float ladderReach = Player::LadderReach;
+    const bool onLadderTop = tiles.OverlapsLadder(middle - ladderReach, feet, 2 * ladderReach, 1) &&
+                             !tiles.OverlapsLadder(middle - ladderReach, feet - 1, 2 * ladderReach, 1);
+    // What holds him: something right under his shape, or a ledge's top
+    // within reach of his sole, as at a rounded corner.
+    const SpritePtr shape = player.currentSprite();
+    const bool underShape = tiles.Collides(b.X, b.Y + MisplacedBy, b.W, b.H, shape);
+    const float reach = Player::CornerRound;
+    const bool ledgeTop = tiles.Collides(b.X - reach, feet, b.W + 2 * reach, MisplacedBy, nullptr);
+    if (!underShape && !ledgeTop && !onLadderTop) return false;
+    const auto top = player.LedgeTopAbove(tiles);
+    return !top || feet - *top <= MisplacedBy;
+}
+
 bool HasWayOut(const World& world, int steps) {
     if (!Playing(world)) return true;
     for (const std::uint8_t mask : TrialMasks) {
@@ -97,12 +120,19 @@ SoftlockSearchResult SearchSoftlocks(const World& start, const SoftlockSearchOpt
     std::vector<Node> pool{Node{start, {}}};
     std::set<Place> seen{PlaceOf(start)};
     result.farthestX = start.player().Body.X;
-    const auto finish = [&](std::optional<Softlock> found) {
-        result.found = std::move(found);
+    const auto finish = [&](const Replay* inputs, const PhysicsBody& at, bool misplaced) {
+        if (inputs != nullptr) {
+            result.found.emplace();
+            result.found->inputs = *inputs;
+            result.found->x = at.X;
+            result.found->y = at.Y;
+            result.found->misplaced = misplaced;
+        }
         result.places = seen.size();
         return result;
     };
-    if (!HasWayOut(start)) return finish(Softlock{{}, start.player().Body.X, start.player().Body.Y});
+    const Replay none;
+    if (!HasWayOut(start)) return finish(&none, start.player().Body, false);
     while (result.stepsPlayed < options.steps) {
         // Half the time one of the newest states: the search pushes on
         // from where it last got to.
@@ -125,7 +155,10 @@ SoftlockSearchResult SearchSoftlocks(const World& start, const SoftlockSearchOpt
             ++result.stepsPlayed;
             if (!Playing(node.world)) break;
             const PhysicsBody& b = node.world.player().Body;
-            if (!MovedAway(before, b) && !HasWayOut(node.world)) return finish(Softlock{node.path, b.X, b.Y});
+            if (!MovedAway(before, b)) {
+                if (!HasWayOut(node.world)) return finish(&node.path, b, false);
+                if (!StandsByTheRules(node.world)) return finish(&node.path, b, true);
+            }
             result.farthestX = std::max(result.farthestX, b.X);
             if (seen.insert(PlaceOf(node.world)).second) {
                 if (pool.size() >= PoolLimit) {
@@ -136,7 +169,7 @@ SoftlockSearchResult SearchSoftlocks(const World& start, const SoftlockSearchOpt
             }
         }
     }
-    return finish(std::nullopt);
+    return finish(nullptr, start.player().Body, false);
 }
 
 }  // namespace cloudhop

@@ -20,6 +20,12 @@ inline constexpr int WayOutSteps = 60;
 // free: the game moves him on by itself.
 bool HasWayOut(const World& world, int steps = WayOutSteps);
 
+// Whether the player stands as the rules of standing have him: on his
+// sole, neither floating above what holds him (a ladder's top aside) nor
+// sunk below a ledge's top at its corner, by more than a pixel. A player
+// dead, winning, climbing or in the air passes.
+bool StandsByTheRules(const World& world);
+
 // A deterministic generator of random numbers whose every draw is worked
 // out here, so that a seed gives the same search on every standard library.
 class SearchRandom {
@@ -38,12 +44,15 @@ struct SoftlockSearchOptions {
     std::uint64_t seed = 1;
 };
 
-// A place the player could not leave: the inputs from the level's start
-// that lead there, and where he stood after the last of them.
+// A place the player could not leave, or stood still in against the rules
+// of standing: the inputs from the level's start that lead there, and
+// where he stood after the last of them.
 struct Softlock {
     Replay inputs;
     float x = 0;
     float y = 0;
+    // He could move away but stood there sunk or floating.
+    bool misplaced = false;
 };
 
 struct SoftlockSearchResult {
@@ -57,8 +66,8 @@ struct SoftlockSearchResult {
 
 // Plays random inputs from `start` and from states reached on the way,
 // preferring those that got somewhere new, and checks every state in which
-// the player stood still with HasWayOut. Stops at the first soft-lock or
-// after `options.steps` steps.
+// the player stood still with HasWayOut and StandsByTheRules. Stops at the
+// first such place or after `options.steps` steps.
 SoftlockSearchResult SearchSoftlocks(const World& start, const SoftlockSearchOptions& options);
 
 }  // namespace cloudhop

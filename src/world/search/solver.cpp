@@ -49,7 +49,7 @@ constexpr float StepGravity = PhysicsBody::Gravity * StepSeconds;
 // pixel where it stands, climbs or may still jump late (take-off points
 // decide the widest gap), to a few pixels in the air; its vertical speed to
 // one step of gravity (two merged jumps a step apart in their rise, such as
-// a late jump with a plain one from further back); frogs, snails and bees
+// a late jump with a plain one from further back); frogs and the other foes
 // near it to a quarter of a cell. The sideways speed is left out: every
 // step sets it afresh from the keys.
 constexpr float GroundCell = 1;
@@ -101,7 +101,8 @@ std::string KeyOf(const World& world) {
     key.Put(static_cast<std::int32_t>(p.OnGround) | static_cast<std::int32_t>(p.GravityEnabled) << 1 |
             static_cast<std::int32_t>(player.IsClimbing()) << 2 |
             static_cast<std::int32_t>(player.FacingRight()) << 3 |
-            static_cast<std::int32_t>(player.Input().up()) << 4 | static_cast<std::int32_t>(JumpCuttable(player)) << 5);
+            static_cast<std::int32_t>(player.Input().up()) << 4 | static_cast<std::int32_t>(JumpCuttable(player)) << 5 |
+            static_cast<std::int32_t>(player.SafeSteps() > 0) << 6);
     // A late jump and an early press change what the next steps can do.
     key.Put(player.LateJumpSteps() | player.QueuedJumpSteps() << 8);
     // So does the flag a death brings him back to.
@@ -116,7 +117,7 @@ std::string KeyOf(const World& world) {
         key.Put(Cell(f.Y, FrogCell));
         key.Put(static_cast<std::int32_t>(frog.State()) | static_cast<std::int32_t>(frog.FacingRight()) << 2);
     }
-    // Snails and bees count as frogs do, each known by where it started.
+    // The other foes count as frogs do, each known by where it started.
     const auto putFoe = [&](const auto& foe, std::int32_t kind) {
         const PhysicsBody& f = foe.Body;
         if (foe.Dead || std::abs(f.X - p.X) > FrogRange || f.Y > bottom) return;
@@ -128,6 +129,8 @@ std::string KeyOf(const World& world) {
     };
     for (const auto& snail : world.snails()) putFoe(snail, 1);
     for (const auto& bee : world.bees()) putFoe(bee, 2);
+    for (const auto& slime : world.slimes()) putFoe(slime, 3);
+    for (const auto& fish : world.fish()) putFoe(fish, 4 | static_cast<std::int32_t>(fish.Out()) << 3);
     // A used block can change the way for good.
     key.Put(-1);
     for (const std::int64_t index : world.BumpedBlocks()) key.Put(static_cast<std::int32_t>(index));

@@ -265,14 +265,16 @@ Image liquid(const Liquid& q, bool top) {
 
 std::vector<TileDef> ladders() {
     // Drawn as one tall ladder, then cut, so the rails run on across cells.
+    // The top rung's outline is the cell's top row: a player standing on the
+    // ladder's top stands on it, level with ground beside it.
     const int h = kTile * 5;
     Image img(kTile, h);
     const Material wood = material(hex(0xd89a58), hex(0x4a2c28));
     Mask rails(kTile, h);
-    rails.rrect(13, 6, 22, h + 8, 4);
-    rails.rrect(42, 6, 51, h + 8, 4);
+    rails.rrect(13, 2, 22, h + 8, 4);
+    rails.rrect(42, 2, 51, h + 8, 4);
     Mask rungs(kTile, h);
-    for (int y = 8; y < h - 4; y += 16) rungs.rrect(18, static_cast<float>(y), 46, static_cast<float>(y) + 6, 2);
+    for (int y = 2; y < h - 4; y += 16) rungs.rrect(18, static_cast<float>(y), 46, static_cast<float>(y) + 6, 2);
     fill(img, rungs.dilated(2), wood.outline);
     shade_fill(img, rungs, wood, 2, 3);
     fill(img, rails.dilated(2), wood.outline);
@@ -806,7 +808,9 @@ Image item_heart() {
     return img;
 }
 
-Image item_flag(Rgba cloth) {
+// A checkpoint flag. Not yet reached, its cloth hangs furled at the foot
+// of the pole in dull colours; reached, it flies at the top, waving.
+Image item_flag(Rgba cloth, bool raised) {
     Image img(kTile, kTile);
     Mask pole(kTile, kTile);
     pole.rect(14, 6, 19, 64);
@@ -815,11 +819,21 @@ Image item_flag(Rgba cloth) {
     knob.circle(16.5f, 6, 4);
     part(img, knob, material(hex(0xffd84a), hex(0x7a4a1c)), 2, 1, 2);
     Mask flag(kTile, kTile);
-    for (int x = 19; x < 56; ++x) {
-        const float w = 3.0f * std::sin(static_cast<float>(x - 19) / 36.0f * 2.0f * kPi);
-        flag.rect(x, static_cast<int>(12 + w), x + 1, static_cast<int>(36 + w - static_cast<float>(x - 19) * 0.2f));
+    if (raised) {
+        for (int x = 19; x < 56; ++x) {
+            const float w = 3.0f * std::sin(static_cast<float>(x - 19) / 36.0f * 2.0f * kPi);
+            flag.rect(x, static_cast<int>(12 + w), x + 1, static_cast<int>(36 + w - static_cast<float>(x - 19) * 0.2f));
+        }
+        part(img, flag, material(cloth, darken(cloth, 0.7f)), 2, 2, 3);
+        return img;
     }
-    part(img, flag, material(cloth, darken(cloth, 0.7f)), 2, 2, 3);
+    // Hanging down the pole: narrow at the top, a little wider below.
+    for (int y = 36; y < 60; ++y) {
+        const float reach = 8.0f + static_cast<float>(y - 36) * 0.35f;
+        flag.rect(19, y, 19 + static_cast<int>(reach), y + 1);
+    }
+    const Rgba dull = mix(cloth, hex(0x8890a0), 0.55f);
+    part(img, flag, material(dull, darken(dull, 0.7f)), 2, 1, 2);
     return img;
 }
 
@@ -941,8 +955,11 @@ std::vector<TileDef> make_tiles() {
     deco("key_blue", item_key(hex(0x4aa0ff)));
     deco("star", item_star());
     deco("heart", item_heart());
-    deco("flag_green", item_flag(hex(0x4cd070)));
-    deco("flag_red", item_flag(hex(0xf0465a)));
+    deco("flag_green", item_flag(hex(0x4cd070), false));
+    deco("flag_red", item_flag(hex(0xf0465a), false));
+    // Shown in place of a flag once the player has reached it.
+    deco("flag_green_raised", item_flag(hex(0x4cd070), true));
+    deco("flag_red_raised", item_flag(hex(0xf0465a), true));
     deco("sign_exit", sign_exit());
 
     for (const char* colour : {"yellow", "green", "beige", "pink", "purple"})

@@ -1,6 +1,7 @@
 #include "world/play/enemies/bee.hpp"
 
 #include "world/base/commons.hpp"
+#include "world/play/enemies/foe.hpp"
 
 namespace cloudhop::enemies {
 
@@ -44,9 +45,7 @@ float Bee::bobOffset() const {
 PhysicsBody::Contact Bee::Update(const TileQueries& tiles) {
     if (Dead) return {};
     if (stomped_) {
-        Body.VY += Gravity * StepSeconds;
-        Body.Y += Body.VY * StepSeconds;
-        if (Body.Y > tiles.BottomBound() + Body.H) Dead = true;
+        FallAway(Body, Dead, tiles);
         return {};
     }
     ++steps_;

@@ -28,7 +28,6 @@ public:
     static constexpr int BobSteps = 64;
     static constexpr int WingSteps = 6;
     static constexpr float StompVelocityY = -200;
-    static constexpr float Gravity = 1200;
 
     PhysicsBody Body;
     bool Dead = false;

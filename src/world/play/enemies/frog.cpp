@@ -1,6 +1,7 @@
 #include "world/play/enemies/frog.hpp"
 
 #include "world/base/commons.hpp"
+#include "world/play/enemies/foe.hpp"
 
 namespace cloudhop::enemies {
 
@@ -57,9 +58,7 @@ void Frog::Stomp(WorldEvents& events) {
 PhysicsBody::Contact Frog::Update(const TileQueries& tiles) {
     if (Dead) return {};
     if (state == frogStomped) {
-        Body.VY += Gravity * StepSeconds;
-        Body.Y += Body.VY * StepSeconds;
-        if (Body.Y > tiles.BottomBound() + Body.H) Dead = true;
+        FallAway(Body, Dead, tiles);
         return {};
     }
     if (state == frogJumping && Body.OnGround) {
@@ -98,17 +97,7 @@ PhysicsBody::Contact Frog::Update(const TileQueries& tiles) {
         turnAround();
     }
 
-    const auto [left, right] = tiles.WorldBounds();
-    if (left < right) {
-        if (Body.X < left) {
-            Body.X = left;
-            facingRight = true;
-        }
-        if (Body.X + Body.W > right) {
-            Body.X = right - Body.W;
-            facingRight = false;
-        }
-    }
+    KeepInsideWorld(Body, facingRight, tiles);
     return contact;
 }
 

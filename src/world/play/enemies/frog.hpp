@@ -53,7 +53,6 @@ public:
     static constexpr float HopVelocityX = 120;
     static constexpr float WaterLookAhead = 8;
     static constexpr float StompVelocityY = -200;
-    static constexpr float Gravity = 1200;
 
     PhysicsBody Body;
     bool Dead = false;
