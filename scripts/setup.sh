@@ -12,11 +12,11 @@ SDL3_PIN_DSC_SHA256=035f693852208eaef7642f932d6cbd765f7ff78da1c29122f79a6c9585cc
 
 PACKAGES=(
   build-essential cmake ninja-build pkgconf git curl ca-certificates xz-utils
-  libpng-dev libpugixml-dev nlohmann-json3-dev libfmt-dev
+  libpng-dev libpugixml-dev nlohmann-json3-dev libfmt-dev libzip-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-19 libclang-rt-19-dev
   xvfb xdotool x11-utils x11-apps imagemagick openbox sox
-  desktop-file-utils appstream
+  desktop-file-utils appstream shared-mime-info
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxfixes-dev
   libxss-dev libxtst-dev libxkbcommon-dev
   libasound2-dev libpulse-dev

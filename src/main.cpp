@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
         std::fputs(cloudhop::HelpText().c_str(), stdout);
         return 0;
     }
+    if (command->exportDir) return cloudhop::RunExportCommand(*command);
+    if (command->import) return cloudhop::RunImportCommand(*command);
     if (command->softlockSearch) return cloudhop::RunSoftlockSearchCommand(*command);
     if (command->replay) return cloudhop::RunReplayCommand(*command);
     if (command->solve) return cloudhop::RunSolveCommand(*command);

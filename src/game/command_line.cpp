@@ -14,7 +14,12 @@
 #include "world/search/replay.hpp"
 #include "world/search/softlock_search.hpp"
 #include "world/search/solver.hpp"
+#include "game/platform/preferences.hpp"
 #include "game/screens/screens.hpp"
+#include "game/screens/thumbnail.hpp"
+#include "world/base/user_data.hpp"
+#include "world/level/level_index.hpp"
+#include "world/share/export.hpp"
 
 namespace cloudhop {
 namespace {
@@ -22,7 +27,8 @@ namespace {
 constexpr const char* Usage =
     "usage: game [--level DIR] [--record FILE | --replay FILE | --solve [DIR] [--out FILE]]\n"
     "       game --check [DIR] [--json]\n"
-    "       game --softlock-search [--level DIR] [--steps N] [--seed S] [--out FILE]";
+    "       game --softlock-search [--level DIR] [--steps N] [--seed S] [--out FILE]\n"
+    "       game --export DIR --out FILE.cloudhop | --import FILE.cloudhop [--replace] | FILE.cloudhop";
 
 // One line per option, for --help.
 constexpr const char* Options =
@@ -30,12 +36,15 @@ constexpr const char* Options =
     "  --record FILE      play in the window and write the keys held to FILE at the end\n"
     "  --replay FILE      run the keys of FILE without a window and print where the run ended\n"
     "  --solve [DIR]      look for a winning route without a window (exit 0 when winnable)\n"
-    "  --out FILE         where --solve writes its route, or --softlock-search its replay\n"
+    "  --out FILE         where --solve writes its route, --softlock-search its replay, --export the package\n"
     "  --check [DIR]      check the level without a window: route, reach, needs, difficulty, dead ends\n"
     "  --json             print --check's answer as one JSON object\n"
     "  --softlock-search  look for places the player cannot leave, without a window\n"
     "  --steps N          how many steps --softlock-search plays\n"
     "  --seed S           which random inputs --softlock-search plays\n"
+    "  --export DIR       pack the level in DIR into the level package --out FILE.cloudhop\n"
+    "  --import FILE      add the level package FILE (.cloudhop) to your own levels\n"
+    "  --replace          let --import replace your level of the same package\n"
     "  --help             print this help and exit\n";
 
 // A whole decimal number from `min` up, all of the text.
@@ -129,6 +138,17 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             command.json = true;
             continue;
         }
+        if (arg == "--replace") {
+            command.replace = true;
+            continue;
+        }
+        if (arg == "--export") slot = &command.exportDir;
+        if (arg == "--import") slot = &command.import;
+        // A package named alone, as a file manager starts the game.
+        if (slot == nullptr && !arg.starts_with("--") && arg.ends_with(PackageExtension) && !command.open) {
+            command.open = arg;
+            continue;
+        }
         if (slot == nullptr) return Fail(Errorf("unknown argument %q\n%s", arg, Usage));
         if (i + 1 >= args.size()) return Fail(Errorf("%s needs a value\n%s", arg, Usage));
         if (slot == &command.level && command.level && (command.solve || command.check)) {
@@ -148,8 +168,15 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
         return Fail(Errorf("--check goes alone, with a level folder and --json\n%s", Usage));
     }
     if (command.json && !command.check) return Fail(Errorf("--json goes with --check\n%s", Usage));
-    if (command.out && !command.solve && !command.softlockSearch) {
-        return Fail(Errorf("--out goes with --solve or --softlock-search\n%s", Usage));
+    const bool sharing = command.exportDir || command.import || command.open;
+    if (sharing && (command.solve || command.softlockSearch || command.record || command.replay || command.level || command.check ||
+                    (command.exportDir && command.import) || ((command.exportDir || command.import) && command.open))) {
+        return Fail(Errorf("--export, --import and a package file each go alone\n%s", Usage));
+    }
+    if (command.exportDir && !command.out) return Fail(Errorf("--export needs --out FILE\n%s", Usage));
+    if (command.replace && !command.import) return Fail(Errorf("--replace goes with --import\n%s", Usage));
+    if (command.out && !command.solve && !command.softlockSearch && !command.exportDir) {
+        return Fail(Errorf("--out goes with --solve, --softlock-search or --export\n%s", Usage));
     }
     if (command.record && command.replay) return Fail(Errorf("--record and --replay exclude each other\n%s", Usage));
     if (command.softlockSearch && (command.record || command.replay)) {
@@ -292,6 +319,99 @@ int RunSoftlockSearchCommand(const CommandLine& command) {
     return 1;
 }
 
+namespace {
+
+// A level folder's title: its package's, its index entry's, the data
+// folder's first title, or its folder name.
+std::string TitleOf(const std::string& folder) {
+    if (auto meta = ReadWholeFile(JoinPath({folder, "meta.json"})); meta) {
+        if (auto parsed = ParsePackageMeta(*meta); parsed) return parsed->title;
+    }
+    const std::string name = std::filesystem::path(folder).filename().string();
+    if (auto index = ReadWholeFile(JoinPath({folder, "..", "index.json"})); index) {
+        if (auto parsed = ParseLevelIndex(*index); parsed) {
+            for (const auto& entry : parsed->levels) {
+                if (entry.folder == name && !entry.title.empty()) return entry.title;
+            }
+        }
+    }
+    if (auto index = ReadWholeFile(JoinPath({folder, "levels", "index.json"})); index) {
+        if (auto parsed = ParseLevelIndex(*index); parsed && parsed->firstTitle) return *parsed->firstTitle;
+    }
+    return name.empty() ? std::string("Level") : name;
+}
+
+}  // namespace
+
+int RunExportCommand(const CommandLine& command) {
+    CommandLine asLevel = command;
+    asLevel.level = command.exportDir;
+    const LevelFiles files = FilesFor(asLevel);
+    auto user = UserDataFolder();
+    if (!user) {
+        std::fprintf(stderr, "export: %s\n", user.error().Message().c_str());
+        return 2;
+    }
+    auto maker = ThumbnailMaker::New();
+    if (!maker) {
+        std::fprintf(stderr, "export: %s\n", maker.error().Message().c_str());
+        return 2;
+    }
+    auto thumbnail = (*maker)->DrawPNG(files.level, files.entities, files.settings);
+    if (!thumbnail) {
+        std::fprintf(stderr, "export: %s\n", thumbnail.error().Message().c_str());
+        return 2;
+    }
+    ExportRequest request;
+    request.levelFile = files.level;
+    request.entitiesFile = files.entities;
+    request.settingsFile = files.settings;
+    request.title = TitleOf(DirName(files.level));
+    request.author = LoadPreferences().Author;
+    request.thumbnail = std::move(*thumbnail);
+    request.userFolder = *user;
+    // A level of the player's own (or one imported) keeps its id beside it.
+    std::error_code ec;
+    if (std::filesystem::exists(JoinPath({DirName(files.level), "meta.json"}), ec)) {
+        request.metaFile = JoinPath({DirName(files.level), "meta.json"});
+    }
+    request.out = *command.out;
+    auto exported = ExportLevel(request);
+    if (!exported) {
+        std::fprintf(stderr, "export: %s\n", exported.error().Message().c_str());
+        return 2;
+    }
+    Print(Sprintf("export: wrote %s\n", request.out));
+    if (!exported->validated()) Print(Sprintf("export: %s\n", exported->notValidated));
+    return 0;
+}
+
+int RunImportCommand(const CommandLine& command) {
+    auto files = ReadPackage(*command.import);
+    auto checked = files ? CheckPackage(std::move(*files), *command.import)
+                         : Result<CheckedPackage>(Fail(files.error()));
+    if (!checked) {
+        std::fprintf(stderr, "import: %s\n", checked.error().Message().c_str());
+        return 2;
+    }
+    auto user = UserDataFolder();
+    if (!user) {
+        std::fprintf(stderr, "import: %s\n", user.error().Message().c_str());
+        return 2;
+    }
+    auto installed = InstallPackage(*checked, *user, command.replace);
+    if (!installed) {
+        const bool already = FindPackageFolder(*user, checked->meta.id).has_value();
+        std::fprintf(stderr, "import: %s%s\n", installed.error().Message().c_str(),
+                     already ? "; --replace replaces it" : "");
+        return 2;
+    }
+    std::string line = Sprintf("import: added %q as levels/%s", checked->meta.title, installed->folder);
+    if (!checked->validated()) line += "; " + std::string(NotValidatedByAuthor);
+    Print(line + "\n");
+    return 0;
+}
+
 int RunGameCommand(const CommandLine& command) {
     // A whole session's recording is not to be lost at the end.
     if (command.record) {
@@ -302,6 +422,7 @@ int RunGameCommand(const CommandLine& command) {
         }
     }
     Screens screens(SystemInput(), FilesFor(command));
+    if (command.open) screens.OpenOnStart(*command.open);
     Recording recording;
     if (command.record) screens.Record(&recording);
     const int code = RunFrameLoop(screens);

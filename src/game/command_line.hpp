@@ -19,8 +19,12 @@ struct CommandLine {
     bool softlockSearch = false;        // --softlock-search: look for places the player cannot leave
     std::optional<std::string> steps;   // --steps N: how long the search plays
     std::optional<std::string> seed;    // --seed S: which random inputs it plays
-    std::optional<std::string> out;     // --out FILE: where the route or a soft-lock's replay goes
+    std::optional<std::string> out;     // --out FILE: where the route, a soft-lock's replay or a package goes
     bool help = false;                  // --help: print the usage and the options
+    std::optional<std::string> exportDir;  // --export DIR: pack the level in DIR into --out FILE
+    std::optional<std::string> import;     // --import FILE: add a level package to the player's levels
+    bool replace = false;                  // --replace: an import may replace the level of the same id
+    std::optional<std::string> open;       // FILE.cloudhop: start the game and import it there
 };
 
 Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
@@ -39,6 +43,10 @@ int RunCheckCommand(const CommandLine& command);
 // Searches the level for soft-locks without a window; 0 when none is found,
 // 1 when one is (its replay written), 2 on bad input.
 int RunSoftlockSearchCommand(const CommandLine& command);
+// Packs a level folder into a package without a window; the exit code.
+int RunExportCommand(const CommandLine& command);
+// Adds a package to the player's levels without a window; the exit code.
+int RunImportCommand(const CommandLine& command);
 // Plays in the window; with --record writes the inputs at the end.
 int RunGameCommand(const CommandLine& command);
 

@@ -126,6 +126,37 @@ TEST(CommandLine, CheckTakesAnOptionalFolderAndJson) {
     }
 }
 
+// Packages: --export with --out, --import with or without --replace, and a
+// package file named alone, as a file manager starts the game; each alone.
+TEST(CommandLine, PackagesGoAlone) {
+    auto exported = ParseCommandLine({"--export", "levels/mine", "--out", "mine.cloudhop"});
+    ASSERT_TRUE(exported) << exported.error().Message();
+    EXPECT_EQ(exported->exportDir, "levels/mine");
+    EXPECT_EQ(exported->out, "mine.cloudhop");
+    auto imported = ParseCommandLine({"--import", "mine.cloudhop", "--replace"});
+    ASSERT_TRUE(imported) << imported.error().Message();
+    EXPECT_EQ(imported->import, "mine.cloudhop");
+    EXPECT_TRUE(imported->replace);
+    auto opened = ParseCommandLine({"/home/ann/Downloads/Sunny Dunes.cloudhop"});
+    ASSERT_TRUE(opened) << opened.error().Message();
+    EXPECT_EQ(opened->open, "/home/ann/Downloads/Sunny Dunes.cloudhop");
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"--export", "levels/mine"},
+        {"--export", "a", "--out", "a.cloudhop", "--import", "b.cloudhop"},
+        {"--import", "a.cloudhop", "b.cloudhop"},
+        {"--replace"},
+        {"--solve", "--import", "a.cloudhop"},
+        {"a.cloudhop", "b.cloudhop"},
+        {"notes.txt"},
+    };
+    for (const auto& args : refused) {
+        auto parsed = ParseCommandLine(args);
+        ASSERT_FALSE(parsed) << args.front() << " " << args.back();
+        EXPECT_NE(parsed.error().Message().find("usage: game"), std::string::npos);
+    }
+}
+
 // What `game --replay FILE [--level DIR]` did.
 using testing_support::CapturedOutput;
 
@@ -241,7 +272,8 @@ TEST(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
     }
     const std::vector<std::string> options = {"--level DIR", "--record FILE", "--replay FILE",
                                               "--solve [DIR]", "--out FILE",  "--check [DIR]", "--json", "--softlock-search",
-                                              "--steps N",   "--seed S",      "--help"};
+                                              "--steps N",   "--seed S",      "--export DIR",
+                                              "--import FILE", "--replace",   "--help"};
     ASSERT_EQ(optionLines.size(), options.size()) << help;
     for (size_t i = 0; i < options.size(); ++i) {
         EXPECT_TRUE(optionLines[i].starts_with("  " + options[i] + " ")) << optionLines[i];

@@ -29,6 +29,19 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 grep -qx "Icon=$APP_ID" "$ROOT/share/applications/$APP_ID.desktop" || fail "the desktop entry names another icon"
 
+# Level packages: a type of their own for *.cloudhop, which the entry opens.
+MIME="$ROOT/share/mime/packages/$APP_ID.xml"
+[[ -f $MIME ]] || fail "no shared-mime-info package"
+grep -qx "MimeType=application/x-cloudhop-level;" "$ROOT/share/applications/$APP_ID.desktop" || fail "the desktop entry takes no packages"
+grep -qx "Exec=cloudhop %f" "$ROOT/share/applications/$APP_ID.desktop" || fail "the desktop entry is not given the file"
+# update-mime-database builds a database from the package: it refuses a bad
+# one, and the database must map the glob to the type.
+mkdir -p "$TMP/mime/packages"
+cp "$MIME" "$TMP/mime/packages/"
+XDG_DATA_DIRS="$TMP" XDG_DATA_HOME="$TMP" update-mime-database "$TMP/mime" >"$TMP/mime.log" 2>&1 || fail "mime package refused: $(cat "$TMP/mime.log")"
+[[ ! -s $TMP/mime.log ]] || fail "mime package warnings: $(cat "$TMP/mime.log")"
+grep -q "application/x-cloudhop-level:\*\.cloudhop" "$TMP/mime/globs2" || fail "no *.cloudhop glob: $(cat "$TMP/mime/globs2")"
+
 # Read-only data, a fresh home, and a working directory of its own.
 chmod -R a-w "$SHARE"
 shipped=$(sha256sum "$SHARE/level.json" "$SHARE/entities.json")

@@ -274,6 +274,47 @@ TEST(LevelIndex, AReadOnlyCopyKeepsNewAndSavedLevelsInTheUserFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "user/levels/a")) << "its folder is made for the save";
 }
 
+// The player's own levels form a group after the game's, by the user's
+// index; the game's index always counts, so a newer version's levels show;
+// a user index written by an earlier version (which repeated the shipped
+// entries) still reads, without those entries twice, and the next write
+// keeps only the player's own.
+TEST(LevelIndex, TheUsersIndexListsOnlyTheirLevelsAndNewShippedLevelsShow) {
+    TempDir dir;
+    const std::string user = dir.File("user");
+    for (const char* folder : {"share/levels/a", "share/levels/b", "user/levels/a", "user/levels/mine", "user/levels/zed"}) {
+        std::filesystem::create_directories(dir.Path() / folder);
+        WriteText(dir.File(std::string(folder) + "/level.json"), GoodLevel);
+    }
+    WriteText(dir.File("share/levels/index.json"),
+              R"({"version": 1, "levels": [{"folder": "a", "title": "Ant Hill"}, {"folder": "b", "title": "Bee Hill"}]})");
+    // As an earlier version wrote it: the shipped entries copied, then the
+    // player's level.
+    WriteText(dir.File("user/levels/index.json"),
+              R"({"version": 1, "first_title": "Old", "levels": [{"folder": "a", "title": "Ant Hill"},)"
+              R"( {"folder": "mine", "title": "Mine"}]})");
+    const DataPlaces places{dir.File("share"), false, user};
+    const auto list = [&] {
+        std::vector<std::string> out;
+        for (const auto& level : ListLevels(places, [](const std::string& line) { ADD_FAILURE() << line; })) {
+            out.push_back((level.own ? "own " : "") + level.title);
+        }
+        return out;
+    };
+    EXPECT_EQ(list(), (std::vector<std::string>{"Level 1", "Ant Hill", "Bee Hill", "own Mine", "own zed"}));
+    const auto levels = ListLevels(places, [](const std::string&) {});
+    EXPECT_EQ(DataReadPath(places, levels[1].levelFile), dir.File("user/levels/a/level.json"))
+        << "the user's copy of a shipped level is still the one played";
+    EXPECT_EQ(levels[3].levelFile, dir.File("user/levels/mine/level.json"));
+    EXPECT_EQ(levels[3].key, "levels/mine/level.json") << "won marks of earlier versions still count";
+
+    auto made = CreateLevel(places, 5);
+    ASSERT_TRUE(made) << made.error().Message();
+    EXPECT_EQ(ReadText(dir.File("user/levels/index.json")),
+              EncodeLevelIndex(LevelIndex{std::nullopt, {{"mine", "Mine"}, {*made, "Level 6"}}}));
+    EXPECT_EQ(list(), (std::vector<std::string>{"Level 1", "Ant Hill", "Bee Hill", "own Mine", "own Level 6", "own zed"}));
+}
+
 TEST(LevelIndex, WrittenIndexReadsBack) {
     LevelIndex index;
     index.firstTitle = "Green <Hills>";

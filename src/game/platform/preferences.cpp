@@ -53,6 +53,11 @@ Result<PreferencesDocument> ParsePreferencesDocument(std::string_view json) {
     Preferences& p = read.preferences;
     if (auto r = ReadBool(*root, "fullscreen", [&](bool v) { p.Fullscreen = v; }); !r) return Fail(r.error());
     if (auto r = ReadBool(*root, "sounds_enabled", [&](bool v) { p.SoundsEnabled = v; }); !r) return Fail(r.error());
+    if (const Value* author = leveljson::FindMember(*root, "author"); author != nullptr && !author->IsNull()) {
+        auto name = leveljson::ReadString(*author, "author");
+        if (!name) return Fail(name.error());
+        p.Author = std::move(*name);
+    }
     read.document = std::move(*root);
     return read;
 }
@@ -71,6 +76,9 @@ std::string EncodePreferences(const Preferences& preferences, Value document) {
     leveljson::SetMember(document, "fullscreen", leveljson::BoolValue(preferences.Fullscreen));
     if (preferences.SoundsEnabled) {
         leveljson::SetMember(document, "sounds_enabled", leveljson::BoolValue(*preferences.SoundsEnabled));
+    }
+    if (!preferences.Author.empty() || leveljson::FindMember(document, "author") != nullptr) {
+        leveljson::SetMember(document, "author", leveljson::StringValue(preferences.Author));
     }
     return leveljson::Encode(document) + "\n";
 }

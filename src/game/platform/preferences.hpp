@@ -18,6 +18,9 @@ struct Preferences {
     // Absent until the sound switch is first flipped; settings.json decides
     // until then.
     std::optional<bool> SoundsEnabled;
+    // The name level packages carry as their author; empty until the
+    // player writes one into the file.
+    std::string Author{};
 
     bool operator==(const Preferences&) const = default;
 };

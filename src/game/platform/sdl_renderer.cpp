@@ -156,6 +156,11 @@ Result<> SDLRenderer::RepeatXY(const SpritePtr& sprite, float x, float y, float 
     return {};
 }
 
+void SDLRenderer::Forget(const SpritePtr& sprite) {
+    textures_.erase(sprite.get());
+    debugTextures_.erase(sprite.get());
+}
+
 void SDLRenderer::Destroy() {
     textures_.clear();
     debugTextures_.clear();

@@ -40,6 +40,9 @@ public:
     Result<> DrawSpritePhysicsDebugScrollX(const SpritePtr& sprite, float x, float y, float scroll);
     void DrawDebugText(std::string_view text, float x, float y);
 
+    // Lets go of a sprite's textures, for pictures that are replaced while
+    // the game runs (a level's small picture after an edit).
+    void Forget(const SpritePtr& sprite);
     // Must run while the SDL renderer still exists; safe to call again.
     void Destroy();
 

@@ -134,6 +134,11 @@ MainMenu::Choice MainMenu::Update(const SDL_Event& event) {
             case LevelPage::Choice::Back:
                 showPage(Page::Main, Action::SelectLevel);
                 return Choice::Nothing;
+            case LevelPage::Choice::Export: return Choice::Export;
+            case LevelPage::Choice::Rename: return Choice::Rename;
+            case LevelPage::Choice::Duplicate: return Choice::Duplicate;
+            case LevelPage::Choice::Delete: return Choice::Delete;
+            case LevelPage::Choice::Confirmed: return Choice::Confirmed;
             case LevelPage::Choice::None:
                 return Choice::Nothing;
         }

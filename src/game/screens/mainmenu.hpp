@@ -27,6 +27,12 @@ public:
         SelectLevel,  // the level page opened
         Level,        // see chosenLevel()
         NewLevel,
+        // The level page's actions on its selected level; the page stays.
+        Export,
+        Rename,     // the title: levelPage().enteredTitle()
+        Duplicate,
+        Delete,     // asked and confirmed
+        Confirmed,  // Yes to a question the screens asked
     };
     enum class Page { Main, Settings, Levels };
 
@@ -62,6 +68,8 @@ public:
     std::vector<Control> controls() const;
 
     Choice Update(const SDL_Event& event);
+    // Opens the level page (after an import, for one).
+    void ShowLevelPage() { page_ = Page::Levels; }
     // The level page's list, and the level its last choice named.
     LevelPage& levelPage() { return levels_; }
     const LevelPage& levelPage() const { return levels_; }

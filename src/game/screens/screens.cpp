@@ -17,6 +17,7 @@
 #include "world/level/tile.hpp"
 #include "world/base/user_data.hpp"
 #include "game/screens/level1.hpp"
+#include "game/screens/thumbnail.hpp"
 
 namespace cloudhop {
 
@@ -111,6 +112,7 @@ Result<> Screens::Startup(SDL_Renderer* renderer) {
     }
     progress_ = Progress::Load(progressPath, [this](const std::string& line) { warnOnce(line); });
     refreshLevels();
+    if (!openOnStart_.empty()) ImportPackage(openOnStart_);
     return {};
 }
 
@@ -134,8 +136,14 @@ void Screens::refreshLevels() {
 void Screens::showLevels() {
     std::vector<LevelPage::Level> shown;
     for (const LevelInfo& level : levels_) {
-        shown.push_back({level.title, progress_.Won(level.key), ShortError(level.error, base_)});
+        LevelPage::Level row{level.title, progress_.Won(level.key), ShortError(level.error, base_)};
+        row.own = level.own;
+        // The picture kept from before shows until drawPictures has looked
+        // at the files again.
+        if (auto kept = pictures_.find(level.key); kept != pictures_.end()) row.picture = kept->second.sprite;
+        shown.push_back(std::move(row));
     }
+    picturesChecked_.assign(levels_.size(), false);
     menu_.levelPage().SetLevels(std::move(shown));
 }
 
@@ -159,7 +167,13 @@ bool Screens::openLevel(size_t index) {
         showLevels();
         return false;
     }
-    tiles.SetSettings(*settings_);
+    // A level folder may bring settings of its own (an imported level
+    // does); the sound switch stays the game's.
+    SettingsPtr levelSettings = settings_;
+    if (!info.settingsFile.empty()) {
+        if (auto own = LoadSettings(info.settingsFile); own) levelSettings = *own;
+    }
+    tiles.SetSettings(*levelSettings);
     tiles.SetPhysicsSheet(document_->Tiles().PhysicsSheet());
     // Unsaved edits of the level left stay in its recovery files.
     editor_->SaveRecoveryNow();
@@ -226,6 +240,12 @@ Result<> Screens::menuChoice(MainMenu::Choice choice, bool resuming) {
             return newLevel();
         case MainMenu::Choice::Nothing:
             return {};
+        case MainMenu::Choice::Export:
+        case MainMenu::Choice::Rename:
+        case MainMenu::Choice::Duplicate:
+        case MainMenu::Choice::Delete:
+        case MainMenu::Choice::Confirmed:
+            return levelPageAction(choice);
     }
     return {};
 }
@@ -251,6 +271,7 @@ std::optional<size_t> Screens::nextLevel() const {
 // designed, and a fresh recording.
 Result<> Screens::startOver() {
     if (auto reset = resetLevel(); !reset) return reset;
+    run_.Inputs.clear();
     if (recording_ != nullptr) {
         recording_->inputs.Inputs.clear();
         recording_->playerX = level_->player().Body.X;
@@ -375,6 +396,7 @@ Result<> Screens::leaveForMenu() {
 // editor, a game marks the win and asks where to go on.
 Result<> Screens::victoryOver() {
     if (testPlay_) return endTestPlay();
+    keepAuthorRun();
     if (auto marked = progress_.MarkWon(levels_.at(current_).key); !marked) {
         warnOnce(Sprintf("progress: %s", marked.error().Message()));
     }
@@ -435,6 +457,10 @@ Result<> Screens::escape() {
 
 Result<> Screens::handleEvent(const SDL_Event& event) {
     trackWindow(event);
+    if (event.type == SDL_EVENT_DROP_FILE && event.drop.data != nullptr) {
+        ImportPackage(event.drop.data);
+        return {};
+    }
     gamepads_.HandleEvent(event);
     const PadAction pad = PadActionOf(event);
     if (mode_ == Mode::Menu) {
@@ -477,6 +503,7 @@ bool Screens::Step() {
     // Keyboard and gamepads at once.
     const PlayerInput input = input_.Held() | gamepads_.Held();
     level_->Step(input);
+    if (!testPlay_) run_.Inputs.push_back(input);
     // A test play starts elsewhere than a replay would: it is not recorded.
     if (recording_ != nullptr && !testPlay_) {
         recording_->inputs.Inputs.push_back(input);
@@ -495,6 +522,7 @@ bool Screens::Step() {
 Result<> Screens::Draw() {
     switch (mode_) {
         case Mode::Menu:
+            if (menu_.page() == MainMenu::Page::Levels) drawPictures();
             return menu_.Render(*renderer_);
         case Mode::Play: {
             if (auto drawn = level_->Render(*renderer_); !drawn) return drawn;
@@ -523,6 +551,7 @@ void Screens::Release() {
     }
     // Sounds still playing must not outlive the audio device or SDL.
     ShutdownAudio();
+    thumbnails_.reset();
     // Textures go while the SDL renderer still exists.
     renderer_.reset();
 }

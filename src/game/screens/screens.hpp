@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 #include "world/level/progress.hpp"
 #include "world/search/replay.hpp"
 #include "world/level/settings.hpp"
+#include "world/share/level_package.hpp"
 #include "game/platform/frame_loop.hpp"
 #include "game/screens/mainmenu.hpp"
 #include "game/screens/victory_panel.hpp"
@@ -25,6 +27,7 @@ struct EntityMap;
 class LevelDocument;
 class Editor;
 class Level1;
+class ThumbnailMaker;
 
 // The level files the game reads and the editor writes, as the resource
 // rule resolves them (a plain name is looked for in Resources).
@@ -67,10 +70,19 @@ public:
     void Release() override;
     // The menu changes only with the events it is given, and paused play
     // not at all.
-    bool Still() const override { return mode_ == Mode::Menu || paused() || askingAfterVictory(); }
+    bool Still() const override {
+        return (mode_ == Mode::Menu && !picturesToDraw()) || paused() || askingAfterVictory();
+    }
 
     // Keeps the inputs of play in `recording` from now on.
     void Record(Recording* recording) { recording_ = recording; }
+    // A level package to import once the game has started (the file named
+    // on the command line).
+    void OpenOnStart(std::string path) { openOnStart_ = std::move(path); }
+    // Adds a level package to the player's levels, asking first when it
+    // would replace one, and shows the level page with it (a file dropped
+    // on the window, or named on the command line).
+    void ImportPackage(const std::string& path);
 
     Mode mode() const { return mode_; }
     bool testPlay() const { return testPlay_; }
@@ -121,6 +133,25 @@ private:
     Result<> escape();
     void holdSounds();
     void restartSilencedMusic(bool fromStart = false);
+    // Sharing and managing levels (screens_share.cpp).
+    Result<> levelPageAction(MainMenu::Choice choice);
+    void exportLevel(size_t index);
+    void renameLevel(size_t index, const std::string& title);
+    void duplicateLevel(size_t index);
+    void deleteLevel(size_t index);
+    void installPending(bool replace);
+    void showImported(const std::string& folder, const std::string& notice);
+    // Keeps the run just won as the level's author run when the level
+    // played is the level saved.
+    void keepAuthorRun();
+    void drawPictures();
+    // Whether a row shown on the level page still waits for its picture:
+    // one is drawn a frame, so the page shows at once.
+    bool picturesToDraw() const;
+    SpritePtr pictureOf(const LevelInfo& level);
+    std::string userFolder();
+    // A line on standard output and the same on the level page.
+    void say(const std::string& line, const std::string& shown);
 
     const InputSource& input_;
     LevelFiles files_;
@@ -151,6 +182,20 @@ private:
     // Play started from the editor at the pointer (T); it ends back in the
     // editor.
     bool testPlay_ = false;
+    // The inputs of play since the level last started over from its
+    // start, for the author's run.
+    Replay run_;
+    std::string openOnStart_;
+    std::optional<CheckedPackage> pendingImport_;
+    std::unique_ptr<ThumbnailMaker> thumbnails_;
+    bool thumbnailsFailed_ = false;
+    // Each level's small picture, by its key, with its files' fingerprint.
+    struct Picture {
+        std::string fingerprint;
+        SpritePtr sprite;
+    };
+    std::map<std::string, Picture> pictures_;
+    std::vector<bool> picturesChecked_;
 };
 
 }  // namespace cloudhop

@@ -31,8 +31,9 @@ class Places {
 public:
     explicit Places(const std::string& base) : base_(base) {
         if (base_.empty()) data_ = CurrentDataPlaces();
+        findOwn();
     }
-    explicit Places(DataPlaces data) : data_(std::move(data)) {}
+    explicit Places(DataPlaces data) : data_(std::move(data)) { findOwn(); }
     // The name the maps are given: resolved again on every load and save.
     std::string Name(const std::string& relative) const {
         return base_.empty() ? relative : JoinPath({base_, relative});
@@ -56,6 +57,14 @@ public:
         if (!target) return Fail(target.error());
         return target->path;
     }
+    // Where the game's own levels/ folder is, whatever the user has.
+    std::string Shipped(const std::string& relative) const {
+        if (!base_.empty()) return JoinPath({base_, relative});
+        return JoinPath({data_.base, relative});
+    }
+    // The user's data folder, which holds the player's own levels; "" when
+    // there is none, or when it is the base itself.
+    const std::string& Own() const { return own_; }
     // Every folder that can hold levels/<folder>.
     std::vector<std::string> Roots() const {
         if (!base_.empty()) return {base_};
@@ -65,8 +74,19 @@ public:
     }
 
 private:
+    void findOwn() {
+        own_ = data_.userFolder;
+        if (own_.empty()) {
+            if (auto folder = UserDataFolder()) own_ = *folder;
+        }
+        const std::string base = base_.empty() ? data_.base : base_;
+        std::error_code ec;
+        if (!own_.empty() && fs::equivalent(own_, base.empty() ? "." : base, ec)) own_.clear();
+    }
+
     std::string base_;
     DataPlaces data_;
+    std::string own_;
 };
 
 bool IsDirectory(const std::string& path) {
@@ -266,58 +286,140 @@ std::string DefaultLevelTitle(size_t number) { return Sprintf("Level %d", static
 
 namespace {
 
+// The index at `path`; a missing one is empty, a broken one is warned about
+// and empty too.
+LevelIndex ReadIndex(const std::string& path, const Warn& warn) {
+    auto bytes = ReadWholeFile(path);
+    if (!bytes) {
+        if (!bytes.error().Is(ErrorKind::NotFound)) {
+            warn(FileMessage(path, bytes.error()) + "; levels are listed by folder name");
+        }
+        return {};
+    }
+    auto parsed = ParseLevelIndex(*bytes);
+    if (!parsed) {
+        warn(WithPath(path, parsed.error()) + "; levels are listed by folder name");
+        return {};
+    }
+    if (parsed->newerVersion) {
+        warn(Sprintf("%s: written by a newer game (version %d); read as far as understood and never rewritten", path,
+                     *parsed->newerVersion));
+    }
+    return std::move(*parsed);
+}
+
+// The level folders directly inside `levels` (those holding a level.json).
+std::set<std::string> LevelFolders(const std::string& levels) {
+    std::set<std::string> folders;
+    std::error_code ec;
+    for (fs::directory_iterator it(levels, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!IsPlainFolderName(name) || !IsDirectory(it->path().string())) continue;
+        if (!IsFile(JoinPath({it->path().string(), "level.json"}))) continue;
+        folders.insert(name);
+    }
+    return folders;
+}
+
+// Every folder name the game ships in levels/: a folder of that name in the
+// user's data folder holds the user's copy of a shipped level, never a
+// level of the user's own.
+std::set<std::string> ShippedFolders(const Places& places) {
+    std::set<std::string> folders;
+    std::error_code ec;
+    for (fs::directory_iterator it(places.Shipped(LevelsFolder), ec), end; !ec && it != end; it.increment(ec)) {
+        folders.insert(it->path().filename().string());
+    }
+    return folders;
+}
+
+LevelInfo OwnInfo(const std::string& own, const std::string& folder, std::string title) {
+    LevelInfo info;
+    info.folder = folder;
+    info.title = std::move(title);
+    info.own = true;
+    const std::string dir = JoinPath({own, LevelsFolder, folder});
+    info.levelFile = JoinPath({dir, "level.json"});
+    info.entitiesFile = JoinPath({dir, "entities.json"});
+    info.key = JoinPath({LevelsFolder, folder, "level.json"});
+    return info;
+}
+
+// The entries of an index at `path` that name a level folder, each once,
+// titled (by the folder's name when the title is empty); the others are
+// passed to `warn`. `listed` collects the folders taken.
+std::vector<LevelIndex::Entry> UsableEntries(const LevelIndex& index, const std::string& path,
+                                             const std::function<bool(const std::string&)>& exists,
+                                             std::set<std::string>& listed,
+                                             const Warn& warn) {
+    std::vector<LevelIndex::Entry> usable;
+    for (const auto& entry : index.levels) {
+        if (!IsPlainFolderName(entry.folder)) {
+            warn(Sprintf("%s: folder %q is not a folder name; skipped", path, entry.folder));
+        } else if (!listed.insert(entry.folder).second) {
+            warn(Sprintf("%s: folder %q is listed twice; the first counts", path, entry.folder));
+        } else if (!exists(entry.folder)) {
+            warn(Sprintf("%s: folder %q is missing; skipped", path, entry.folder));
+        } else {
+            usable.push_back({entry.folder, entry.title.empty() ? entry.folder : entry.title});
+        }
+    }
+    return usable;
+}
+
+// A level folder's own settings, when it has them.
+std::string SettingsOf(const Places& places, const LevelInfo& info) {
+    if (info.folder.empty()) return {};
+    const std::string own = JoinPath({DirName(info.levelFile), "settings.json"});
+    return IsFile(places.Read(own)) ? own : std::string();
+}
+
 std::vector<LevelInfo> List(const Places& places, const Warn& warn, const LevelChecks& checks) {
     const std::string indexName = JoinPath({LevelsFolder, IndexName});
-    const std::string indexPath = places.Read(indexName);
-    LevelIndex index;
-    if (auto bytes = ReadWholeFile(indexPath); bytes) {
-        if (auto parsed = ParseLevelIndex(*bytes); parsed) {
-            index = std::move(*parsed);
-            if (index.newerVersion) {
-                warn(Sprintf("%s: written by a newer game (version %d); read as far as understood and never rewritten",
-                             indexPath, *index.newerVersion));
-            }
-        } else {
-            warn(WithPath(indexPath, parsed.error()) + "; levels are listed by folder name");
-        }
-    } else if (!bytes.error().Is(ErrorKind::NotFound)) {
-        warn(FileMessage(indexPath, bytes.error()) + "; levels are listed by folder name");
-    }
+    // The game's own index, never a user's copy of it: a newer version's
+    // levels always show.
+    const std::string indexPath = places.Shipped(indexName);
+    const LevelIndex index = ReadIndex(indexPath, warn);
 
     std::vector<LevelInfo> levels;
     levels.push_back(MakeInfo(places, "", index.firstTitle.value_or(DefaultLevelTitle(1))));
     std::set<std::string> listed;
-    for (const auto& entry : index.levels) {
-        if (!IsPlainFolderName(entry.folder)) {
-            warn(Sprintf("%s: folder %q is not a folder name; skipped", indexPath, entry.folder));
-            continue;
-        }
-        if (!listed.insert(entry.folder).second) {
-            warn(Sprintf("%s: folder %q is listed twice; the first counts", indexPath, entry.folder));
-            continue;
-        }
-        if (!FolderExists(places, entry.folder)) {
-            warn(Sprintf("%s: folder %q is missing; skipped", indexPath, entry.folder));
-            continue;
-        }
-        const std::string title = entry.title.empty() ? entry.folder : entry.title;
-        levels.push_back(MakeInfo(places, entry.folder, title));
+    const auto exists = [&](const std::string& folder) { return FolderExists(places, folder); };
+    for (const auto& entry : UsableEntries(index, indexPath, exists, listed, warn)) {
+        levels.push_back(MakeInfo(places, entry.folder, entry.title));
+    }
+    const std::set<std::string> shipped = ShippedFolders(places);
+    // Folders the index does not name; the user's own are the next group's.
+    for (const std::string& folder : LevelFolders(places.Shipped(LevelsFolder))) {
+        if (!listed.contains(folder)) levels.push_back(MakeInfo(places, folder, folder));
     }
 
-    std::set<std::string> unlisted;
-    for (const std::string& root : places.Roots()) {
-        std::error_code ec;
-        for (fs::directory_iterator it(JoinPath({root, LevelsFolder}), ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (listed.contains(name) || !IsPlainFolderName(name)) continue;
-            if (!IsDirectory(it->path().string())) continue;
-            if (!IsFile(JoinPath({it->path().string(), "level.json"}))) continue;
-            unlisted.insert(name);
+    // The player's own levels, by the user's index. An index written before
+    // the player's levels had a group of their own repeats the shipped
+    // entries: those are the shipped levels' and are passed over quietly.
+    if (!places.Own().empty()) {
+        const std::string own = places.Own();
+        const std::string ownIndexPath = JoinPath({own, indexName});
+        LevelIndex ownIndex = ReadIndex(ownIndexPath, warn);
+        std::erase_if(ownIndex.levels, [&](const LevelIndex::Entry& e) {
+            return shipped.contains(e.folder) || listed.contains(e.folder);
+        });
+        const std::set<std::string> folders = LevelFolders(JoinPath({own, LevelsFolder}));
+        const auto isOwn = [&](const std::string& folder) { return folders.contains(folder); };
+        std::set<std::string> ownListed;
+        for (const auto& entry : UsableEntries(ownIndex, ownIndexPath, isOwn, ownListed, warn)) {
+            levels.push_back(OwnInfo(own, entry.folder, entry.title));
+        }
+        for (const auto& folder : folders) {
+            if (shipped.contains(folder) || listed.contains(folder) || ownListed.contains(folder)) continue;
+            levels.push_back(OwnInfo(own, folder, folder));
         }
     }
-    for (const auto& folder : unlisted) levels.push_back(MakeInfo(places, folder, folder));
 
-    for (auto& level : levels) level.error = CheckFiles(places, level, warn, checks);
+    for (auto& level : levels) {
+        level.settingsFile = SettingsOf(places, level);
+        level.error = CheckFiles(places, level, warn, checks);
+    }
     return levels;
 }
 
@@ -377,8 +479,12 @@ Result<std::string> Create(const Places& places, size_t levelCount) {
     if (auto r = write("entities.json", StarterEntitiesJson()); !r) return Fail(r.error());
 
     const std::string indexName = JoinPath({LevelsFolder, IndexName});
+    auto indexPath = places.Write(indexName);
+    if (!indexPath) return Fail(indexPath.error());
+    // The user's index names the player's own levels: a new one starts
+    // empty rather than as a copy of the game's.
     std::string text = "null";
-    if (auto bytes = ReadWholeFile(places.Read(indexName)); bytes) {
+    if (auto bytes = ReadWholeFile(*indexPath); bytes) {
         auto parsed = ParseLevelIndex(*bytes);
         // A broken index is the user's to mend, and a newer game's is not
         // ours to rewrite; the new level still lists by its folder name.
@@ -389,8 +495,6 @@ Result<std::string> Create(const Places& places, size_t levelCount) {
     }
     auto added = AddIndexEntry(text, {folder, DefaultLevelTitle(levelCount + 1)});
     if (!added) return folder;
-    auto indexPath = places.Write(indexName);
-    if (!indexPath) return Fail(indexPath.error());
     if (auto written = WriteFileSafely(*indexPath, *added); !written) return Fail(written.error());
     return folder;
 }

@@ -61,9 +61,15 @@ struct LevelInfo {
     // with --level the level file's absolute path, which no level of the
     // data folder can have.
     std::string key;
+    // Its folder's own settings.json, when it has one (an imported level
+    // does); empty: the shared settings.
+    std::string settingsFile;
     // Why its files cannot be read, starting with the file's path; empty
     // when they read.
     std::string error;
+    // One of the player's own levels, in the user's data folder (its
+    // files named by absolute paths); the others are the game's.
+    bool own = false;
 };
 
 // The levels found from `base`, the folder holding the first level's files
@@ -71,7 +77,11 @@ struct LevelInfo {
 // files are named relative to it and read and written by the user data
 // folder rule of user_data.hpp): first that level, then
 // the index's entries in order, then level folders the index does not
-// name, by folder name. An entry whose folder is missing is skipped, and
+// name, by folder name; then the player's own levels in the user's data
+// folder, by the user's levels/index.json and then by folder name. The
+// game's index is always its own, so a newer version's levels show; the
+// user's index lists only the player's levels (entries naming a shipped
+// folder, as an older version wrote them, are passed over). An entry whose folder is missing is skipped, and
 // so are repeated or unsafe folder names; each such problem, and a broken
 // index, is passed to `warn` as one line. Every level's files are read to
 // find the broken ones.

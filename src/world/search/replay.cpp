@@ -180,18 +180,12 @@ Result<World> LoadedLevel::NewWorld() const {
     return World::New(*tiles, entities->Entities, art, *enemyArt);
 }
 
-Result<LoadedLevel> LoadLevel(const std::string& levelFile, const std::string& entitiesFile,
-                              const std::string& settingsFile, const std::string& assetsFolder) {
+namespace {
+
+// The sheets the world needs, for a level whose maps are read.
+Result<LoadedLevel> WithArt(LoadedLevel level, const std::string& assetsFolder) {
     const auto sheet = [&](const char* name) { return JoinPath({assetsFolder, name}); };
-    LoadedLevel level;
-    level.tiles = std::make_unique<TileMap>(levelFile);
-    if (auto loaded = level.tiles->Load(); !loaded) return Fail(loaded.error());
-    auto settings = LoadSettings(settingsFile);
-    if (!settings) return Fail(settings.error());
-    level.settings = *settings;
     level.tiles->SetSettings(*level.settings);
-    level.entities = std::make_unique<EntityMap>(entitiesFile);
-    if (auto loaded = level.entities->Load(); !loaded) return Fail(loaded.error());
     auto tiles = LoadSpritesheet(sheet("spritesheet-tiles-default.xml"));
     if (!tiles) return Fail(Errorf("load tile spritesheet: %w", tiles.error()));
     level.tiles->SetPhysicsSheet(*tiles);
@@ -204,6 +198,37 @@ Result<LoadedLevel> LoadLevel(const std::string& levelFile, const std::string& e
     if (!enemies) return Fail(Errorf("frog: load spritesheet: %w", enemies.error()));
     level.enemyArt = std::make_shared<enemies::EnemyArtCache>(*enemies);
     return level;
+}
+
+}  // namespace
+
+Result<LoadedLevel> LoadLevel(const std::string& levelFile, const std::string& entitiesFile,
+                              const std::string& settingsFile, const std::string& assetsFolder) {
+    LoadedLevel level;
+    level.tiles = std::make_unique<TileMap>(levelFile);
+    if (auto loaded = level.tiles->Load(); !loaded) return Fail(loaded.error());
+    auto settings = LoadSettings(settingsFile);
+    if (!settings) return Fail(settings.error());
+    level.settings = *settings;
+    level.entities = std::make_unique<EntityMap>(entitiesFile);
+    if (auto loaded = level.entities->Load(); !loaded) return Fail(loaded.error());
+    return WithArt(std::move(level), assetsFolder);
+}
+
+Result<LoadedLevel> LoadLevelFromBytes(std::string_view levelJson, std::string_view entitiesJson,
+                                       std::string_view settingsJson, const std::string& name,
+                                       const std::string& assetsFolder) {
+    LoadedLevel level;
+    level.tiles = std::make_unique<TileMap>(JoinPath({name, "level.json"}));
+    if (auto read = level.tiles->Decode(levelJson); !read) return Fail(Errorf("%s: level.json: %w", name, read.error()));
+    auto settings = ParseSettings(settingsJson);
+    if (!settings) return Fail(Errorf("%s: settings.json: %w", name, settings.error()));
+    level.settings = *settings;
+    level.entities = std::make_unique<EntityMap>(JoinPath({name, "entities.json"}));
+    if (auto read = level.entities->Decode(entitiesJson); !read) {
+        return Fail(Errorf("%s: entities.json: %w", name, read.error()));
+    }
+    return WithArt(std::move(level), assetsFolder);
 }
 
 ReplayOutcome RunReplay(World world, const Replay& replay) {

@@ -79,6 +79,11 @@ struct LoadedLevel {
 // folder of generated sheets, as the asset checker does).
 Result<LoadedLevel> LoadLevel(const std::string& levelFile, const std::string& entitiesFile,
                               const std::string& settingsFile, const std::string& assetsFolder = "assets");
+// The same from the files' bytes (a package's); errors name each file
+// under `name`.
+Result<LoadedLevel> LoadLevelFromBytes(std::string_view levelJson, std::string_view entitiesJson,
+                                       std::string_view settingsJson, const std::string& name,
+                                       const std::string& assetsFolder = "assets");
 
 // How a replayed run ended.
 struct ReplayOutcome {

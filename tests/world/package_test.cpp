@@ -1,0 +1,490 @@
+#include "world/share/package.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/data_level.hpp"
+#include "support/fixtures.hpp"
+#include "world/art/png_write.hpp"
+#include "world/base/files.hpp"
+#include "world/level/fingerprint.hpp"
+#include "world/level/level_index.hpp"
+#include "world/share/export.hpp"
+#include "world/share/level_package.hpp"
+
+// Level packages: what they hold, the round trip of the shipped levels, and
+// hostile archives made here with libzip.
+namespace cloudhop {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadText;
+using testing::TempDir;
+using testing::WriteText;
+using testing_support::SourcePath;
+
+std::string Thumbnail(std::uint8_t shade = 90) {
+    RGBAImage image;
+    image.Width = ThumbnailWidth;
+    image.Height = ThumbnailHeight;
+    image.Pixels.assign(static_cast<size_t>(image.Width * image.Height * 4), shade);
+    auto png = EncodePNG(image);
+    EXPECT_TRUE(png) << png.error().Message();
+    return png ? *png : std::string();
+}
+
+// The first level's files, with or without the kept winning route.
+PackageSource FirstLevel(bool withRoute) {
+    PackageSource source;
+    source.level = ReadText(SourcePath("data/level.json"));
+    source.entities = ReadText(SourcePath("data/entities.json"));
+    source.settings = ReadText(SourcePath("data/settings.json"));
+    source.thumbnail = Thumbnail();
+    source.title = "Green Hills";
+    source.author = "Tester";
+    if (withRoute) {
+        auto route = LoadReplay(SourcePath("data/routes/level.replay"));
+        EXPECT_TRUE(route) << route.error().Message();
+        source.authorRun = *route;
+    }
+    return source;
+}
+
+PackageFiles GoodFiles(bool withRoute = false) {
+    auto package = MakePackage(FirstLevel(withRoute), "made");
+    EXPECT_TRUE(package) << package.error().Message();
+    return package->files;
+}
+
+// Every file under a folder with its bytes, to see that nothing changed.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = fs::relative(it->path(), root).string();
+        files[name] = it->is_regular_file() ? ReadText(it->path().string()) : std::string("<dir>");
+    }
+    return files;
+}
+
+// A zip made entry by entry, as a hostile tool could make it.
+struct ZipEntry {
+    std::string name;
+    std::string bytes;
+    mode_t mode = S_IFREG | 0644;
+    zip_uint64_t zeros = 0;  // instead of bytes: this many zero bytes, made as they are packed
+};
+
+struct Zeros {
+    zip_uint64_t size = 0;
+    zip_uint64_t at = 0;
+};
+
+zip_int64_t ZerosSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* zeros = static_cast<Zeros*>(state);
+    switch (command) {
+        case ZIP_SOURCE_OPEN: zeros->at = 0; return 0;
+        case ZIP_SOURCE_READ: {
+            const zip_uint64_t n = std::min(length, zeros->size - zeros->at);
+            std::memset(data, 0, n);
+            zeros->at += n;
+            return static_cast<zip_int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE: return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = zeros->size;
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_FREE: delete zeros; return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_FREE, -1);
+        default: return -1;
+    }
+}
+
+std::string MakeZip(const std::vector<ZipEntry>& entries) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    EXPECT_NE(archive, nullptr);
+    zip_source_keep(target);
+    for (const auto& entry : entries) {
+        zip_source_t* source = entry.zeros > 0
+                                   ? zip_source_function(archive, ZerosSource, new Zeros{entry.zeros, 0})
+                                   : zip_source_buffer(archive, entry.bytes.data(), entry.bytes.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_RAW);
+        EXPECT_GE(index, 0) << entry.name;
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
+        zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                         static_cast<zip_uint32_t>(entry.mode) << 16);
+    }
+    EXPECT_EQ(zip_close(archive), 0) << zip_strerror(archive);
+    zip_stat_t st;
+    zip_source_stat(target, &st);
+    zip_source_open(target);
+    std::string out(st.size, '\0');
+    zip_source_read(target, out.data(), out.size());
+    zip_source_close(target);
+    zip_source_free(target);
+    return out;
+}
+
+std::vector<ZipEntry> EntriesOf(const PackageFiles& files) {
+    std::vector<ZipEntry> entries = {{"meta.json", files.meta},         {"level.json", files.level},
+                                     {"entities.json", files.entities}, {"settings.json", files.settings},
+                                     {"thumbnail.png", files.thumbnail}};
+    if (files.authorReplay) entries.push_back({"author.replay", *files.authorReplay});
+    return entries;
+}
+
+void SetLe32(std::string& bytes, size_t at, std::uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
+
+// Rewrites an entry's CRC or unpacked size in both its local header and
+// the central directory, as a hostile tool would.
+void PatchEntry(std::string& zip, const std::string& name, std::optional<std::uint32_t> crc,
+                std::optional<std::uint32_t> size) {
+    const auto patch = [&](const char* signature, size_t nameLengthAt, size_t nameAt, size_t crcAt, size_t sizeAt) {
+        for (size_t at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 1)) {
+            const size_t length = static_cast<std::uint8_t>(zip[at + nameLengthAt]) |
+                                  (static_cast<size_t>(static_cast<std::uint8_t>(zip[at + nameLengthAt + 1])) << 8);
+            if (zip.compare(at + nameAt, length, name) != 0 || length != name.size()) continue;
+            if (crc) SetLe32(zip, at + crcAt, *crc);
+            if (size) SetLe32(zip, at + sizeAt, *size);
+        }
+    };
+    patch("PK\x03\x04", 26, 30, 14, 22);
+    patch("PK\x01\x02", 28, 46, 16, 24);
+}
+
+// Renames an entry in both its headers (to a name of the same length), for
+// archives libzip itself would not write.
+void RenameEntry(std::string& zip, const std::string& from, const std::string& to) {
+    for (size_t at = zip.find(from); at != std::string::npos; at = zip.find(from, at + 1)) {
+        zip.replace(at, to.size(), to);
+    }
+}
+
+// The peak of resident memory while `run` runs, above what was resident
+// before: the kernel's high-water mark is reset first.
+std::int64_t PeakGrowthKiB(const std::function<void()>& run) {
+    const auto status = [](const char* key) -> std::int64_t {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with(key)) return std::stoll(line.substr(std::strlen(key)));
+        }
+        return -1;
+    };
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const std::int64_t before = status("VmRSS:");
+    run();
+    return status("VmHWM:") - before;
+}
+
+// The 1 GiB entry of zeros, packed once for the whole binary.
+const std::string& ZipBomb() {
+    static const std::string bomb = [] {
+        PackageFiles files = GoodFiles();
+        auto entries = EntriesOf(files);
+        entries[1] = ZipEntry{"level.json", "", S_IFREG | 0644, 1ull << 30};
+        return MakeZip(entries);
+    }();
+    return bomb;
+}
+
+TEST(PackageMeta, ReadsBackAndRefusesOtherFormats) {
+    PackageMeta meta;
+    meta.id = NewPackageId();
+    meta.version = 3;
+    meta.title = "Green \"Hills\"";
+    meta.author = "Ann";
+    meta.gameVersion = "0.9.0";
+    meta.authorSteps = 2023;
+    auto back = ParsePackageMeta(EncodePackageMeta(meta));
+    ASSERT_TRUE(back) << back.error().Message();
+    EXPECT_EQ(*back, meta);
+    EXPECT_TRUE(IsPackageId(meta.id));
+    EXPECT_NE(NewPackageId(), meta.id);
+
+    const std::pair<const char*, const char*> refused[] = {
+        {R"({"format": 2, "id": "0123456789abcdef0123456789abcdef", "title": "x"})", "unknown format version 2"},
+        {R"({"id": "0123456789abcdef0123456789abcdef", "title": "x"})", "no \"format\""},
+        {R"({"format": 1, "id": "../../etc", "title": "x"})", "not 32 hex digits"},
+        {R"({"format": 1, "id": "0123456789abcdef0123456789abcdef", "title": "a\u0007b"})", "not printable"},
+        {R"({"format": 1, "id": "0123456789abcdef0123456789abcdef"})", "no \"title\""},
+    };
+    for (const auto& [json, message] : refused) {
+        auto parsed = ParsePackageMeta(json);
+        ASSERT_FALSE(parsed) << json;
+        EXPECT_NE(parsed.error().Message().find(message), std::string::npos) << parsed.error().Message();
+    }
+}
+
+// A package made by the game reads back to the same files, and the same
+// files always make the same bytes.
+TEST(Package, ReadsBackWhatItWrote) {
+    const PackageFiles files = GoodFiles(true);
+    auto archive = EncodePackage(files);
+    ASSERT_TRUE(archive) << archive.error().Message();
+    auto again = EncodePackage(files);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*archive, *again);
+    auto back = DecodePackage(*archive, "x.cloudhop");
+    ASSERT_TRUE(back) << back.error().Message();
+    EXPECT_EQ(*back, files);
+    auto checked = CheckPackage(*back, "x.cloudhop");
+    ASSERT_TRUE(checked) << checked.error().Message();
+    EXPECT_TRUE(checked->validated()) << checked->notValidated;
+    auto route = LoadReplay(SourcePath("data/routes/level.replay"));
+    ASSERT_TRUE(route);
+    EXPECT_EQ(checked->meta.authorSteps, static_cast<std::int64_t>(route->Inputs.size()));
+}
+
+// Every shipped level exported and imported again: the three files come
+// back byte for byte, in a folder of the player's own.
+TEST(Package, ShippedLevelsRoundTrip) {
+    TempDir dir;
+    const std::string user = dir.File("user");
+    struct Shipped {
+        std::string folder;
+        std::string title;
+    };
+    const Shipped levels[] = {{"data", "Green Hills"},
+                              {"data/levels/dunes", "Sunny Dunes"},
+                              {"data/levels/cliffs", "Ladder Cliffs"},
+                              {"data/levels/lakes", "Frozen Lakes"}};
+    for (const auto& level : levels) {
+        ExportRequest request;
+        request.levelFile = SourcePath(level.folder + "/level.json");
+        request.entitiesFile = SourcePath(level.folder + "/entities.json");
+        request.settingsFile = SourcePath("data/settings.json");
+        request.title = level.title;
+        request.thumbnail = Thumbnail();
+        request.userFolder = user;
+        request.out = dir.File("out/" + level.title + ".cloudhop");
+        auto exported = ExportLevel(request);
+        ASSERT_TRUE(exported) << exported.error().Message();
+        EXPECT_FALSE(exported->validated());
+        EXPECT_EQ(exported->notValidated, NotValidatedByAuthor);
+
+        auto opened = ReadPackage(request.out);
+        ASSERT_TRUE(opened) << opened.error().Message();
+        auto checked = CheckPackage(*opened, request.out);
+        ASSERT_TRUE(checked) << checked.error().Message();
+        auto installed = InstallPackage(*checked, user, false);
+        ASSERT_TRUE(installed) << installed.error().Message();
+        const std::string folder = user + "/levels/" + installed->folder;
+        EXPECT_EQ(ReadText(folder + "/level.json"), ReadText(request.levelFile)) << level.title;
+        EXPECT_EQ(ReadText(folder + "/entities.json"), ReadText(request.entitiesFile)) << level.title;
+        EXPECT_EQ(ReadText(folder + "/settings.json"), ReadText(request.settingsFile)) << level.title;
+        EXPECT_FALSE(fs::exists(folder + "/author.replay"));
+    }
+    // All four are the player's now, by their titles.
+    const DataPlaces places{dir.File("share"), false, user};
+    std::vector<std::string> own;
+    for (const auto& level : ListLevels(places, [](const std::string&) {})) {
+        if (level.own) own.push_back(level.title + (level.error.empty() ? "" : " (broken)"));
+    }
+    EXPECT_EQ(own, (std::vector<std::string>{"Green Hills", "Sunny Dunes", "Ladder Cliffs", "Frozen Lakes"}));
+}
+
+// The id stays with the level from one export to the next; the version
+// counts up; the author's run kept for the level's files goes in and is
+// left behind once the level changes.
+TEST(Package, ExportsKeepTheIdAndTheAuthorRunOfTheFilesAsTheyAre) {
+    TempDir dir;
+    const std::string user = dir.File("user");
+    fs::create_directories(dir.Path() / "level");
+    for (const char* file : {"level.json", "entities.json", "settings.json"}) {
+        fs::copy_file(SourcePath(std::string("data/") + file), dir.File(std::string("level/") + file));
+    }
+    ExportRequest request;
+    request.levelFile = dir.File("level/level.json");
+    request.entitiesFile = dir.File("level/entities.json");
+    request.settingsFile = dir.File("level/settings.json");
+    request.title = "Mine";
+    request.thumbnail = Thumbnail();
+    request.userFolder = user;
+    request.out = dir.File("mine.cloudhop");
+    auto route = LoadReplay(SourcePath("data/routes/level.replay"));
+    ASSERT_TRUE(route);
+    auto fingerprint = LevelFingerprint(request.levelFile, request.entitiesFile, request.settingsFile);
+    ASSERT_TRUE(fingerprint);
+    ASSERT_TRUE(KeepAuthorRun(user, *fingerprint, *route));
+
+    auto first = ExportLevel(request);
+    ASSERT_TRUE(first) << first.error().Message();
+    EXPECT_TRUE(first->validated()) << first->notValidated;
+    EXPECT_EQ(first->meta.version, 1);
+    auto second = ExportLevel(request);
+    ASSERT_TRUE(second) << second.error().Message();
+    EXPECT_EQ(second->meta.id, first->meta.id);
+    EXPECT_EQ(second->meta.version, 2);
+
+    // One tile more: the run belongs to the level as it was.
+    std::string level = ReadText(request.levelFile);
+    level.insert(level.find('[') + 1, R"({"name": "terrain_grass_top", "grid_x": 3, "grid_y": 2},)");
+    WriteText(request.levelFile, level);
+    auto edited = ExportLevel(request);
+    ASSERT_TRUE(edited) << edited.error().Message();
+    EXPECT_EQ(edited->notValidated, NotValidatedByAuthor);
+    EXPECT_FALSE(edited->files.authorReplay);
+    EXPECT_EQ(edited->meta.id, first->meta.id);
+}
+
+// A package of the same id replaces the old level only when asked to; the
+// old files go to the trash, the folder and its place stay.
+TEST(Package, SameIdReplacesOnlyWhenAsked) {
+    TempDir dir;
+    const std::string user = dir.File("user");
+    auto first = CheckPackage(GoodFiles(), "a.cloudhop");
+    ASSERT_TRUE(first) << first.error().Message();
+    auto installed = InstallPackage(*first, user, false);
+    ASSERT_TRUE(installed) << installed.error().Message();
+    EXPECT_EQ(FindPackageFolder(user, first->meta.id), installed->folder);
+
+    auto again = InstallPackage(*first, user, false);
+    ASSERT_FALSE(again);
+    EXPECT_NE(again.error().Message().find("installed already as levels/" + installed->folder), std::string::npos)
+        << again.error().Message();
+
+    auto replaced = InstallPackage(*first, user, true);
+    ASSERT_TRUE(replaced) << replaced.error().Message();
+    EXPECT_TRUE(replaced->replaced);
+    EXPECT_EQ(replaced->folder, installed->folder);
+    EXPECT_TRUE(fs::is_regular_file(user + "/trash/" + installed->folder + "/level.json"));
+    EXPECT_TRUE(fs::is_regular_file(user + "/levels/" + installed->folder + "/level.json"));
+    EXPECT_EQ(ReadText(user + "/levels/index.json").find(installed->folder),
+              ReadText(user + "/levels/index.json").rfind(installed->folder))
+        << "listed once";
+}
+
+// Hostile and broken packages: each refused with the package's name and
+// the inner file in its message, and nothing written; a run that does not
+// win only loses the package its validation.
+TEST(Package, HostilePackagesAreHarmless) {
+    const PackageFiles good = GoodFiles(true);
+    const auto with = [&](const std::function<void(std::vector<ZipEntry>&)>& change) {
+        auto entries = EntriesOf(good);
+        change(entries);
+        return MakeZip(entries);
+    };
+    const auto named = [](const std::string& name) {
+        return [name](std::vector<ZipEntry>& entries) { entries[1].name = name; };
+    };
+    const std::string goodZip = MakeZip(EntriesOf(good));
+    std::string wrongCrc = goodZip;
+    PatchEntry(wrongCrc, "entities.json", 0x12345678u, std::nullopt);
+    std::string twice = with([&](auto& e) { e.push_back({"level.jsoX", good.level}); });
+    RenameEntry(twice, "level.jsoX", "level.json");
+    std::string lyingBomb = ZipBomb();
+    PatchEntry(lyingBomb, "level.json", std::nullopt, 1000u);
+
+    struct Case {
+        const char* what;
+        std::string zip;
+        std::string message;  // in the refusal; "" when it is imported
+        std::string notValidated = {};
+    };
+    const Case cases[] = {
+        {"path traversal", with(named("../level.json")), "\"../level.json\": refused: a path out of the package"},
+        {"deeper traversal", with(named("levels/../../x.json")), "a path out of the package"},
+        {"absolute path", with(named("/tmp/level.json")), "\"/tmp/level.json\": refused: an absolute path"},
+        {"symbolic link", with([](auto& e) { e[1].mode = S_IFLNK | 0777; e[1].bytes = "/etc/passwd"; }),
+         "\"level.json\": refused: a symbolic link"},
+        {"unexpected file", with([](auto& e) { e.push_back({"run.sh", "rm -rf ~"}); }),
+         "\"run.sh\": refused: not a file a level package holds"},
+        {"a folder", with([](auto& e) { e.push_back({"levels/", ""}); }), "refused: a folder"},
+        {"a file twice", twice, "not a readable zip archive: File already exists"},
+        {"1 GiB of zeros", ZipBomb(), "\"level.json\": refused: 1073741824 bytes unpacked, more than 16777216"},
+        {"1 GiB of zeros, header says 1000 bytes", lyingBomb, "level.json: holds more than the 1000 bytes"},
+        {"truncated archive", goodZip.substr(0, goodZip.size() / 2), "not a readable zip archive"},
+        {"not a zip at all", "{\"tiles\": []}", "not a readable zip archive"},
+        {"wrong CRC", wrongCrc, "entities.json: CRC error"},
+        {"missing level.json", with([](auto& e) { e.erase(e.begin() + 1); }), "level.json is missing"},
+        {"broken entities.json", with([](auto& e) { e[2].bytes = R"({"entities": [{"type": 5}]})"; }),
+         "entities.json: "},
+        {"broken thumbnail", with([](auto& e) { e[4].bytes = "not a png"; }), "thumbnail.png"},
+        {"unknown format version",
+         with([&](auto& e) { e[0].bytes = R"({"format": 7, "id": "0123456789abcdef0123456789abcdef", "title": "x"})"; }),
+         "meta.json: unknown format version 7"},
+        {"author run that does not win", with([](auto& e) { e[5].bytes = "cloudhop-replay 1\nsteps 60\n0 2\n"; }), "",
+         "not validated by its author (the author's run does not win this level)"},
+        {"author run that does not read", with([](auto& e) { e[5].bytes = "cloudhop-replay 9\n"; }), "",
+         "x.cloudhop: author.replay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string user = dir.File("user");
+        fs::create_directories(user + "/levels/mine");
+        WriteText(user + "/levels/mine/level.json", "{}");
+        WriteText(user + "/levels/index.json", R"({"version": 1, "levels": [{"folder": "mine", "title": "Mine"}]})");
+        const auto before = Tree(dir.Path());
+        const std::string path = dir.File("x.cloudhop");
+        WriteText(path, c.zip);
+
+        Result<CheckedPackage> checked = Fail(Error("not read"));
+        const std::int64_t peak = PeakGrowthKiB([&] {
+            auto files = ReadPackage(path);
+            checked = files ? CheckPackage(*files, path) : Result<CheckedPackage>(Fail(files.error()));
+        });
+        if (!c.message.empty()) {
+            ASSERT_FALSE(checked) << "accepted";
+            EXPECT_TRUE(checked.error().Message().starts_with(path)) << checked.error().Message();
+            EXPECT_NE(checked.error().Message().find(c.message), std::string::npos) << checked.error().Message();
+            auto after = Tree(dir.Path());
+            after.erase("x.cloudhop");
+            EXPECT_EQ(after, before) << "nothing written";
+            std::printf("[ %-40s ] peak +%lld KiB: %s\n", c.what, static_cast<long long>(peak),
+                        checked.error().Message().c_str());
+            // Far below the 1 GiB it claims or holds.
+            EXPECT_LT(peak, 64 * 1024) << "KiB";
+            continue;
+        }
+        ASSERT_TRUE(checked) << checked.error().Message();
+        EXPECT_NE(checked->notValidated.find(c.notValidated), std::string::npos) << checked->notValidated;
+        EXPECT_FALSE(checked->files.authorReplay);
+        auto installed = InstallPackage(*checked, user, false);
+        ASSERT_TRUE(installed) << installed.error().Message();
+        auto after = Tree(dir.Path());
+        for (const auto& [name, bytes] : after) {
+            if (before.contains(name) && before.at(name) == bytes) continue;
+            EXPECT_TRUE(name == "x.cloudhop" || name == "user/levels/index.json" ||
+                        name.starts_with("user/levels/" + installed->folder))
+                << name << " written outside the new level";
+        }
+        EXPECT_FALSE(fs::exists(user + "/levels/" + installed->folder + "/author.replay"));
+    }
+}
+
+// An entry whose header lies about its size is inflated only up to the
+// bound: memory stays near the bound, not near the 1 GiB it holds.
+TEST(Package, ABombWithALyingHeaderStopsAtTheBound) {
+    std::string bomb = ZipBomb();
+    PatchEntry(bomb, "level.json", std::nullopt, PackageLimits{}.entryBytes);
+    Result<PackageFiles> read = Fail(Error("not read"));
+    const std::int64_t peak = PeakGrowthKiB([&] { read = DecodePackage(bomb, "bomb.cloudhop"); });
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.error().Message().find("holds more than the 16777216 bytes its header says"), std::string::npos)
+        << read.error().Message();
+    std::printf("bomb of %zu bytes (1 GiB of zeros inside): peak +%lld KiB\n", bomb.size(),
+                static_cast<long long>(peak));
+    EXPECT_LT(peak, 48 * 1024) << "KiB";
+}
+
+}  // namespace
+}  // namespace cloudhop
