@@ -2,6 +2,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ public:
         std::string title;
         bool won = false;
         std::string error;  // why it cannot be played; empty when it can
+        // The best winning run's time (steps) and the most coins a winning
+        // run took; 0 when not won. Assisted: won only at a slower speed.
+        std::int64_t bestTime = 0;
+        int mostCoins = 0;
+        bool assisted = false;
     };
 
     enum class Choice { None, Level, NewLevel, Back };
@@ -53,7 +59,9 @@ public:
     // The caption line: what the page is for, or why the focused level
     // cannot be played.
     std::string caption() const;
-    // A level's button label: number, title and "(broken)" when it is.
+    // A level's button label: number, title and "(broken)" when it is; for
+    // a won level its best time and coins, "(assisted)" when won only at a
+    // slower speed.
     std::string label(int level) const;
 
     void Render(SDLRenderer& renderer) const;
