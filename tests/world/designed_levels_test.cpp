@@ -37,8 +37,9 @@ std::string RouteFile(const LevelInfo& info) {
 
 // The level line of a route on a shipped level, as the game names it.
 ReplayLevel LevelLine(const LevelInfo& info) {
+    // Named as in the data folder the game ships, not the source tree's path.
     const auto [level, entities] = LevelFilesOfFolder(info.folder);
-    auto named = ReplayLevelOf(info.key, Data + "/" + level, Data + "/" + entities, Data + "/settings.json");
+    auto named = ReplayLevelOf(level, Data + "/" + level, Data + "/" + entities, Data + "/settings.json");
     EXPECT_TRUE(named) << named.error().Message();
     return named ? *named : ReplayLevel{};
 }

@@ -162,10 +162,10 @@ TEST(LevelCheck, FindsEachDeadEndOnce) {
          Items({"..............", "..............", "..............", "..............", ".....F......E.",
                 "####~~~#######", "##############"}),
          1},
-        {"a fall without end",
+        {"a hole with nothing under it: below the level he dies, and starts over",
          Items({"..............", "..............", "..............", "..............", "............E.",
                 "####..########"}),
-         1},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
