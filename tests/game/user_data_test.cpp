@@ -219,9 +219,9 @@ TEST_F(Folders, PreferencesRewritesNeverLoseWhatTheyCannotRead) {
         {"a wrong type is as broken", R"({"fullscreen": "no"})", true, "{\n  \"version\": 1,\n  \"fullscreen\": true\n}\n",
          R"({"fullscreen": "no"})"},
         {"unknown keys stay where they were",
-         R"({"version": 1, "volume": 0.25, "Fullscreen": false, "keys": {"jump": "Space"}, "sounds_enabled": false})",
+         R"({"version": 1, "volume": 0.25, "Fullscreen": false, "colours": {"sky": "blue"}, "sounds_enabled": false})",
          true,
-         "{\n  \"version\": 1,\n  \"volume\": 0.25,\n  \"Fullscreen\": true,\n  \"keys\": {\n    \"jump\": \"Space\"\n  },\n"
+         "{\n  \"version\": 1,\n  \"volume\": 0.25,\n  \"Fullscreen\": true,\n  \"colours\": {\n    \"sky\": \"blue\"\n  },\n"
          "  \"sounds_enabled\": false\n}\n",
          ""},
         {"a newer game's file is not rewritten", R"({"version": 2, "fullscreen": false, "theme": "dark"})", false,
