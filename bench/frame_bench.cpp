@@ -92,18 +92,25 @@ World* TheWorld(bool large, benchmark::State& state) {
     return world.get();
 }
 
+// One frame of play: a step, then the level drawn into the canvas; false
+// (the benchmark skipped) when drawing fails.
+bool Frame(World& world, const Canvas& canvas, benchmark::State& state) {
+    world.level->Step({});
+    canvas.Begin();
+    if (auto drawn = world.level->Render(*canvas.facade); !drawn) {
+        state.SkipWithError(drawn.error().Message().c_str());
+        return false;
+    }
+    canvas.Finish();
+    return true;
+}
+
 void BM_Frame(benchmark::State& state, bool large) {
     World* world = TheWorld(large, state);
     if (world == nullptr) return;
     const Canvas& canvas = TheCanvas();
     for (auto _ : state) {
-        world->level->Step({});
-        canvas.Begin();
-        if (auto drawn = world->level->Render(*canvas.facade); !drawn) {
-            state.SkipWithError(drawn.error().Message().c_str());
-            return;
-        }
-        canvas.Finish();
+        if (!Frame(*world, canvas, state)) return;
     }
     state.counters["tiles"] = static_cast<double>(world->tilemap.Tiles.size());
     state.counters["frogs"] = static_cast<double>(world->level->frogs().size());
@@ -170,7 +177,67 @@ void BM_BareBlit(benchmark::State& state) {
     state.counters["sprites"] = static_cast<double>(blits.size());
 }
 
+// The same frame with the ghost of a run beside the player: a second world
+// stepped with the run's inputs, and its player drawn see-through. The run
+// walks right and jumps now and then, so the ghost is on the move, and starts
+// over when its inputs run out.
+BestRun GhostRun() {
+    BestRun run;
+    for (int i = 0; i < 1200; ++i) {
+        run.inputs.Inputs.push_back(
+            PlayerInput{static_cast<std::uint8_t>(PlayerInput::Right | (i % 40 < 12 ? PlayerInput::Up : 0))});
+    }
+    run.wonAtStep = static_cast<std::int64_t>(run.inputs.Inputs.size());
+    run.levelFingerprint = "bench";
+    return run;
+}
+
+void BM_FrameWithGhost(benchmark::State& state) {
+    World* world = TheWorld(false, state);
+    if (world == nullptr) return;
+    const Canvas& canvas = TheCanvas();
+    world->level->SetGhostRun(GhostRun());
+    const auto reset = [&] { return world->level->Reset(); };
+    if (auto r = reset(); !r) {
+        state.SkipWithError(r.error().Message().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (world->level->ghost()->Done()) {
+            state.PauseTiming();
+            (void)reset();
+            state.ResumeTiming();
+        }
+        if (!Frame(*world, canvas, state)) return;
+    }
+    world->level->SetGhostRun(std::nullopt);
+    (void)reset();
+}
+
+// The ghost's step alone: its second world, without drawing.
+void BM_GhostStep(benchmark::State& state) {
+    World* world = TheWorld(false, state);
+    if (world == nullptr) return;
+    const BestRun run = GhostRun();
+    auto fresh = world->level->NewWorld();
+    if (!fresh) {
+        state.SkipWithError(fresh.error().Message().c_str());
+        return;
+    }
+    Ghost ghost = Ghost::Of(run, *fresh);
+    for (auto _ : state) {
+        if (ghost.Done()) {
+            state.PauseTiming();
+            ghost = Ghost::Of(run, *fresh);
+            state.ResumeTiming();
+        }
+        ghost.Step();
+    }
+}
+
 BENCHMARK_CAPTURE(BM_Frame, shipped, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GhostStep)->Name("BM_GhostStep/shipped")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithGhost)->Name("BM_FrameWithGhost/shipped")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareBlit)->Name("BM_BareBlit/shipped")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Frame, large, true)->Unit(benchmark::kMicrosecond);
 

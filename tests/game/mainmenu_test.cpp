@@ -176,7 +176,8 @@ TEST_F(MainMenuTest, TheKeyboardMovesAFocusAndChooses) {
     EXPECT_TRUE(IsSoundsEnabled()) << "a held key chooses once";
     menu.Update(KeyDown(SDL_SCANCODE_RETURN));
     EXPECT_FALSE(IsSoundsEnabled());
-    menu.Update(KeyDown(SDL_SCANCODE_TAB));
+    // Round from the first control to the last, Back.
+    menu.Update(KeyDownWith(SDL_SCANCODE_TAB, SDL_KMOD_LSHIFT));
     menu.Update(KeyDown(SDL_SCANCODE_KP_ENTER));
     ASSERT_EQ(menu.page(), Page::Main) << "Back";
     EXPECT_EQ(focus.focus(), 2) << "back on Settings, where the page was opened";

@@ -47,6 +47,7 @@ public:
     void Pause() override { Update([this] { playing_ = false, ++pauses_; }); }
     bool IsPlaying() override { return Read([this] { return playing_; }); }
     std::int64_t BufferedSize() override { return Read([this] { return buffered_; }); }
+    void SetGain(float) override {}
     Result<void> SeekStart() override {
         bool fail = false;
         Update([&] {

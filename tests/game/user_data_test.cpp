@@ -162,6 +162,30 @@ TEST(PreferencesFile, ReadsWritesAndRefusesWrongTypes) {
               "{\n  \"version\": 1,\n  \"fullscreen\": true,\n  \"sounds_enabled\": false\n}\n");
 }
 
+TEST(PreferencesFile, VolumesSpeedShownThingsAndKeys) {
+    Preferences chosen;
+    chosen.MusicVolume = 40;
+    chosen.EffectsVolume = 0;
+    chosen.ShowTimer = false;
+    chosen.ShowGhosts = false;
+    chosen.GameSpeed = 75;
+    chosen.Keys = {{"jump", {"Space", "W"}}, {"menu", {}}};
+    auto back = ParsePreferences(EncodePreferences(chosen));
+    ASSERT_TRUE(back) << back.error().Message();
+    EXPECT_EQ(*back, chosen);
+
+    // Out of range is brought into range; a speed not offered is full speed.
+    auto odd = ParsePreferences(R"({"music_volume": 250, "effects_volume": -3, "game_speed": 60})");
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->MusicVolume, 100);
+    EXPECT_EQ(odd->EffectsVolume, 0);
+    EXPECT_EQ(odd->GameSpeed, 100);
+    for (const char* bad : {R"({"music_volume": "loud"})", R"({"keys": ["Space"]})", R"({"keys": {"jump": "Space"}})",
+                            R"({"keys": {"jump": [32]}})", R"({"show_timer": 0})"}) {
+        EXPECT_FALSE(ParsePreferences(bad)) << bad;
+    }
+}
+
 TEST_F(Folders, PreferencesLiveInTheirFolderAndSurviveABrokenFile) {
     auto none = LoadPreferencesFrom(At("nowhere"));
     ASSERT_TRUE(none) << "no file yet is no error";
@@ -195,9 +219,9 @@ TEST_F(Folders, PreferencesRewritesNeverLoseWhatTheyCannotRead) {
         {"a wrong type is as broken", R"({"fullscreen": "no"})", true, "{\n  \"version\": 1,\n  \"fullscreen\": true\n}\n",
          R"({"fullscreen": "no"})"},
         {"unknown keys stay where they were",
-         R"({"version": 1, "volume": 0.25, "Fullscreen": false, "keys": {"jump": "Space"}, "sounds_enabled": false})",
+         R"({"version": 1, "volume": 0.25, "Fullscreen": false, "colours": {"sky": "blue"}, "sounds_enabled": false})",
          true,
-         "{\n  \"version\": 1,\n  \"volume\": 0.25,\n  \"Fullscreen\": true,\n  \"keys\": {\n    \"jump\": \"Space\"\n  },\n"
+         "{\n  \"version\": 1,\n  \"volume\": 0.25,\n  \"Fullscreen\": true,\n  \"colours\": {\n    \"sky\": \"blue\"\n  },\n"
          "  \"sounds_enabled\": false\n}\n",
          ""},
         {"a newer game's file is not rewritten", R"({"version": 2, "fullscreen": false, "theme": "dark"})", false,

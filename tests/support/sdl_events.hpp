@@ -6,12 +6,21 @@
 
 namespace cloudhop::testing_support {
 
+// The key code is the one the US layout gives the key, as SDL reports it.
 inline SDL_Event KeyDown(SDL_Scancode key, bool repeat = false) {
     SDL_Event e{};
     e.type = SDL_EVENT_KEY_DOWN;
     e.key.scancode = key;
+    e.key.key = SDL_GetKeyFromScancode(key, SDL_KMOD_NONE, false);
     e.key.down = true;
     e.key.repeat = repeat;
+    return e;
+}
+
+inline SDL_Event KeyUp(SDL_Scancode key) {
+    SDL_Event e = KeyDown(key);
+    e.type = SDL_EVENT_KEY_UP;
+    e.key.down = false;
     return e;
 }
 

@@ -303,15 +303,17 @@ TEST(LevelIndex, TheUsersIndexListsOnlyTheirLevelsAndNewShippedLevelsShow) {
     };
     EXPECT_EQ(list(), (std::vector<std::string>{"Level 1", "Ant Hill", "Bee Hill", "own Mine", "own zed"}));
     const auto levels = ListLevels(places, [](const std::string&) {});
-    EXPECT_EQ(DataReadPath(places, levels[1].levelFile), dir.File("user/levels/a/level.json"))
+    EXPECT_EQ(places.ReadPath(levels[1].levelFile), dir.File("user/levels/a/level.json"))
         << "the user's copy of a shipped level is still the one played";
     EXPECT_EQ(levels[3].levelFile, dir.File("user/levels/mine/level.json"));
     EXPECT_EQ(levels[3].key, "levels/mine/level.json") << "won marks of earlier versions still count";
 
     auto made = CreateLevel(places, 5);
     ASSERT_TRUE(made) << made.error().Message();
-    EXPECT_EQ(ReadText(dir.File("user/levels/index.json")),
-              EncodeLevelIndex(LevelIndex{std::nullopt, {{"mine", "Mine"}, {*made, "Level 6"}}}));
+    auto index = ParseLevelIndex(ReadText(dir.File("user/levels/index.json")));
+    ASSERT_TRUE(index) << index.error().Message();
+    EXPECT_EQ(index->levels, (std::vector<LevelIndex::Entry>{{"mine", "Mine"}, {*made, "Level 6"}}));
+    EXPECT_FALSE(index->firstTitle);
     EXPECT_EQ(list(), (std::vector<std::string>{"Level 1", "Ant Hill", "Bee Hill", "own Mine", "own Level 6", "own zed"}));
 }
 

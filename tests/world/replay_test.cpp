@@ -83,7 +83,7 @@ TEST(ReplayFile, MalformedFilesAreRefusedWithTheLine) {
         {"cloudhop-replay 1\nsteps 99999999999\n", "f:2:1: expected \"steps N\" with N from 0 to 5184000"},
         {"cloudhop-replay 1\nsteps 5\n3 2\n1 1\n", "f:4:1: step 1 out of order or beyond the 5 steps"},
         {"cloudhop-replay 1\nsteps 5\n5 2\n", "f:3:1: step 5 out of order or beyond the 5 steps"},
-        {"cloudhop-replay 1\nsteps 5\n1 16\n", "f:3:1: mask 16 is not 0 to 15"},
+        {"cloudhop-replay 1\nsteps 5\n1 32\n", "f:3:1: mask 32 is not 0 to 31"},
         {"cloudhop-replay 1\nsteps 5\n1 x\n", "f:3:1: expected \"STEP MASK\""},
         {"cloudhop-replay 1\nsteps 5\n1 2 3\n", "f:3:1: expected \"STEP MASK\""},
         {"cloudhop-replay 1\n  steps x\n", "f:2:3: expected \"steps N\" with N from 0 to 5184000"},

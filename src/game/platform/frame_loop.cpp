@@ -11,7 +11,8 @@
 
 namespace cloudhop {
 
-int FixedStepClock::Advance(std::uint64_t nanoseconds) {
+int FixedStepClock::Advance(std::uint64_t nanoseconds, int speedPercent) {
+    if (speedPercent > 0 && speedPercent < 100) nanoseconds = nanoseconds * static_cast<std::uint64_t>(speedPercent) / 100;
     // A frame within half a millisecond of a whole number of steps counts as
     // exactly that, so a display at 59.94 Hz or a jittery clock still gives
     // one step per frame instead of an occasional zero or two.
@@ -182,7 +183,7 @@ Result<bool> Shell::Frame() {
         if (auto handled = game_.Event(event_); !handled) return Fail(handled.error());
     }
     const Uint64 now = SDL_GetTicksNS();
-    const int steps = clock_.Advance(now - previousTick_);
+    const int steps = clock_.Advance(now - previousTick_, game_.SpeedPercent());
     previousTick_ = now;
     for (int i = 0; i < steps; ++i) {
         if (!game_.Step()) return true;

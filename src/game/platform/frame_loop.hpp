@@ -24,6 +24,9 @@ public:
     // menu): frames without events are then neither drawn nor presented,
     // though their steps run.
     virtual bool Still() const { return false; }
+    // How fast the game runs, in percent: each step is still 1/60 s of
+    // game time, but fewer of them run in a second of real time.
+    virtual int SpeedPercent() const { return 100; }
 };
 
 // Turns real time into whole world steps. Time left over carries to the
@@ -35,8 +38,9 @@ public:
     static constexpr int MaxStepsPerFrame = 5;
     static constexpr std::uint64_t StepNanoseconds = 1'000'000'000 / 60;
 
-    // Adds the real time since the last call and returns the steps to run.
-    int Advance(std::uint64_t nanoseconds);
+    // Adds the real time since the last call and returns the steps to run;
+    // at a slower speed the time counts for less.
+    int Advance(std::uint64_t nanoseconds, int speedPercent = 100);
 
 private:
     std::uint64_t owed_ = 0;

@@ -1,5 +1,7 @@
 #include "game/platform/preferences.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -36,6 +38,35 @@ void Report(const std::string& line) {
     if (said.insert(line).second) Tell(line);
 }
 
+// A whole number; out of range it is brought into range, not refused.
+Result<> ReadPercent(const Value& object, std::string_view key, int& into) {
+    const Value* value = leveljson::FindMember(object, key);
+    if (value == nullptr || value->IsNull()) return {};
+    auto n = leveljson::ReadInt64(*value, key);
+    if (!n) return Fail(n.error());
+    into = static_cast<int>(std::clamp<std::int64_t>(*n, 0, 100));
+    return {};
+}
+
+Result<> ReadKeys(const Value& object, std::map<std::string, std::vector<std::string>>& into) {
+    const Value* keys = leveljson::FindMember(object, "keys");
+    if (keys == nullptr || keys->IsNull()) return {};
+    if (keys->kind != Value::Kind::Object) return Fail(leveljson::NotAnObject(*keys, "keys"));
+    for (const leveljson::Member& m : keys->members) {
+        if (m.value.kind != Value::Kind::Array) {
+            return Fail(Errorf("%d:%d: keys: %s must be a list of key names", m.value.line, m.value.column, m.key));
+        }
+        std::vector<std::string> list;
+        for (const Value& name : m.value.items) {
+            auto text = leveljson::ReadString(name, "keys");
+            if (!text) return Fail(text.error());
+            list.push_back(std::move(*text));
+        }
+        into[m.key] = std::move(list);
+    }
+    return {};
+}
+
 const char* const Advice = "fix or remove the file; the game uses its defaults meanwhile";
 
 }  // namespace
@@ -53,6 +84,15 @@ Result<PreferencesDocument> ParsePreferencesDocument(std::string_view json) {
     Preferences& p = read.preferences;
     if (auto r = ReadBool(*root, "fullscreen", [&](bool v) { p.Fullscreen = v; }); !r) return Fail(r.error());
     if (auto r = ReadBool(*root, "sounds_enabled", [&](bool v) { p.SoundsEnabled = v; }); !r) return Fail(r.error());
+    if (auto r = ReadPercent(*root, "music_volume", p.MusicVolume); !r) return Fail(r.error());
+    if (auto r = ReadPercent(*root, "effects_volume", p.EffectsVolume); !r) return Fail(r.error());
+    if (auto r = ReadBool(*root, "show_timer", [&](bool v) { p.ShowTimer = v; }); !r) return Fail(r.error());
+    if (auto r = ReadBool(*root, "show_ghosts", [&](bool v) { p.ShowGhosts = v; }); !r) return Fail(r.error());
+    int speed = 100;
+    if (auto r = ReadPercent(*root, "game_speed", speed); !r) return Fail(r.error());
+    // A speed the menu does not offer is taken as full speed.
+    if (std::find(std::begin(GameSpeeds), std::end(GameSpeeds), speed) != std::end(GameSpeeds)) p.GameSpeed = speed;
+    if (auto r = ReadKeys(*root, p.Keys); !r) return Fail(r.error());
     if (const Value* author = leveljson::FindMember(*root, "author"); author != nullptr && !author->IsNull()) {
         auto name = leveljson::ReadString(*author, "author");
         if (!name) return Fail(name.error());
@@ -80,6 +120,28 @@ std::string EncodePreferences(const Preferences& preferences, Value document) {
     if (!preferences.Author.empty() || leveljson::FindMember(document, "author") != nullptr) {
         leveljson::SetMember(document, "author", leveljson::StringValue(preferences.Author));
     }
+    // A fresh file holds only what differs from the defaults, so it says
+    // what was chosen; a field already there follows the choice.
+    const Preferences defaults;
+    const auto put = [&](std::string_view field, bool chosen, Value value) {
+        if (chosen || leveljson::FindMember(document, field) != nullptr) {
+            leveljson::SetMember(document, field, std::move(value));
+        }
+    };
+    put("music_volume", preferences.MusicVolume != defaults.MusicVolume,
+        leveljson::IntegerValue(preferences.MusicVolume));
+    put("effects_volume", preferences.EffectsVolume != defaults.EffectsVolume,
+        leveljson::IntegerValue(preferences.EffectsVolume));
+    put("show_timer", preferences.ShowTimer != defaults.ShowTimer, leveljson::BoolValue(preferences.ShowTimer));
+    put("show_ghosts", preferences.ShowGhosts != defaults.ShowGhosts, leveljson::BoolValue(preferences.ShowGhosts));
+    put("game_speed", preferences.GameSpeed != defaults.GameSpeed, leveljson::IntegerValue(preferences.GameSpeed));
+    Value keys = leveljson::ObjectValue();
+    for (const auto& [action, names] : preferences.Keys) {
+        std::vector<Value> list;
+        for (const auto& name : names) list.push_back(leveljson::StringValue(name));
+        leveljson::SetMember(keys, action, leveljson::ArrayValue(std::move(list)));
+    }
+    put("keys", !preferences.Keys.empty(), std::move(keys));
     return leveljson::Encode(document) + "\n";
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "world/base/error.hpp"
 #include "world/base/level_json.hpp"
@@ -18,6 +20,19 @@ struct Preferences {
     // Absent until the sound switch is first flipped; settings.json decides
     // until then.
     std::optional<bool> SoundsEnabled;
+    // Percent, 0 to 100 ("music_volume", "effects_volume").
+    int MusicVolume = 100;
+    int EffectsVolume = 100;
+    // The run timer in play ("show_timer") and the ghost of the best run
+    // ("show_ghosts").
+    bool ShowTimer = true;
+    bool ShowGhosts = true;
+    // Game speed in percent, one of GameSpeeds ("game_speed").
+    int GameSpeed = 100;
+    // The player's own keys ("keys"): action name to SDL key names as
+    // SDL_GetKeyName writes them. An action not named keeps its default
+    // keys; the names are checked where they are used (Keymap).
+    std::map<std::string, std::vector<std::string>> Keys = {};
     // The name level packages carry as their author; empty until the
     // player writes one into the file.
     std::string Author{};
@@ -26,6 +41,9 @@ struct Preferences {
 };
 
 inline constexpr int PreferencesVersion = 1;
+// The game speeds offered: the world still steps 1/60 s at a time, only
+// fewer steps a second.
+inline constexpr int GameSpeeds[] = {100, 90, 75, 50};
 inline constexpr const char* PreferencesFile = "preferences.json";
 
 // The file as read: the choices, and the whole document they came from, so

@@ -72,6 +72,8 @@ public:
     }
     bool IsPlaying() override { return IsBound() && BufferedSize() > 0; }
     std::int64_t BufferedSize() override { return std::max(0, SDL_GetAudioStreamQueued(stream_.get())); }
+    // SDL scales the stream's samples as it hands them to the device.
+    void SetGain(float gain) override { SDL_SetAudioStreamGain(stream_.get(), gain); }
     Result<void> SeekStart() override {
         if (!SDL_ClearAudioStream(stream_.get())) return Fail(Errorf("audio: seek: %s", SDL_GetError()));
         return Fill();

@@ -2,6 +2,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -68,6 +69,11 @@ struct TaskGroup {
 
 struct AudioState {
     std::mutex lock;
+    // Percent; read when a player starts, so kept under the lock.
+    int musicVolume = 100;
+    int effectsVolume = 100;
+    // One-shot effects still playing, for a change of volume.
+    std::vector<std::weak_ptr<AudioPlayer>> effects;
     std::shared_ptr<AudioOutput> output;
     std::shared_ptr<AudioContext> context;
     // The output could not be opened: sounds load but do not play.
@@ -156,6 +162,15 @@ void startWatcher(std::shared_ptr<AudioPlayer> player, std::shared_ptr<StopSigna
     }
 }
 
+float gainOf(int percent) { return static_cast<float>(percent) / 100.0f; }
+
+// Takes the lock: the volume a new player starts at.
+void applyVolume(AudioPlayer& player, SoundChannel channel) {
+    AudioState& state = audio();
+    std::lock_guard guard(state.lock);
+    player.SetGain(gainOf(channel == SoundChannel::Music ? state.musicVolume : state.effectsVolume));
+}
+
 SoundData shareData(wavSound& sound) {
     return std::make_shared<const std::vector<std::uint8_t>>(std::move(sound.data));
 }
@@ -238,6 +253,13 @@ Result<void> PlaySound(const std::string& path) {
     if (!loaded->context) return {};
     auto player = newPlayer(*loaded->context, loaded->sound, path);
     if (!player) return Fail(player.error());
+    applyVolume(**player, SoundChannel::Effects);
+    {
+        AudioState& state = audio();
+        std::lock_guard guard(state.lock);
+        std::erase_if(state.effects, [](const std::weak_ptr<AudioPlayer>& p) { return p.expired(); });
+        state.effects.push_back(*player);
+    }
     (*player)->Play();
     return {};
 }
@@ -267,6 +289,7 @@ Result<void> PlayLoop(const std::string& path) {
         auto player = newPlayer(*loaded->context, loaded->sound, key);
         if (!player) return Fail(player.error());
         looped.player = *player;
+        looped.player->SetGain(gainOf(state.effectsVolume));
         if (!state.loops) state.loops.emplace();
         if (auto it = state.loops->find(key); it != state.loops->end()) it->second.done->Close();
         (*state.loops)[key] = looped;
@@ -301,6 +324,7 @@ Result<void> PlayMusic(const std::string& path) {
     // Made before the old track is stopped, so that a failure leaves it on.
     auto player = newPlayer(*loaded->context, loaded->sound, resolved);
     if (!player) return Fail(player.error());
+    applyVolume(**player, SoundChannel::Music);
 
     auto done = std::make_shared<StopSignal>();
     {
@@ -343,6 +367,31 @@ void HoldRepeatingSounds(bool held) {
     }
 }
 
+void SetVolume(SoundChannel channel, int percent) {
+    percent = std::clamp(percent, 0, 100);
+    AudioState& state = audio();
+    std::lock_guard guard(state.lock);
+    const float gain = gainOf(percent);
+    if (channel == SoundChannel::Music) {
+        state.musicVolume = percent;
+        if (state.musicPlayer) state.musicPlayer->SetGain(gain);
+        return;
+    }
+    state.effectsVolume = percent;
+    if (state.loops) {
+        for (const auto& [key, looped] : *state.loops) looped.player->SetGain(gain);
+    }
+    for (const auto& weak : state.effects) {
+        if (auto player = weak.lock()) player->SetGain(gain);
+    }
+}
+
+int Volume(SoundChannel channel) {
+    AudioState& state = audio();
+    std::lock_guard guard(state.lock);
+    return channel == SoundChannel::Music ? state.musicVolume : state.effectsVolume;
+}
+
 bool MusicPlaying() {
     AudioState& state = audio();
     std::lock_guard guard(state.lock);
@@ -383,6 +432,7 @@ void ShutdownAudio() {
         if (state.musicDone) state.musicDone->Close();
         state.musicDone.reset();
         state.musicPlayer.reset();
+        state.effects.clear();
         waitIdle(guard, state.watchers);
         context = std::move(state.context);
         state.context.reset();

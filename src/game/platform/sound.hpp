@@ -37,6 +37,8 @@ public:
     virtual std::int64_t BufferedSize() = 0;
     // Rewinds to the first byte and drops what was buffered.
     virtual Result<void> SeekStart() = 0;
+    // Scales every sample from now on: 1 as recorded, 0 silent.
+    virtual void SetGain(float gain) = 0;
 };
 
 // An opened output. Each player brings its sound's own format, which the
@@ -71,6 +73,13 @@ void StopMusic();
 // Whether a track is playing now (with sound off, never).
 bool MusicPlaying();
 void ResumeMusic();
+
+// The music and the sound effects each have a volume, 0 to 100 %, that
+// scales their samples (through the output's gain). A change reaches the
+// sounds playing at once, as well as those started later.
+enum class SoundChannel { Music, Effects };
+void SetVolume(SoundChannel channel, int percent);
+int Volume(SoundChannel channel);
 
 // Holds the music and the looped sounds where they are, for a paused game,
 // and lets them play on from there. Sounds started while held are not

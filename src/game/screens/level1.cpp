@@ -1,12 +1,14 @@
 #include "game/screens/level1.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 
 #include "world/base/commons.hpp"
 #include "game/platform/sound.hpp"
 #include "world/level/tile.hpp"
+#include "world/play/run_time.hpp"
 #include "game/screens/tile_render.hpp"
 #include "game/ui/window.hpp"
 
@@ -28,6 +30,9 @@ constexpr float HudTop = 4;
 constexpr float HudLeft = 8;
 constexpr float HudPitch = 34;
 constexpr float HudGroupGap = 40;
+// The timer's colon and point take less room than a digit.
+constexpr float TimerSeparator = 16;
+
 
 // What the screen says for a while after a flag is reached, and where.
 constexpr const char* CheckpointNotice = "Checkpoint";
@@ -124,12 +129,24 @@ Result<> Level1::Reset() {
     if (!world) return Fail(world.error());
     if (world_ && world_->player().ClimbSoundActive()) StopLoop(ClimbingSound);
     world_ = std::move(*world);
+    ghost_.reset();
+    if (ghostRun_) {
+        auto ghostWorld = NewWorld();
+        if (!ghostWorld) return Fail(ghostWorld.error());
+        ghost_ = Ghost::Of(*ghostRun_, std::move(*ghostWorld));
+    }
     return {};
 }
 
 void Level1::Step(PlayerInput input) {
     world_->Step(input);
+    // In step with the level's time; its own events make no sound.
+    if (ghost_) ghost_->Step();
     playSounds(world_->Events());
+}
+
+std::int64_t Level1::RunSteps() const {
+    return world_->WonAtStep() > 0 ? world_->WonAtStep() : world_->StepCount();
 }
 
 void Level1::playSounds(const WorldEvents& events) {
@@ -140,6 +157,11 @@ void Level1::playSounds(const WorldEvents& events) {
     if (events.Has(WorldEvent::Died)) {
         StopMusic();
         PlaySoundAsync(DeadSound);
+    }
+    // A retry cuts a death short, or comes without one: the music goes on
+    // if it plays, and starts again where the death stopped it.
+    if (events.Has(WorldEvent::Retried) && !MusicPlaying()) {
+        if (auto played = PlayMusic(LevelMusic); !played) Report(Sprintf("play music: %v\n", played.error()));
     }
     if (events.Has(WorldEvent::Respawned)) {
         if (auto played = PlayMusic(LevelMusic); !played && !SoundFailureReported(played.error())) {
@@ -181,6 +203,8 @@ Result<> Level1::Render(SDLRenderer& renderer) {
         const float rise = World::PopRise * (1 - left * left);
         if (auto r = renderer.DrawSprite(hud_.popCoin, pop.X - camera, pop.Y - rise); !r) return r;
     }
+    // Behind the player, who stays in front where both stand.
+    if (auto r = renderGhost(renderer, camera); !r) return r;
     const Player& p = w.player();
     // Back from a death he blinks while foes cannot harm him.
     const bool blinkedOut = (p.SafeSteps() / SafeBlinkSteps) % 2 == 1;
@@ -219,6 +243,7 @@ Result<> Level1::Render(SDLRenderer& renderer) {
     if (w.CheckpointStep() > 0 && w.StepCount() - w.CheckpointStep() < CheckpointNoticeSteps) {
         RenderHudText(renderer, CheckpointNotice, LogicalWidth / 2, CheckpointNoticeY);
     }
+    if (showTimer_) return renderTimer(renderer);
     return {};
 }
 
@@ -239,6 +264,45 @@ Result<> Level1::renderHud(SDLRenderer& renderer, int coins, int deaths) {
     };
     if (auto r = group(hud_.coin, coins); !r) return r;
     return group(hud_.deaths, deaths);
+}
+
+Result<> Level1::renderGhost(SDLRenderer& renderer, float camera) {
+    if (!ghost_ || ghost_->Done()) return {};
+    const Player& g = ghost_->player();
+    return renderer.DrawSprite(ghostArt_.Faded(g.currentSprite()), g.Body.X - camera, g.Body.Y);
+}
+
+// m:ss.cc in the HUD's digits at the top right; the colon and the point
+// are drawn as the digits' own dots.
+Result<> Level1::renderTimer(SDLRenderer& renderer) {
+    const std::string text = FormatRunTime(RunSteps());
+    float width = 0;
+    for (const char c : text) width += std::isdigit(static_cast<unsigned char>(c)) ? HudPitch : TimerSeparator;
+    float x = LogicalWidth - HudLeft - width - (64 - HudPitch);
+    SDL_Renderer* r = renderer.Renderer();
+    for (const char c : text) {
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            if (auto drawn = renderer.DrawSprite(hud_.digits[static_cast<size_t>(c - '0')], x, HudTop); !drawn) {
+                return drawn;
+            }
+            x += HudPitch;
+            continue;
+        }
+        // Dots on the digits' baseline (and, for the colon, above it), in
+        // the HUD's white with a dark rim.
+        const float cx = x + 32 - TimerSeparator / 2 + 2;
+        const float rows[] = {HudTop + 44, HudTop + 26};
+        for (size_t i = 0; i < (c == ':' ? 2u : 1u); ++i) {
+            const SDL_FRect rim{cx - 5, rows[i] - 5, 10, 10};
+            const SDL_FRect dot{cx - 3, rows[i] - 3, 6, 6};
+            SDL_SetRenderDrawColor(r, 40, 40, 40, 255);
+            SDL_RenderFillRect(r, &rim);
+            SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
+            SDL_RenderFillRect(r, &dot);
+        }
+        x += TimerSeparator;
+    }
+    return {};
 }
 
 Result<> Level1::RenderDesign(SDLRenderer& renderer, float cameraX, float zoom) {

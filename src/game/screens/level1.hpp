@@ -14,6 +14,7 @@
 #include "world/art/sheet_cache.hpp"
 #include "world/art/spritesheet.hpp"
 #include "world/play/world.hpp"
+#include "world/search/best_run.hpp"
 
 namespace cloudhop {
 
@@ -38,8 +39,22 @@ Result<HudArt> LoadHudArt(const Spritesheet& tiles);
 // sounds). It also draws the designed level standing still for the editor.
 class Level1 {
 public:
-    // A fresh world from the designed level as it is now.
+    // A fresh world from the designed level as it is now, and a fresh
+    // ghost when there is a run for it.
     Result<> Reset();
+    // The run whose ghost races the player from the next Reset on; none
+    // for no ghost. The caller vouches that the run is of this level.
+    void SetGhostRun(std::optional<BestRun> run) { ghostRun_ = std::move(run); }
+    // No ghost from now on, this run included.
+    void DropGhost() {
+        ghostRun_.reset();
+        ghost_.reset();
+    }
+    const std::optional<Ghost>& ghost() const { return ghost_; }
+    // The run's time in the corner of the screen.
+    void ShowTimer(bool shown) { showTimer_ = shown; }
+    // The time of the run so far, in steps; it stops at the exit.
+    std::int64_t RunSteps() const;
     // The same world, for someone else to run (the editor's check).
     Result<World> NewWorld();
     // One world step and the sounds of what happened in it.
@@ -64,13 +79,18 @@ public:
 private:
     friend Result<std::unique_ptr<Level1>> NewLevel1FromSheets(LevelDocument& document, const LevelSheets& sheets);
     Level1(LevelDocument& document, LevelSheets sheets)
-        : document_(document), sheets_(std::move(sheets)), enemyArt_(sheets_.enemies) {}
+        : document_(document), sheets_(std::move(sheets)), enemyArt_(sheets_.enemies), ghostArt_(GhostAlpha) {}
+
+    // The ghost of the best run: seen, but plainly not the player.
+    static constexpr std::uint8_t GhostAlpha = 110;
 
     Result<> renderBackground(SDLRenderer& renderer, float cameraX, float cloudScroll);
     Result<> renderDesignLevel(SDLRenderer& renderer, float cameraX, float viewWidth);
     Result<> drawActor(SDLRenderer& renderer, const SpritePtr& sprite, float x, float y, bool overlay);
     void playSounds(const WorldEvents& events);
     Result<> renderHud(SDLRenderer& renderer, int coins, int deaths);
+    Result<> renderTimer(SDLRenderer& renderer);
+    Result<> renderGhost(SDLRenderer& renderer, float camera);
 
     // An enemy of the designed level, drawn where it was placed.
     struct DesignFoe {
@@ -87,7 +107,11 @@ private:
     HudArt hud_;
     enemies::EnemyArtCache enemyArt_;
     MirrorCache mirrors_;
+    FadedCache ghostArt_;
     std::optional<World> world_;
+    std::optional<BestRun> ghostRun_;
+    std::optional<Ghost> ghost_;
+    bool showTimer_ = true;
     // The designed level's enemies, remade when the placements change.
     std::optional<std::vector<PlacedEntity>> designPlacements_;
     std::vector<DesignFoe> designFoes_;

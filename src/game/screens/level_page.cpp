@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "world/play/run_time.hpp"
 #include "game/ui/window.hpp"
 #include "world/base/error.hpp"
 #include "world/level/own_levels.hpp"
@@ -130,6 +131,11 @@ std::string LevelPage::label(int level) const {
     std::string text = Sprintf("%d. %s", level + 1, l.title);
     const std::string broken = " (broken)";
     if (!l.error.empty()) return Shorten(text, LabelChars - broken.size()) + broken;
+    if (l.bestTime > 0) {
+        const std::string record = Sprintf("  %s  %d coins%s", FormatRunTime(l.bestTime), l.mostCoins,
+                                           std::string(l.assisted ? " (assisted)" : ""));
+        return Shorten(text, LabelChars - record.size()) + record;
+    }
     return Shorten(text, LabelChars);
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
         std::string error;  // why it cannot be played; empty when it can
         bool own = false;   // the player's own level, in the second group
         SpritePtr picture = nullptr;  // the level's first screen, small; may be null
+        // The best winning run's time (steps) and the most coins a winning
+        // run took; 0 when not won. Assisted: won only at a slower speed.
+        std::int64_t bestTime = 0;
+        int mostCoins = 0;
+        bool assisted = false;
     };
 
     enum class Choice { None, Level, NewLevel, Back, Export, Rename, Duplicate, Delete, Confirmed };
@@ -86,7 +92,9 @@ public:
     // be played, or the last thing the screens said (until the focus moves).
     std::string caption() const;
     void SetNotice(std::string notice) { notice_ = std::move(notice); }
-    // A level's button label: number, title and "(broken)" when it is.
+    // A level's button label: number, title and "(broken)" when it is; for
+    // a won level its best time and coins, "(assisted)" when won only at a
+    // slower speed.
     std::string label(int level) const;
 
     // A question with Yes and No; Yes gives Choice::Confirmed.

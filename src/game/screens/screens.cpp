@@ -1,5 +1,6 @@
 #include "game/screens/screens.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -11,6 +12,7 @@
 #include "world/level/entity.hpp"
 #include "world/level/missing_art.hpp"
 #include "game/platform/preferences.hpp"
+#include "world/level/fingerprint.hpp"
 #include "game/platform/sdl_renderer.hpp"
 #include "world/art/sheet_cache.hpp"
 #include "game/platform/sound.hpp"
@@ -50,7 +52,9 @@ LevelFiles LevelFiles::In(const std::string& folder) {
     return files;
 }
 
-Screens::Screens(const InputSource& input, LevelFiles files) : input_(input), files_(std::move(files)) {}
+// The system keyboard is read through the player's own keys.
+Screens::Screens(const InputSource& input, LevelFiles files)
+    : input_(&input == &SystemInput() ? static_cast<const InputSource&>(keyboard_) : input), files_(std::move(files)) {}
 Screens::~Screens() = default;
 
 TileMap* Screens::tilemap() const { return document_ ? &document_->Tiles() : nullptr; }
@@ -70,7 +74,8 @@ Result<> Screens::Startup(SDL_Renderer* renderer) {
     if (!settings) return Fail(settings.error());
     settings_ = *settings;
     // The sound switch last flipped in the menu outlasts the run.
-    if (auto sounds = LoadPreferences().SoundsEnabled) settings_->SoundsEnabled = *sounds;
+    const Preferences preferences = LoadPreferences();
+    if (auto sounds = preferences.SoundsEnabled) settings_->SoundsEnabled = *sounds;
     SetSettings(settings_);
     tilemap.SetSettings(*settings_);
     EntityMap& entities = document_->Entities();
@@ -98,6 +103,16 @@ Result<> Screens::Startup(SDL_Renderer* renderer) {
     level_ = std::move(*level);
     editor_->SetWorldMaker([this] { return level_->NewWorld(); });
     menu_ = NewMainMenu();
+    PlayOptions& options = menu_.options();
+    options.musicVolume = preferences.MusicVolume;
+    options.effectsVolume = preferences.EffectsVolume;
+    options.gameSpeed = preferences.GameSpeed;
+    options.showTimer = preferences.ShowTimer;
+    options.showGhosts = preferences.ShowGhosts;
+    SetVolume(SoundChannel::Music, options.musicVolume);
+    SetVolume(SoundChannel::Effects, options.effectsVolume);
+    menu_.keys() = Keymap::FromNames(preferences.Keys, [this](const std::string& line) { warnOnce(line); });
+    keyboard_.SetKeymap(menu_.keys());
     mode_ = Mode::Menu;
     // The game's own data folder follows the data rule; a folder given on
     // the command line holds everything itself.
@@ -141,6 +156,11 @@ void Screens::showLevels() {
         // The picture kept from before shows until drawPictures has looked
         // at the files again.
         if (auto kept = pictures_.find(level.key); kept != pictures_.end()) row.picture = kept->second.sprite;
+        if (const auto record = progress_.Record(level.key)) {
+            row.bestTime = record->bestTime;
+            row.mostCoins = record->mostCoins;
+            row.assisted = record->assisted;
+        }
         shown.push_back(std::move(row));
     }
     picturesChecked_.assign(levels_.size(), false);
@@ -270,8 +290,13 @@ std::optional<size_t> Screens::nextLevel() const {
 // Every way into the level starts it over: a fresh world from the level as
 // designed, and a fresh recording.
 Result<> Screens::startOver() {
+    level_->SetGhostRun(testPlay_ ? std::nullopt : ghostRun());
+    level_->ShowTimer(menu_.options().showTimer);
     if (auto reset = resetLevel(); !reset) return reset;
     run_.Inputs.clear();
+    runAssisted_ = false;
+    retryPressed_ = false;
+    retryHeld_.reset();
     if (recording_ != nullptr) {
         recording_->inputs.Inputs.clear();
         recording_->playerX = level_->player().Body.X;
@@ -340,11 +365,94 @@ void Screens::restartSilencedMusic(bool fromStart) {
 Result<> Screens::menuEvent(const SDL_Event& event) {
     const bool sounds = IsSoundsEnabled();
     const bool resuming = menu_.gameStarted();
+    const PlayOptions options = menu_.options();
+    const Keymap keys = menu_.keys();
     const MainMenu::Choice chosen = menu_.Update(event);
     if (IsSoundsEnabled() != sounds) {
         UpdatePreferences([on = IsSoundsEnabled()](Preferences& p) { p.SoundsEnabled = on; });
     }
+    applyOptions(options, keys);
     return menuChoice(chosen, resuming);
+}
+
+void Screens::applyOptions(const PlayOptions& before, const Keymap& keysBefore) {
+    const PlayOptions& now = menu_.options();
+    if (now != before) {
+        SetVolume(SoundChannel::Music, now.musicVolume);
+        SetVolume(SoundChannel::Effects, now.effectsVolume);
+        level_->ShowTimer(now.showTimer);
+        // Turned off, the ghost goes at once; turned on, it comes with the
+        // next start.
+        if (!now.showGhosts) level_->DropGhost();
+        UpdatePreferences([&now](Preferences& p) {
+            p.MusicVolume = now.musicVolume;
+            p.EffectsVolume = now.effectsVolume;
+            p.GameSpeed = now.gameSpeed;
+            p.ShowTimer = now.showTimer;
+            p.ShowGhosts = now.showGhosts;
+        });
+    }
+    if (menu_.keys() != keysBefore) {
+        keyboard_.SetKeymap(menu_.keys());
+        UpdatePreferences([names = menu_.keys().Names()](Preferences& p) { p.Keys = names; });
+    }
+}
+
+std::string Screens::bestRunPath() const {
+    if (current_ >= levels_.size()) return {};
+    std::string folder = files_.runs;
+    if (folder.empty()) {
+        auto data = UserDataFolder();
+        if (!data) return {};
+        folder = JoinPath({*data, "runs"});
+    }
+    return JoinPath({folder, BestRunFileName(levels_[current_].key)});
+}
+
+std::optional<std::string> Screens::levelFingerprint() const {
+    // Edits not saved yet make a level its files do not hold.
+    if (current_ >= levels_.size() || editor_->Unsaved()) return std::nullopt;
+    const LevelInfo& info = levels_[current_];
+    auto fingerprint = LevelFingerprint(ResolveDataReadPath(info.levelFile), ResolveDataReadPath(info.entitiesFile),
+                                        ResolveDataReadPath(files_.settings));
+    if (!fingerprint) return std::nullopt;
+    return *fingerprint;
+}
+
+std::optional<BestRun> Screens::ghostRun() {
+    if (!menu_.options().showGhosts) return std::nullopt;
+    const std::string path = bestRunPath();
+    if (path.empty()) return std::nullopt;
+    auto run = LoadBestRun(path);
+    if (!run) {
+        if (!run.error().Is(ErrorKind::NotFound)) warnOnce(Sprintf("runs: %s; no ghost", run.error().Message()));
+        return std::nullopt;
+    }
+    // A run of the level before it was changed would walk through it.
+    if (levelFingerprint() != run->levelFingerprint) return std::nullopt;
+    return std::move(*run);
+}
+
+// The exit is reached: the run goes into the records, and becomes the
+// ghost when it is the best or no ghost fits the level any more.
+void Screens::recordWin() {
+    // A run on edits not saved yet is a run of another level.
+    if (editor_->Unsaved()) return;
+    const World& world = level_->world();
+    const WinningRun run{world.WonAtStep(), world.Coins(), world.Deaths(), runAssisted_};
+    auto best = progress_.RecordWin(levels_.at(current_).key, run);
+    if (!best) warnOnce(Sprintf("progress: %s", best.error().Message()));
+    showLevels();
+    const auto fingerprint = levelFingerprint();
+    const std::string path = bestRunPath();
+    if (!fingerprint || path.empty() || static_cast<std::int64_t>(run_.Inputs.size()) < run.steps) return;
+    if (!best || !*best) {
+        auto kept = LoadBestRun(path);
+        if (kept && kept->levelFingerprint == *fingerprint) return;
+    }
+    BestRun kept{run_, *fingerprint, run.steps};
+    kept.inputs.Inputs.resize(static_cast<size_t>(run.steps));
+    if (auto saved = SaveBestRun(path, kept); !saved) warnOnce(Sprintf("runs: %s", saved.error().Message()));
 }
 
 void Screens::trackWindow(const SDL_Event& event) {
@@ -369,6 +477,8 @@ bool Screens::askingAfterVictory() const {
 Result<> Screens::startTestPlay() {
     const auto cell = editor_->PointerCell();
     if (!cell) return {};
+    // Elsewhere than the start, no kept run fits.
+    level_->SetGhostRun(std::nullopt);
     if (auto reset = resetLevel(); !reset) return reset;
     level_->world().StartPlayerAt(cell->first, cell->second);
     testPlay_ = true;
@@ -478,14 +588,23 @@ Result<> Screens::handleEvent(const SDL_Event& event) {
             return victoryChoice(choice);
         }
     }
+    if (event.type == SDL_EVENT_KEY_UP) keyUp(event);
     if (event.type == SDL_EVENT_KEY_DOWN) {
-        // P is play's own; 1, Escape and T lead into the editor and out.
+        // P is play's own; 1, Escape and T lead into the editor and out. In
+        // play the player's own keys stand for the menu, the editor and
+        // retry; the editor keeps its table.
         if (event.key.scancode == SDL_SCANCODE_P) ToggleDebugPhysics();
         const auto command = EditorCommandFor(event.key);
-        if (command == EditorCommand::Leave) return escape();
+        const std::optional<KeyAction> action = menu_.keys().ActionOf(event.key.key);
+        const bool playing = mode_ == Mode::Play;
+        if (playing ? action == KeyAction::Menu : command == EditorCommand::Leave) return escape();
         // The win is not taken back: the victory plays out first.
-        if (command == EditorCommand::ToggleEditor && !(mode_ == Mode::Play && level_->InVictory())) {
-            return toggleEdit();
+        const bool toggle = playing ? action == KeyAction::Editor
+                                    : command == EditorCommand::ToggleEditor || action == KeyAction::Editor;
+        if (toggle && !(playing && level_->InVictory())) return toggleEdit();
+        if (playing && action == KeyAction::Retry && !event.key.repeat) {
+            retryPressed_ = true;
+            retryHeld_ = 0;
         }
         if (command == EditorCommand::TestPlay) {
             if (testPlay_) return endTestPlay();
@@ -496,14 +615,42 @@ Result<> Screens::handleEvent(const SDL_Event& event) {
     return {};
 }
 
+void Screens::keyUp(const SDL_Event& event) {
+    if (menu_.keys().Is(KeyAction::Retry, event.key.key)) retryHeld_.reset();
+}
+
+PlayerInput Screens::playInput() {
+    // Keyboard and gamepads at once.
+    PlayerInput input = input_.Held() | gamepads_.Held();
+    if (retryPressed_) {
+        input.Bits |= PlayerInput::Retry;
+        retryPressed_ = false;
+    }
+    return input;
+}
+
 bool Screens::Step() {
     editor_->Poll();
     holdSounds();
     if (mode_ != Mode::Play || paused()) return true;
-    // Keyboard and gamepads at once.
-    const PlayerInput input = input_.Held() | gamepads_.Held();
+    const int speed = std::clamp(SpeedPercent(), 1, 100);
+    if (speed < 100) runAssisted_ = true;
+    if (retryHeld_ && !testPlay_) {
+        // Held in real time, whatever the game speed.
+        *retryHeld_ += 100 * 100 / speed;
+        if (*retryHeld_ >= RestartHoldSteps * 100) {
+            if (auto reset = startOver(); !reset) return true;
+            restartSilencedMusic();
+            return true;
+        }
+    }
+    const PlayerInput input = playInput();
     level_->Step(input);
-    if (!testPlay_) run_.Inputs.push_back(input);
+    // Up to the exit: what follows is no part of the run. A test play starts
+    // elsewhere: its run is nobody's best and no author's.
+    const World& played = level_->world();
+    if (!testPlay_ && (played.WonAtStep() == 0 || played.Events().Has(WorldEvent::Won))) run_.Inputs.push_back(input);
+    if (!testPlay_ && played.Events().Has(WorldEvent::Won)) recordWin();
     // A test play starts elsewhere than a replay would: it is not recorded.
     if (recording_ != nullptr && !testPlay_) {
         recording_->inputs.Inputs.push_back(input);

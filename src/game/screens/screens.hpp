@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -9,8 +10,10 @@
 
 #include "game/platform/gamepad.hpp"
 #include "game/platform/input.hpp"
+#include "game/platform/keymap.hpp"
 #include "world/level/level_index.hpp"
 #include "world/level/progress.hpp"
+#include "world/search/best_run.hpp"
 #include "world/search/replay.hpp"
 #include "world/level/settings.hpp"
 #include "world/share/level_package.hpp"
@@ -38,6 +41,8 @@ struct LevelFiles {
     // Where the won levels are kept; empty: progress.json in the user data
     // folder.
     std::string progress;
+    // Where the best runs are kept; empty: runs/ in the user data folder.
+    std::string runs;
 
     // The three files in a folder.
     static LevelFiles In(const std::string& folder);
@@ -73,6 +78,7 @@ public:
     bool Still() const override {
         return (mode_ == Mode::Menu && !picturesToDraw()) || paused() || askingAfterVictory();
     }
+    int SpeedPercent() const override { return menu_.options().gameSpeed; }
 
     // Keeps the inputs of play in `recording` from now on.
     void Record(Recording* recording) { recording_ = recording; }
@@ -102,6 +108,15 @@ public:
     const std::vector<LevelInfo>& levels() const { return levels_; }
     size_t currentLevel() const { return current_; }
     const Progress& progress() const { return progress_; }
+    // The settings page's choices and the player's keys.
+    MainMenu& menu() { return menu_; }
+    // Where the current level's best run is kept ("" when nowhere).
+    std::string bestRunPath() const;
+    // Whether the run in play was played at a slower speed at any step.
+    bool runAssisted() const { return runAssisted_; }
+    // R held this long (in steps of real time, at any game speed) restarts
+    // the level from its start.
+    static constexpr int RestartHoldSteps = 60;
 
 private:
     Result<> startPlay();
@@ -152,6 +167,17 @@ private:
     std::string userFolder();
     // A line on standard output and the same on the level page.
     void say(const std::string& line, const std::string& shown);
+    // The inputs of play become the world's input; false once R was held
+    // long enough to start over.
+    PlayerInput playInput();
+    void keyUp(const SDL_Event& event);
+    // Applies and keeps what the settings and Controls pages changed.
+    void applyOptions(const PlayOptions& before, const Keymap& keysBefore);
+    // The level's fingerprint now, when the level in play is its files.
+    std::optional<std::string> levelFingerprint() const;
+    // The kept run whose ghost may race this start, if any.
+    std::optional<BestRun> ghostRun();
+    void recordWin();
 
     const InputSource& input_;
     LevelFiles files_;
@@ -182,9 +208,17 @@ private:
     // Play started from the editor at the pointer (T); it ends back in the
     // editor.
     bool testPlay_ = false;
-    // The inputs of play since the level last started over from its
-    // start, for the author's run.
+    // The system keyboard, read through the player's own keys.
+    KeyboardInput keyboard_;
+    // The inputs of the run since the level last started over: the ghost's,
+    // should it become the best, and the author's run of a package.
     Replay run_;
+    bool runAssisted_ = false;
+    // A retry key went down: the next step retries.
+    bool retryPressed_ = false;
+    // How long a retry key has been held, while it is held: real time in
+    // hundredths of a step.
+    std::optional<int> retryHeld_;
     std::string openOnStart_;
     std::optional<CheckedPackage> pendingImport_;
     std::unique_ptr<ThumbnailMaker> thumbnails_;

@@ -85,4 +85,13 @@ SpritePtr MirrorCache::Mirrored(const SpritePtr& sprite) {
     return flipped;
 }
 
+SpritePtr FadedCache::Faded(const SpritePtr& sprite) {
+    if (auto it = copies_.find(sprite->Name); it != copies_.end()) return it->second;
+    auto faded = std::make_shared<Sprite>(*sprite);
+    faded->Name += "_faded";
+    for (std::uint8_t& channel : faded->Image) channel = static_cast<std::uint8_t>((channel * alpha_ + 127) / 255);
+    copies_.emplace(sprite->Name, faded);
+    return faded;
+}
+
 }  // namespace cloudhop

@@ -53,4 +53,17 @@ private:
     std::unordered_map<std::string, SpritePtr> copies_;
 };
 
+// See-through copies made once per sprite name (the ghost's pictures):
+// every channel of the premultiplied pixels scaled by alpha / 255, so that
+// drawing one is an ordinary blended copy.
+class FadedCache {
+public:
+    explicit FadedCache(std::uint8_t alpha) : alpha_(alpha) {}
+    SpritePtr Faded(const SpritePtr& sprite);
+
+private:
+    std::uint8_t alpha_;
+    std::unordered_map<std::string, SpritePtr> copies_;
+};
+
 }  // namespace cloudhop

@@ -450,6 +450,11 @@ void Player::Reset() {
     safeSteps_ = 0;
 }
 
+void Player::Respawn(WorldEvents& events) {
+    stopClimbSound(events);
+    Reset();
+}
+
 void Player::resetJump() {
     airSteps_ = NoGroundGrace;
     jumpQueued_ = 0;

@@ -88,6 +88,9 @@ public:
     void Kill(WorldEvents& events);
     void SetVictory(bool victory, WorldEvents& events);
     void Reset();
+    // Back at the start at once, alive (a retry): as Reset, but the
+    // climbing noise is told to stop.
+    void Respawn(WorldEvents& events);
     // Moves the start (and the player, as on a reset) to a new place.
     void SetStart(float x, float y);
 

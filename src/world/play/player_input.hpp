@@ -13,6 +13,11 @@ struct PlayerInput {
     static constexpr std::uint8_t Up = 4;
     static constexpr std::uint8_t Down = 8;
     static constexpr std::uint8_t All = Left | Right | Up | Down;
+    // Not held but pressed: for this one step, back to the last flag (or
+    // the start) at once, as a death would without its pause.
+    static constexpr std::uint8_t Retry = 16;
+    // Every bit a replay may hold.
+    static constexpr std::uint8_t Recorded = All | Retry;
 
     std::uint8_t Bits = 0;
 
@@ -20,6 +25,7 @@ struct PlayerInput {
     constexpr bool right() const { return (Bits & Right) != 0; }
     constexpr bool up() const { return (Bits & Up) != 0; }
     constexpr bool down() const { return (Bits & Down) != 0; }
+    constexpr bool retry() const { return (Bits & Retry) != 0; }
     constexpr PlayerInput operator|(PlayerInput other) const {
         return PlayerInput{static_cast<std::uint8_t>(Bits | other.Bits)};
     }

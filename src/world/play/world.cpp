@@ -60,6 +60,8 @@ void World::Step(PlayerInput input) {
     events_.Clear();
     ++step_;
     cloudScrollX_ += CloudDriftSpeed * StepSeconds;
+    if (input.retry() && !victory_) retry();
+    input.Bits &= static_cast<std::uint8_t>(~PlayerInput::Retry);
     const auto contact = player_.Update(*tiles_, input, events_);
     rewardBumps(bumpBlocks(player_.Body, contact));
     if (events_.Has(WorldEvent::Respawned)) respawnAtCheckpoint();
@@ -140,6 +142,15 @@ void World::rewardBumps(const std::vector<std::int64_t>& bumped) {
         ++coins_;
         events_.Add(WorldEvent::Collected);
     }
+}
+
+// A retry counts as a death (unless it cuts one short, which counted
+// already): the counter says how often the run went back.
+void World::retry() {
+    if (!player_.IsDead()) ++deaths_;
+    player_.Respawn(events_);
+    respawnAtCheckpoint();
+    events_.Add(WorldEvent::Retried);
 }
 
 // The player comes back standing on the last flag reached, centred on it.

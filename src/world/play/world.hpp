@@ -131,6 +131,7 @@ private:
     std::vector<std::int64_t> bumpBlocks(const PhysicsBody& body, const PhysicsBody::Contact& contact);
     void rewardBumps(const std::vector<std::int64_t>& bumped);
     void respawnAtCheckpoint();
+    void retry();
     void touchTiles();
     template <typename Visit>
     void forEachFoe(Visit visit);

@@ -17,6 +17,7 @@ enum class WorldEvent : std::uint16_t {
     ClimbingStopped = 1 << 7,  // and stops
     Collected = 1 << 8,        // a coin: touched, or out of a bumped block
     CheckpointReached = 1 << 9,
+    Retried = 1 << 10,  // back at the last flag at once, without dying first
 };
 
 class WorldEvents {

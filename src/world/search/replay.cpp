@@ -143,7 +143,9 @@ Result<Replay> ParseReplay(std::string_view text, const std::string& name) {
         if (step < next || step >= steps) {
             return fail(lineNumber, Sprintf("step %d out of order or beyond the %d steps", step, steps));
         }
-        if (mask < 0 || mask > PlayerInput::All) return fail(lineNumber, Sprintf("mask %d is not 0 to 15", mask));
+        if (mask < 0 || (mask & ~std::int64_t{PlayerInput::Recorded}) != 0) {
+            return fail(lineNumber, Sprintf("mask %d is not 0 to 31", mask));
+        }
         replay.Inputs.resize(static_cast<size_t>(step), held);
         held = PlayerInput{static_cast<std::uint8_t>(mask)};
         next = step + 1;

@@ -37,7 +37,8 @@ struct ReplayLevel {
 //   S MASK                     from step S (0-based) on, MASK is held
 //   ...                        (ascending S, each below N)
 //
-// MASK is the sum of 1 Left, 2 Right, 4 Up, 8 Down. Nothing is held before
+// MASK is the sum of 1 Left, 2 Right, 4 Up, 8 Down and 16 Retry (a press
+// that lasts one step: back to the last flag at once). Nothing is held before
 // the first change. Blank lines and lines starting with '#' are skipped.
 // Version 1 is the same without the level line; a replay that names no
 // level is written as version 1, so that older games still read it.
