@@ -490,6 +490,17 @@ Result<std::string> Create(const Places& places, size_t levelCount) {
         // ours to rewrite; the new level still lists by its folder name.
         if (!parsed || parsed->newerVersion) return folder;
         text = std::move(*bytes);
+        // An older game wrote the user's index as a copy of the game's: the
+        // copy's shipped entries and first title go, once.
+        if (*indexPath != places.Shipped(indexName)) {
+            const std::set<std::string> shipped = ShippedFolders(places);
+            const auto isShipped = [&](const LevelIndex::Entry& e) { return shipped.contains(e.folder); };
+            if (parsed->firstTitle || std::ranges::any_of(parsed->levels, isShipped)) {
+                std::erase_if(parsed->levels, isShipped);
+                parsed->firstTitle.reset();
+                text = EncodeLevelIndex(*parsed);
+            }
+        }
     } else if (!bytes.error().Is(ErrorKind::NotFound)) {
         return folder;
     }
