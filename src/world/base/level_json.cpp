@@ -157,13 +157,40 @@ std::optional<ReaderMessage> SplitReaderMessage(std::string_view what) {
     return said;
 }
 
+// Case folding for key matching. Field names are ASCII, so besides ASCII
+// letters only the few runes whose simple fold is an ASCII letter matter
+// (long s, Kelvin sign, dotted and dotless I).
+std::string FoldKey(std::string_view key) {
+    std::string out;
+    out.reserve(key.size());
+    for (size_t i = 0; i < key.size();) {
+        std::uint32_t rune = 0;
+        size_t len = DecodeUtf8(key, i, rune);
+        if (len == 0) len = 1, rune = 0xFFFD;
+        if (rune < 0x80) {
+            out += static_cast<char>(rune >= 'a' && rune <= 'z' ? rune - 'a' + 'A' : rune);
+        } else if (rune == 0x17F) {
+            out += 'S';
+        } else if (rune == 0x212A) {
+            out += 'K';
+        } else if (rune == 0x130 || rune == 0x131) {
+            out += 'I';
+        } else {
+            out.append(key.substr(i, len));
+        }
+        i += len;
+    }
+    return out;
+}
+
 // Builds a Value tree from the reader's events.
 class TreeBuilder {
 public:
     using json = nlohmann::json;
 
-    TreeBuilder(const Tracker& tracker, std::unordered_map<size_t, std::string> huge)
-        : tracker_(tracker), huge_(std::move(huge)) {}
+    TreeBuilder(const Tracker& tracker, std::unordered_map<size_t, std::string> huge, const StreamedArray* streamed)
+        : tracker_(tracker), huge_(std::move(huge)), streamed_(streamed),
+          streamedKey_(streamed != nullptr ? FoldKey(streamed->field) : std::string()) {}
 
     bool null() { return Add(At(Value{}, tracker_.consumed - 4)); }
     bool boolean(bool b) {
@@ -265,6 +292,10 @@ private:
     }
     bool Open(Value::Kind kind) {
         if (open_.size() >= MaxDepth) return Refuse("json: exceeded max depth");
+        if (kind == Value::Kind::Array && open_.size() == 1 && open_[0].kind == Value::Kind::Object &&
+            streamed_ != nullptr && (keys_.back() == streamed_->field || FoldKey(keys_.back()) == streamedKey_)) {
+            streaming_ = true;
+        }
         Value v;
         v.kind = kind;
         open_.push_back(At(std::move(v), tracker_.consumed - 1));
@@ -275,9 +306,17 @@ private:
         Value v = std::move(open_.back());
         open_.pop_back();
         keys_.pop_back();
+        if (streaming_ && open_.size() == 1) {
+            streaming_ = false;
+            ++streamedArrays_;
+        }
         return Add(std::move(v));
     }
     bool Add(Value v) {
+        if (streaming_ && open_.size() == 2) {
+            streamed_->element(streamedArrays_, std::move(v));
+            return true;
+        }
         if (open_.empty()) {
             root_ = std::move(v);
             done_ = true;
@@ -291,6 +330,11 @@ private:
 
     const Tracker& tracker_;
     std::unordered_map<size_t, std::string> huge_;
+    const StreamedArray* streamed_;
+    std::string streamedKey_;
+    // Inside an array whose elements go to streamed_ rather than the tree.
+    bool streaming_ = false;
+    size_t streamedArrays_ = 0;
     std::vector<Value> open_;
     std::vector<std::string> keys_;
     Value root_;
@@ -321,39 +365,11 @@ Error TypeError(const Value& value, std::string_view key, std::string_view want)
                   std::string(key), std::string(want));
 }
 
-// Case folding for key matching. Field names are ASCII, so besides ASCII
-// letters only the few runes whose simple fold is an ASCII letter matter
-// (long s, Kelvin sign, dotted and dotless I).
-std::string FoldKey(std::string_view key) {
-    std::string out;
-    out.reserve(key.size());
-    for (size_t i = 0; i < key.size();) {
-        std::uint32_t rune = 0;
-        size_t len = DecodeUtf8(key, i, rune);
-        if (len == 0) len = 1, rune = 0xFFFD;
-        if (rune < 0x80) {
-            out += static_cast<char>(rune >= 'a' && rune <= 'z' ? rune - 'a' + 'A' : rune);
-        } else if (rune == 0x17F) {
-            out += 'S';
-        } else if (rune == 0x212A) {
-            out += 'K';
-        } else if (rune == 0x130 || rune == 0x131) {
-            out += 'I';
-        } else {
-            out.append(key.substr(i, len));
-        }
-        i += len;
-    }
-    return out;
-}
-
-}  // namespace
-
-Result<Value> Parse(std::string_view text, std::string_view what) {
+Result<Value> ParseOf(std::string_view text, std::string_view what, const StreamedArray* streamed) {
     std::unordered_map<size_t, std::string> huge;
     const std::string tamed = WithoutHugeNumbers(text, huge);
     Tracker tracker{.text = tamed.empty() ? text : std::string_view(tamed)};
-    TreeBuilder builder(tracker, std::move(huge));
+    TreeBuilder builder(tracker, std::move(huge), streamed);
     try {
         const char* begin = tracker.text.data();
         nlohmann::json::sax_parse(TrackingIterator(begin, &tracker),
@@ -363,6 +379,14 @@ Result<Value> Parse(std::string_view text, std::string_view what) {
         return Fail(Error(Sprintf("%d:%d: %s%s", tracker.line, tracker.consumed - tracker.lineStart, what, e.what())));
     }
     return builder.Take(what);
+}
+
+}  // namespace
+
+Result<Value> Parse(std::string_view text, std::string_view what) { return ParseOf(text, what, nullptr); }
+
+Result<Value> Parse(std::string_view text, std::string_view what, const StreamedArray& streamed) {
+    return ParseOf(text, what, &streamed);
 }
 
 Error NotAnObject(const Value& value, std::string_view into) {
@@ -555,43 +579,47 @@ Result<bool> ReadBool(const Value& value, std::string_view key) {
     return value.boolean;
 }
 
+Result<GridItem> ReadGridItem(const Value& element, std::string_view listKey, std::string_view nameKey) {
+    GridItem item;
+    if (element.kind != Value::Kind::Object && !element.IsNull()) return Fail(TypeError(element, listKey, "object"));
+    auto r = ForEachField(element, {nameKey, "grid_x", "grid_y", "flipped_h"},
+                          [&](size_t field, const Value& v) -> Result<> {
+                              if (v.IsNull()) return {};
+                              switch (field) {
+                                  case 0: {
+                                      auto s = ReadString(v, nameKey);
+                                      if (!s) return Fail(s.error());
+                                      item.Name = std::move(*s);
+                                      return {};
+                                  }
+                                  case 1:
+                                  case 2: {
+                                      auto n = ReadInt64(v, field == 1 ? "grid_x" : "grid_y");
+                                      if (!n) return Fail(n.error());
+                                      (field == 1 ? item.GridX : item.GridY) = *n;
+                                      return {};
+                                  }
+                                  default: {
+                                      auto b = ReadBool(v, "flipped_h");
+                                      if (!b) return Fail(b.error());
+                                      item.FlippedH = *b;
+                                      return {};
+                                  }
+                              }
+                          });
+    if (!r) return Fail(r.error());
+    return item;
+}
+
 Result<std::vector<GridItem>> ReadGridItems(const Value& array, std::string_view listKey,
                                             std::string_view nameKey) {
     if (array.kind != Value::Kind::Array) return Fail(TypeError(array, listKey, "array"));
     std::vector<GridItem> items;
     items.reserve(array.items.size());
     for (const Value& element : array.items) {
-        GridItem item;
-        if (element.kind != Value::Kind::Object && !element.IsNull()) {
-            return Fail(TypeError(element, listKey, "object"));
-        }
-        auto r = ForEachField(element, {nameKey, "grid_x", "grid_y", "flipped_h"},
-                              [&](size_t field, const Value& v) -> Result<> {
-                                  if (v.IsNull()) return {};
-                                  switch (field) {
-                                      case 0: {
-                                          auto s = ReadString(v, nameKey);
-                                          if (!s) return Fail(s.error());
-                                          item.Name = std::move(*s);
-                                          return {};
-                                      }
-                                      case 1:
-                                      case 2: {
-                                          auto n = ReadInt64(v, field == 1 ? "grid_x" : "grid_y");
-                                          if (!n) return Fail(n.error());
-                                          (field == 1 ? item.GridX : item.GridY) = *n;
-                                          return {};
-                                      }
-                                      default: {
-                                          auto b = ReadBool(v, "flipped_h");
-                                          if (!b) return Fail(b.error());
-                                          item.FlippedH = *b;
-                                          return {};
-                                      }
-                                  }
-                              });
-        if (!r) return Fail(r.error());
-        items.push_back(std::move(item));
+        auto item = ReadGridItem(element, listKey, nameKey);
+        if (!item) return Fail(item.error());
+        items.push_back(std::move(*item));
     }
     return items;
 }

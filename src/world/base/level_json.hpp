@@ -45,6 +45,18 @@ struct Member {
 // numbers too large for a double are kept as their text.
 Result<Value> Parse(std::string_view text, std::string_view what = "");
 
+// For files too big for a whole tree (a level's million tiles): the
+// elements of each array that is the value of a root member whose key names
+// `field` (by the key rule below) go to `element` as each is read, with the
+// array's ordinal among such arrays, and are not kept; the member stays in
+// the tree as an empty array. A syntax error anywhere is still the error,
+// so the caller judges the elements it was given only once Parse succeeded.
+struct StreamedArray {
+    std::string_view field;
+    std::function<void(size_t array, Value element)> element;
+};
+Result<Value> Parse(std::string_view text, std::string_view what, const StreamedArray& streamed);
+
 // "json: cannot unmarshal a non-object into <into>", at the value.
 Error NotAnObject(const Value& value, std::string_view into);
 
@@ -97,6 +109,9 @@ struct GridItem {
     std::int64_t GridY = 0;
     bool FlippedH = false;
 };
+
+// Reads one element of a placement array (an object or null).
+Result<GridItem> ReadGridItem(const Value& element, std::string_view listKey, std::string_view nameKey);
 
 // Reads the items of a placement array; nameKey is "name" or "type".
 Result<std::vector<GridItem>> ReadGridItems(const Value& array, std::string_view listKey,

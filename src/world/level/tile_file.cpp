@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,32 +33,62 @@ Result<> TileMap::Load() {
 }
 
 Result<> TileMap::Decode(std::string_view json) {
-    auto root = leveljson::Parse(json);
+    // A level may hold a million tiles: each is made as it is read, and no
+    // tree of the whole list is ever built. Only the last list read and the
+    // first element at fault are kept; the file's own order of checks is
+    // then followed below, so the error is the one a whole tree would give.
+    std::vector<PlacedTile> streamed;
+    size_t streamedArray = 0;
+    std::optional<Error> fault;
+    size_t faultArray = 0;
+    const leveljson::StreamedArray tileList{
+        "tiles", [&](size_t array, leveljson::Value element) {
+            if (fault) return;
+            if (array != streamedArray) {
+                streamed.clear();
+                streamedArray = array;
+            }
+            auto item = leveljson::ReadGridItem(element, "tiles", "name");
+            if (!item) {
+                fault = item.error();
+                faultArray = array;
+                streamed.clear();
+                streamed.shrink_to_fit();
+                return;
+            }
+            streamed.push_back({std::move(item->Name), item->GridX, item->GridY, item->FlippedH});
+        }};
+    auto root = leveljson::Parse(json, "", tileList);
     if (!root) return Fail(root.error());
     if (root->IsNull()) return {};
     if (root->kind != leveljson::Value::Kind::Object) {
         return Fail(leveljson::NotAnObject(*root, "the tile map"));
     }
 
-    std::vector<PlacedTile> tiles = Tiles.items_;
+    std::vector<PlacedTile> tiles;
+    bool tilesKept = true;  // still the map's own list, not yet copied
     bool created = tilesCreated_;
     float cameraX = CameraX;
     float waterScrollX = WaterScrollX;
+    size_t arrays = 0;
     auto r = leveljson::ForEachField(
         *root, {"tiles", "CameraX", "WaterScrollX"},
         [&](size_t field, const leveljson::Value& v) -> Result<> {
             if (field == 0) {
+                tilesKept = false;
+                tiles.clear();
                 if (v.IsNull()) {
-                    tiles.clear();
                     created = false;
                     return {};
                 }
-                auto items = leveljson::ReadGridItems(v, "tiles", "name");
-                if (!items) return Fail(items.error());
-                tiles.clear();
-                for (auto& item : *items) {
-                    tiles.push_back({std::move(item.Name), item.GridX, item.GridY, item.FlippedH});
+                if (v.kind != leveljson::Value::Kind::Array) {
+                    auto items = leveljson::ReadGridItems(v, "tiles", "name");
+                    return Fail(items.error());
                 }
+                const size_t array = arrays++;
+                if (fault && faultArray == array) return Fail(*fault);
+                // Every list but the last is replaced by a later one.
+                if (array == streamedArray) tiles = std::move(streamed);
                 created = true;
                 return {};
             }
@@ -68,7 +99,7 @@ Result<> TileMap::Decode(std::string_view json) {
             return {};
         });
     if (!r) return r;
-    Tiles.items_ = std::move(tiles);
+    if (!tilesKept) Tiles.items_ = std::move(tiles);
     rebuildIndex();
     tilesCreated_ = created;
     CameraX = cameraX;
