@@ -1,6 +1,7 @@
 // Start-up time: runs the game as it starts for a player (the real window,
 // frame loop and screens) and quits once the first frame has been
-// presented, printing the seconds since the process was started.
+// presented, printing the seconds since the process was started. With a
+// folder, the game starts on that level as with --level DIR.
 #include <SDL3/SDL.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,10 +36,12 @@ double SecondsSinceProcessStart() {
            static_cast<double>(startTicks) / ticks;
 }
 
-// The game's screens, watched: the second drawing begins once the first
-// drawn frame has been presented.
+// The game's screens, watched: the next drawing begins once the last
+// frame has been presented. A big level shows its loading notice first;
+// the time counted is that of the first frame after it.
 class FirstFrame final : public GamePoints {
 public:
+    explicit FirstFrame(LevelFiles files) : screens_(SystemInput(), std::move(files)) {}
     Result<> Startup(SDL_Renderer* renderer) override { return screens_.Startup(renderer); }
     Result<> Event(const SDL_Event& event) override { return screens_.Event(event); }
     bool Step() override { return screens_.Step(); }
@@ -49,26 +52,34 @@ public:
             quit.type = SDL_EVENT_QUIT;
             SDL_PushEvent(&quit);
         }
-        drawn_ = true;
-        return screens_.Draw();
+        if (noticeDrawn_ && noticeAt_ < 0) noticeAt_ = SecondsSinceProcessStart();
+        auto drawn = screens_.Draw();
+        noticeDrawn_ = noticeDrawn_ || screens_.loading();
+        drawn_ = !screens_.loading();
+        return drawn;
     }
     void Release() override { screens_.Release(); }
 
     double PresentedAt() const { return presentedAt_; }
+    // When the loading notice was on screen; negative when none was shown.
+    double NoticeAt() const { return noticeAt_; }
 
 private:
     Screens screens_;
     bool drawn_ = false;
     double presentedAt_ = -1;
+    bool noticeDrawn_ = false;
+    double noticeAt_ = -1;
 };
 
 }  // namespace
 }  // namespace cloudhop
 
-int main() {
-    cloudhop::FirstFrame game;
+int main(int argc, char** argv) {
+    cloudhop::FirstFrame game(argc > 1 ? cloudhop::LevelFiles::In(argv[1]) : cloudhop::LevelFiles{});
     const int status = cloudhop::RunFrameLoop(game);
     if (status != 0 || game.PresentedAt() < 0) return status != 0 ? status : 1;
+    if (game.NoticeAt() >= 0) std::printf("loading notice presented %.3f s after process start\n", game.NoticeAt());
     std::printf("first frame presented %.3f s after process start\n", game.PresentedAt());
     return 0;
 }

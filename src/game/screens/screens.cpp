@@ -20,6 +20,7 @@
 #include "world/base/user_data.hpp"
 #include "game/screens/level1.hpp"
 #include "game/screens/thumbnail.hpp"
+#include "game/ui/window.hpp"
 
 namespace cloudhop {
 
@@ -62,6 +63,23 @@ EntityMap* Screens::entityMap() const { return document_ ? &document_->Entities(
 
 Result<> Screens::Startup(SDL_Renderer* renderer) {
     renderer_ = std::make_unique<SDLRenderer>(renderer);
+    // A big level is announced on the first frame and read after it, so the
+    // window never stands empty while it loads.
+    const std::string levelPath = ResolveDataReadPath(files_.level);
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(levelPath, ec);
+    if (!ec && bytes >= SlowLevelBytes) {
+        loading_ = true;
+        const std::filesystem::path path(levelPath);
+        const std::string folder = path.parent_path().filename().string();
+        loadingDetail_ = Sprintf("%s (%d MB)", folder.empty() ? path.filename().string() : JoinPath({folder, path.filename().string()}),
+                                 static_cast<long long>((bytes + (1u << 19)) >> 20));
+        return {};
+    }
+    return finishStartup();
+}
+
+Result<> Screens::finishStartup() {
     document_ = std::make_unique<LevelDocument>(files_.level, files_.entities);
     TileMap& tilemap = document_->Tiles();
     // A first level that cannot be read is listed as broken and cannot be
@@ -550,6 +568,8 @@ void Screens::holdSounds() {
 }
 
 Result<> Screens::Event(const SDL_Event& event) {
+    // Nothing is there to take events until the level is read.
+    if (loading_) return {};
     auto handled = handleEvent(event);
     // No step may follow before the next frame is drawn, or none at all
     // while the paused picture stands still.
@@ -630,6 +650,7 @@ PlayerInput Screens::playInput() {
 }
 
 bool Screens::Step() {
+    if (loading_) return true;
     editor_->Poll();
     holdSounds();
     if (mode_ != Mode::Play || paused()) return true;
@@ -666,7 +687,22 @@ bool Screens::Step() {
     return true;
 }
 
+void Screens::drawLoading() {
+    constexpr SDL_FRect Notice{400, 285, 480, 150};
+    RenderWin98Notice(*renderer_, "Please Wait", "Loading level...", loadingDetail_, Notice.x, Notice.y, Notice.w,
+                      Notice.h);
+}
+
 Result<> Screens::Draw() {
+    if (loading_) {
+        if (!loadingShown_) {
+            loadingShown_ = true;
+            drawLoading();
+            return {};
+        }
+        loading_ = false;
+        if (auto started = finishStartup(); !started) return started;
+    }
     switch (mode_) {
         case Mode::Menu:
             if (menu_.page() == MainMenu::Page::Levels) drawPictures();

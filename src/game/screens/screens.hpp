@@ -76,6 +76,7 @@ public:
     // The menu changes only with the events it is given, and paused play
     // not at all.
     bool Still() const override {
+        if (loading_) return false;
         return (mode_ == Mode::Menu && !picturesToDraw()) || paused() || askingAfterVictory();
     }
     int SpeedPercent() const override { return menu_.options().gameSpeed; }
@@ -91,6 +92,14 @@ public:
     void ImportPackage(const std::string& path);
 
     Mode mode() const { return mode_; }
+    // A level file big enough to take a while: the frames show "Loading
+    // level..." until it is read (the first Draw after the one that showed
+    // it reads it).
+    bool loading() const { return loading_; }
+    // Files at least this big are announced before they are read: about half
+    // a second's reading, twice over at start (the level, then its check
+    // for the level page), on a loaded two-core machine.
+    static constexpr std::uintmax_t SlowLevelBytes = 8u << 20;
     bool testPlay() const { return testPlay_; }
     const MainMenu& menu() const { return menu_; }
     // What a won level shows over the play, while it does.
@@ -119,6 +128,9 @@ public:
     static constexpr int RestartHoldSteps = 60;
 
 private:
+    // What Startup does once the level is to be read.
+    Result<> finishStartup();
+    void drawLoading();
     Result<> startPlay();
     Result<> startOver();
     Result<> toggleEdit();
@@ -188,6 +200,9 @@ private:
     bool minimised_ = false;
     bool soundsHeld_ = false;
     std::unique_ptr<SDLRenderer> renderer_;
+    bool loading_ = false;
+    bool loadingShown_ = false;
+    std::string loadingDetail_;
     // The level as designed, which the editor edits and play starts from.
     std::unique_ptr<LevelDocument> document_;
     SettingsPtr settings_;

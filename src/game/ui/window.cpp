@@ -83,6 +83,16 @@ void RenderWin98Button(SDLRenderer& renderer, std::string_view label, bool highl
     Text(r, Black, label, x + 0.5f * w - 3 * n, y + 0.5f * h - 4);
 }
 
+void RenderWin98Notice(SDLRenderer& renderer, std::string_view title, std::string_view message,
+                       std::string_view detail, float x, float y, float w, float h) {
+    RenderWin98Window(renderer, x, y, w, h);
+    RenderWin98WindowTitle(renderer, title, x, y, w, 28);
+    const float middle = x + w / 2;
+    const float free = h - 28;
+    RenderCentredText(renderer, message, middle, y + 28 + free / 2 - 20, 2);
+    RenderCentredText(renderer, detail, middle, y + 28 + free / 2 + 12);
+}
+
 void RenderWin98Focus(SDLRenderer& renderer, const SDL_FRect& rect) {
     const int left = static_cast<int>(rect.x);
     const int top = static_cast<int>(rect.y);
