@@ -103,6 +103,25 @@ TEST_F(LevelSelectTest, ListsTheLevelsAndPlaysTheOneChosen) {
     EXPECT_EQ(screens->currentLevel(), 1u);
 }
 
+// A level file big enough to take a while is announced over the page on the
+// next frame and read on the one after.
+TEST_F(LevelSelectTest, ABigLevelChosenShowsTheLoadingNoticeFirst) {
+    // Padded with spaces: as big as a huge level to the file system, quick to read.
+    WriteText(dir.File("levels/walk/level.json"), *StarterLevelJson() + std::string(Screens::SlowLevelBytes, ' '));
+    ChooseLevel(1);
+    EXPECT_TRUE(screens->loading());
+    EXPECT_EQ(screens->mode(), Screens::Mode::Menu);
+    EXPECT_NE(screens->currentLevel(), 1u);
+    ASSERT_TRUE(screens->Draw());
+    canvas.ReadBack();
+    EXPECT_EQ(canvas.At(410, 290), (RGBA{0, 0, 128, 255})) << "the notice's title bar";
+    EXPECT_EQ(canvas.At(370, 250), (RGBA{192, 192, 192, 255})) << "the level page under it";
+    ASSERT_TRUE(screens->Draw());
+    EXPECT_FALSE(screens->loading());
+    EXPECT_EQ(screens->mode(), Screens::Mode::Play);
+    EXPECT_EQ(screens->currentLevel(), 1u);
+}
+
 // What play could not make keeps a level from starting, never the game:
 // the page shows it broken, naming the file, and the other levels play.
 TEST_F(LevelSelectTest, ALevelPlayCannotMakeIsBrokenAndTheGameGoesOn) {

@@ -65,18 +65,29 @@ Result<> Screens::Startup(SDL_Renderer* renderer) {
     renderer_ = std::make_unique<SDLRenderer>(renderer);
     // A big level is announced on the first frame and read after it, so the
     // window never stands empty while it loads.
-    const std::string levelPath = ResolveDataReadPath(files_.level);
+    return readLevel(files_.level, [this] { return finishStartup(); });
+}
+
+Result<> Screens::readLevel(const std::string& levelFile, std::function<Result<>()> read) {
+    if (levelFile.empty()) return read();
+    const std::string levelPath = ResolveDataReadPath(levelFile);
     std::error_code ec;
     const std::uintmax_t bytes = std::filesystem::file_size(levelPath, ec);
-    if (!ec && bytes >= SlowLevelBytes) {
-        loading_ = true;
-        const std::filesystem::path path(levelPath);
-        const std::string folder = path.parent_path().filename().string();
-        loadingDetail_ = Sprintf("%s (%d MB)", folder.empty() ? path.filename().string() : JoinPath({folder, path.filename().string()}),
-                                 static_cast<long long>((bytes + (1u << 19)) >> 20));
-        return {};
-    }
-    return finishStartup();
+    if (ec || bytes < SlowLevelBytes) return read();
+    const std::filesystem::path path(levelPath);
+    const std::string folder = path.parent_path().filename().string();
+    const std::string name = path.filename().string();
+    noticeDetail_ = Sprintf("%s (%d MB)", folder.empty() ? name : JoinPath({folder, name}),
+                            static_cast<long long>((bytes + (1u << 19)) >> 20));
+    afterNotice_ = std::move(read);
+    noticeShown_ = false;
+    return {};
+}
+
+std::string Screens::levelFileOf(size_t index) const {
+    // The level in hand is read already.
+    if (index == current_ || index >= levels_.size()) return {};
+    return levels_[index].levelFile;
 }
 
 Result<> Screens::finishStartup() {
@@ -253,26 +264,32 @@ Result<> Screens::menuChoice(MainMenu::Choice choice, bool resuming) {
                     break;
                 }
             }
-            if (!openLevel(next)) openLevel(0);
-            // Every level broken: the menu stays, the reasons were told.
-            if (!levels_.at(current_).error.empty()) {
-                menu_.SetGameStarted(false);
-                return {};
-            }
-            editing_ = false;
-            return startPlay();
+            return readLevel(levelFileOf(next), [this, next]() -> Result<> {
+                if (!openLevel(next)) openLevel(0);
+                // Every level broken: the menu stays, the reasons were told.
+                if (!levels_.at(current_).error.empty()) {
+                    menu_.SetGameStarted(false);
+                    return {};
+                }
+                editing_ = false;
+                return startPlay();
+            });
         }
         case MainMenu::Choice::SelectLevel:
             refreshLevels();
             menu_.levelPage().Focus(static_cast<int>(current_));
             return {};
-        case MainMenu::Choice::Level:
-            if (!openLevel(static_cast<size_t>(menu_.chosenLevel()))) {
-                menu_.SetGameStarted(resuming);
-                return {};
-            }
-            editing_ = false;
-            return startPlay();
+        case MainMenu::Choice::Level: {
+            const auto chosen = static_cast<size_t>(menu_.chosenLevel());
+            return readLevel(levelFileOf(chosen), [this, chosen, resuming]() -> Result<> {
+                if (!openLevel(chosen)) {
+                    menu_.SetGameStarted(resuming);
+                    return {};
+                }
+                editing_ = false;
+                return startPlay();
+            });
+        }
         case MainMenu::Choice::NewLevel:
             menu_.SetGameStarted(resuming);
             return newLevel();
@@ -569,7 +586,7 @@ void Screens::holdSounds() {
 
 Result<> Screens::Event(const SDL_Event& event) {
     // Nothing is there to take events until the level is read.
-    if (loading_) return {};
+    if (loading()) return {};
     auto handled = handleEvent(event);
     // No step may follow before the next frame is drawn, or none at all
     // while the paused picture stands still.
@@ -650,7 +667,7 @@ PlayerInput Screens::playInput() {
 }
 
 bool Screens::Step() {
-    if (loading_) return true;
+    if (loading()) return true;
     editor_->Poll();
     holdSounds();
     if (mode_ != Mode::Play || paused()) return true;
@@ -687,22 +704,27 @@ bool Screens::Step() {
     return true;
 }
 
-void Screens::drawLoading() {
-    constexpr SDL_FRect Notice{400, 285, 480, 150};
-    RenderWin98Notice(*renderer_, "Please Wait", "Loading level...", loadingDetail_, Notice.x, Notice.y, Notice.w,
-                      Notice.h);
-}
-
 Result<> Screens::Draw() {
-    if (loading_) {
-        if (!loadingShown_) {
-            loadingShown_ = true;
-            drawLoading();
+    if (afterNotice_) {
+        if (!noticeShown_) {
+            noticeShown_ = true;
+            // At start there is nothing to show under it yet.
+            if (document_) {
+                if (auto drawn = drawScreen(); !drawn) return drawn;
+            }
+            constexpr SDL_FRect Notice{400, 285, 480, 150};
+            RenderWin98Notice(*renderer_, "Please Wait", "Loading level...", noticeDetail_, Notice.x, Notice.y,
+                              Notice.w, Notice.h);
             return {};
         }
-        loading_ = false;
-        if (auto started = finishStartup(); !started) return started;
+        const auto read = std::move(afterNotice_);
+        afterNotice_ = nullptr;
+        if (auto done = read(); !done) return done;
     }
+    return drawScreen();
+}
+
+Result<> Screens::drawScreen() {
     switch (mode_) {
         case Mode::Menu:
             if (menu_.page() == MainMenu::Page::Levels) drawPictures();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -76,7 +77,7 @@ public:
     // The menu changes only with the events it is given, and paused play
     // not at all.
     bool Still() const override {
-        if (loading_) return false;
+        if (loading()) return false;
         return (mode_ == Mode::Menu && !picturesToDraw()) || paused() || askingAfterVictory();
     }
     int SpeedPercent() const override { return menu_.options().gameSpeed; }
@@ -92,10 +93,10 @@ public:
     void ImportPackage(const std::string& path);
 
     Mode mode() const { return mode_; }
-    // A level file big enough to take a while: the frames show "Loading
-    // level..." until it is read (the first Draw after the one that showed
-    // it reads it).
-    bool loading() const { return loading_; }
+    // A level file big enough to take a while is being opened: the frame
+    // shows "Loading level..." over what was there, and the next Draw reads
+    // it (events and steps wait meanwhile).
+    bool loading() const { return static_cast<bool>(afterNotice_); }
     // Files at least this big are announced before they are read: about half
     // a second's reading, twice over at start (the level, then its check
     // for the level page), on a loaded two-core machine.
@@ -130,7 +131,12 @@ public:
 private:
     // What Startup does once the level is to be read.
     Result<> finishStartup();
-    void drawLoading();
+    // Runs `read` at once, or, when the level file is big, after a frame
+    // has shown the loading notice.
+    Result<> readLevel(const std::string& levelFile, std::function<Result<>()> read);
+    Result<> drawScreen();
+    // The file openLevel(index) would read; empty when it reads none.
+    std::string levelFileOf(size_t index) const;
     Result<> startPlay();
     Result<> startOver();
     Result<> toggleEdit();
@@ -200,9 +206,11 @@ private:
     bool minimised_ = false;
     bool soundsHeld_ = false;
     std::unique_ptr<SDLRenderer> renderer_;
-    bool loading_ = false;
-    bool loadingShown_ = false;
-    std::string loadingDetail_;
+    // What waits for the loading notice to be on screen, and the notice's
+    // line of small print.
+    std::function<Result<>()> afterNotice_;
+    bool noticeShown_ = false;
+    std::string noticeDetail_;
     // The level as designed, which the editor edits and play starts from.
     std::unique_ptr<LevelDocument> document_;
     SettingsPtr settings_;
