@@ -60,8 +60,10 @@ void TileMap::rebuildIndex() {
     std::vector<CellIndex::Entry> cells;
     cells.reserve(Tiles.size());
     for (const PlacedTile& t : Tiles) cells.push_back({t.GridX, t.GridY});
-    cells_.Build(cells);
-    info_.assign(Tiles.size(), TileInfo{});
+    CellIndex index;
+    index.Build(cells);
+    cells_.Set(std::move(index));
+    info_.Set(std::vector<TileInfo>(Tiles.size()));
     for (size_t i = 0; i < Tiles.size(); ++i) {
         const PlacedTile& t = Tiles[i];
         refreshInfo(i);
@@ -73,7 +75,7 @@ void TileMap::rebuildIndex() {
 
 void TileMap::refreshInfo(size_t index) {
     const std::string& name = Tiles[index].Name;
-    TileInfo& info = info_[index];
+    TileInfo& info = info_.Edit()[index];
     info.water = waterTiles_.contains(name);
     info.ladder = ladderTiles_.contains(name);
     info.solid = !info.water && !info.ladder && !noCollisionTiles_.contains(name);
@@ -86,9 +88,9 @@ void TileMap::refreshInfo(size_t index) {
 
 void TileMap::Place(const std::string& name, std::int64_t gridX, std::int64_t gridY, bool flippedH) {
     tilesCreated_ = true;
-    const auto inCell = cells_.Find(gridX, gridY);
+    const auto inCell = cells_->Find(gridX, gridY);
     if (!inCell.empty()) {
-        PlacedTile& t = Tiles.items_[inCell.front()];
+        PlacedTile& t = Tiles.items_.Edit()[inCell.front()];
         t.Name = name;
         t.FlippedH = flippedH;
         refreshInfo(inCell.front());
@@ -98,17 +100,18 @@ void TileMap::Place(const std::string& name, std::int64_t gridX, std::int64_t gr
 }
 
 void TileMap::Remove(std::int64_t gridX, std::int64_t gridY) {
-    const auto inCell = cells_.Find(gridX, gridY);
+    const auto inCell = cells_->Find(gridX, gridY);
     if (inCell.empty()) return;
     const size_t index = inCell.front();
-    Tiles.items_.erase(Tiles.items_.begin() + static_cast<std::ptrdiff_t>(index));
+    auto& items = Tiles.items_.Edit();
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
     // Every later tile moves up one place; the editor removes one tile per
     // click, so renumbering all of them is cheap enough.
     rebuildIndex();
 }
 
 std::optional<size_t> TileMap::FirstInCell(std::int64_t gridX, std::int64_t gridY) const {
-    const auto inCell = cells_.Find(gridX, gridY);
+    const auto inCell = cells_->Find(gridX, gridY);
     if (inCell.empty()) return std::nullopt;
     return inCell.front();
 }
@@ -119,34 +122,36 @@ void TileMap::InsertAt(size_t index, PlacedTile tile) {
         // At the end no other tile moves: the quick way of Place.
         const std::int64_t x = tile.GridX, y = tile.GridY;
         const size_t at = Tiles.size();
-        const bool cellEmpty = cells_.Find(x, y).empty();
-        Tiles.items_.push_back(std::move(tile));
+        const bool cellEmpty = cells_->Find(x, y).empty();
+        Tiles.items_.Edit().push_back(std::move(tile));
         if (!cellEmpty) {
             rebuildIndex();
             return;
         }
-        cells_.AddToEmptyCell(x, y, at);
+        cells_.Edit().AddToEmptyCell(x, y, at);
         columnOrderStale_ = true;
-        info_.emplace_back();
+        info_.Edit().emplace_back();
         refreshInfo(at);
         if (at == 0 || x < minGridX_) minGridX_ = x;
         if (at == 0 || x > maxGridX_) maxGridX_ = x;
         if (at == 0 || y > maxGridY_) maxGridY_ = y;
         return;
     }
-    Tiles.items_.insert(Tiles.items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(tile));
+    auto& items = Tiles.items_.Edit();
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), std::move(tile));
     rebuildIndex();
 }
 
 PlacedTile TileMap::RemoveAt(size_t index) {
-    PlacedTile tile = std::move(Tiles.items_.at(index));
-    Tiles.items_.erase(Tiles.items_.begin() + static_cast<std::ptrdiff_t>(index));
+    auto& items = Tiles.items_.Edit();
+    PlacedTile tile = std::move(items.at(index));
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
     rebuildIndex();
     return tile;
 }
 
 void TileMap::ReplaceAt(size_t index, PlacedTile tile) {
-    PlacedTile& old = Tiles.items_.at(index);
+    PlacedTile& old = Tiles.items_.Edit().at(index);
     const bool moved = old.GridX != tile.GridX || old.GridY != tile.GridY;
     old = std::move(tile);
     if (moved) {
@@ -157,7 +162,7 @@ void TileMap::ReplaceAt(size_t index, PlacedTile tile) {
 }
 
 void TileMap::ReplaceTiles(std::vector<PlacedTile> tiles, bool created) {
-    Tiles.items_ = std::move(tiles);
+    Tiles.items_.Set(std::move(tiles));
     tilesCreated_ = created;
     rebuildIndex();
 }
@@ -174,10 +179,9 @@ bool TileMap::IsSpecialBlockBase(std::string_view name) const {
 bool TileMap::BumpSpecialBlock(std::int64_t index) {
     if (index < 0 || static_cast<std::uint64_t>(index) >= Tiles.size()) return false;
     const auto i = static_cast<size_t>(index);
-    PlacedTile& tile = Tiles.items_[i];
-    auto [base, active] = blocks::ActiveSpecialBlockBase(tile.Name);
+    auto [base, active] = blocks::ActiveSpecialBlockBase(Tiles[i].Name);
     if (!active || !specialBlockTiles_.contains(base)) return false;
-    tile.Name = std::move(base);
+    Tiles.items_.Edit()[i].Name = std::move(base);
     refreshInfo(i);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "world/base/copy_on_write.hpp"
 #include "world/level/cell_index.hpp"
 #include "world/base/error.hpp"
 #include "world/play/pickups.hpp"
@@ -43,16 +44,16 @@ float GridEndToWorld(std::int64_t grid);
 class TileList {
 public:
     using const_iterator = std::vector<PlacedTile>::const_iterator;
-    const_iterator begin() const { return items_.begin(); }
-    const_iterator end() const { return items_.end(); }
-    size_t size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
-    const PlacedTile& operator[](size_t i) const { return items_[i]; }
-    const std::vector<PlacedTile>& Items() const { return items_; }
+    const_iterator begin() const { return items_->begin(); }
+    const_iterator end() const { return items_->end(); }
+    size_t size() const { return items_->size(); }
+    bool empty() const { return items_->empty(); }
+    const PlacedTile& operator[](size_t i) const { return (*items_)[i]; }
+    const std::vector<PlacedTile>& Items() const { return *items_; }
 
 private:
     friend class TileMap;
-    std::vector<PlacedTile> items_;
+    CopyOnWrite<std::vector<PlacedTile>> items_;
 };
 
 // Tiles on the 64-pixel grid with their classes, their file, and the
@@ -167,13 +168,13 @@ public:
 
 private:
     // Tile indices per cell, ascending, so the first is the first in list order.
-    CellIndex cells_;
+    CopyOnWrite<CellIndex> cells_;
     // Tile indices by column (list order within a column), so that drawing
     // finds what the camera shows without walking every tile; remade on the
     // first draw after the list changed.
     mutable std::vector<size_t> columnOrder_;
     mutable bool columnOrderStale_ = true;
-    std::vector<TileInfo> info_;
+    CopyOnWrite<std::vector<TileInfo>> info_;
     std::int64_t minGridX_ = 0, maxGridX_ = 0, maxGridY_ = 0;
     // Solid masks by sprite object; entries hold their sprite, so an address
     // is never reused while cached.

@@ -255,7 +255,7 @@ bool TileMap::anyOverlapping(float x, float y, float w, float h, Visit visit) co
     }
     for (std::int64_t gy = range->y0; gy <= range->y1; ++gy) {
         for (std::int64_t gx = range->x0; gx <= range->x1; ++gx) {
-            for (size_t i : cells_.Find(gx, gy)) {
+            for (size_t i : cells_->Find(gx, gy)) {
                 if (BoxOverlapsCell(x, y, w, h, Tiles[i]) && visit(i)) return true;
             }
         }
@@ -264,7 +264,7 @@ bool TileMap::anyOverlapping(float x, float y, float w, float h, Visit visit) co
 }
 
 bool TileMap::OverlapsLadder(float x, float y, float w, float h) const {
-    return anyOverlapping(x, y, w, h, [&](size_t i) { return info_[i].ladder; });
+    return anyOverlapping(x, y, w, h, [&](size_t i) { return (*info_)[i].ladder; });
 }
 
 bool TileMap::OverlapsTileName(std::string_view name, float x, float y, float w, float h) const {
@@ -275,7 +275,7 @@ std::pair<bool, float> TileMap::OverlapsWaterX(float x, float y, float w, float 
     // The cells are not visited in list order, so keep the earliest.
     size_t first = Tiles.size();
     anyOverlapping(x, y, w, h, [&](size_t i) {
-        if (info_[i].water && i < first) first = i;
+        if ((*info_)[i].water && i < first) first = i;
         return false;
     });
     if (first == Tiles.size()) return {false, 0.0f};
@@ -290,13 +290,13 @@ bool TileMap::HasWaterInColumn(std::int64_t col, std::int64_t fromRow, std::int6
     if (rows > static_cast<Int128>(CellWalkLimit(Tiles.size()))) {
         for (size_t i = 0; i < Tiles.size(); ++i) {
             const PlacedTile& t = Tiles[i];
-            if (info_[i].water && t.GridX == col && t.GridY >= fromRow && t.GridY <= toRow) return true;
+            if ((*info_)[i].water && t.GridX == col && t.GridY >= fromRow && t.GridY <= toRow) return true;
         }
         return false;
     }
     for (std::int64_t row = fromRow;; ++row) {
-        for (size_t i : cells_.Find(col, row)) {
-            if (info_[i].water) return true;
+        for (size_t i : cells_->Find(col, row)) {
+            if ((*info_)[i].water) return true;
         }
         if (row == toRow) return false;
     }
@@ -315,7 +315,7 @@ float TileMap::BottomBound() const {
 bool TileMap::Collides(float x, float y, float w, float h, const SpritePtr& body) const {
     const std::shared_ptr<const SolidMask> bodyMask = body ? maskOf(body) : nullptr;
     return anyOverlapping(x, y, w, h, [&](size_t i) {
-        const TileInfo& info = info_[i];
+        const TileInfo& info = (*info_)[i];
         if (!info.solid) return false;
         if (!info.shape) return true;
         if (info.shape->Complete && (!bodyMask || bodyMask->Complete)) {

@@ -99,7 +99,7 @@ Result<> TileMap::Decode(std::string_view json) {
             return {};
         });
     if (!r) return r;
-    if (!tilesKept) Tiles.items_ = std::move(tiles);
+    if (!tilesKept) Tiles.items_.Set(std::move(tiles));
     rebuildIndex();
     tilesCreated_ = created;
     CameraX = cameraX;
@@ -113,7 +113,7 @@ Result<std::string> TileMap::Encode() const {
     auto water = leveljson::FormatFloat32(WaterScrollX, "WaterScrollX");
     if (!water) return Fail(water.error());
     std::string out = "{\n  \"tiles\": ";
-    const auto items = ToGridItems(Tiles.items_);
+    const auto items = ToGridItems(*Tiles.items_);
     leveljson::WriteGridItems(out, tilesCreated_ ? &items : nullptr, "name", 2);
     out += ",\n  \"CameraX\": " + *camera;
     out += ",\n  \"WaterScrollX\": " + *water;
