@@ -1,5 +1,7 @@
 #include "world/level/cell_index.hpp"
 
+#include <algorithm>
+
 namespace cloudhop {
 namespace {
 
@@ -11,19 +13,21 @@ size_t Mix(std::int64_t x, std::int64_t y) {
     return static_cast<size_t>(h ^ (h >> 32));
 }
 
-size_t CapacityFor(size_t cells) {
-    size_t capacity = 16;
-    while (capacity < 2 * cells) capacity *= 2;
-    return capacity;
-}
+size_t CapacityFor(size_t cells) { return std::max<size_t>(16, cells + cells / 2 + 1); }
+
+bool Crowded(size_t used, size_t capacity) { return 3 * used > 2 * capacity; }
 
 }  // namespace
 
 size_t CellIndex::SlotOf(std::int64_t x, std::int64_t y) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = Mix(x, y) & mask;; i = (i + 1) & mask) {
+    __extension__ typedef unsigned __int128 Wide;
+    const size_t size = slots_.size();
+    // The hash scaled to the table's size: no power of two needed.
+    size_t i = static_cast<size_t>((static_cast<Wide>(Mix(x, y)) * size) >> 64);
+    for (;;) {
         const Slot& s = slots_[i];
         if (s.count == 0 || (s.x == x && s.y == y)) return i;
+        if (++i == size) i = 0;
     }
 }
 
@@ -48,7 +52,7 @@ void CellIndex::Build(const std::vector<Entry>& cells) {
     std::vector<std::uint32_t> filled(slots_.size(), 0);
     for (size_t i = 0; i < cells.size(); ++i) {
         const size_t at = SlotOf(cells[i].x, cells[i].y);
-        indices_[slots_[at].start + filled[at]++] = i;
+        indices_[slots_[at].start + filled[at]++] = static_cast<std::uint32_t>(i);
     }
 }
 
@@ -62,14 +66,14 @@ void CellIndex::Grow() {
 
 void CellIndex::AddToEmptyCell(std::int64_t x, std::int64_t y, size_t index) {
     if (slots_.empty()) slots_.assign(CapacityFor(1), Slot{});
-    if (2 * (used_ + 1) > slots_.size()) Grow();
+    if (Crowded(used_ + 1, slots_.size())) Grow();
     Slot& s = slots_[SlotOf(x, y)];
     s = Slot{x, y, static_cast<std::uint32_t>(indices_.size()), 1};
-    indices_.push_back(index);
+    indices_.push_back(static_cast<std::uint32_t>(index));
     ++used_;
 }
 
-std::span<const size_t> CellIndex::Find(std::int64_t x, std::int64_t y) const {
+std::span<const std::uint32_t> CellIndex::Find(std::int64_t x, std::int64_t y) const {
     if (slots_.empty()) return {};
     const Slot& s = slots_[SlotOf(x, y)];
     if (s.count == 0) return {};

@@ -7,7 +7,9 @@
 namespace cloudhop {
 
 // Tile indices by grid cell: a flat open-addressed table over one array of
-// indices, each cell's indices ascending (list order).
+// indices, each cell's indices ascending (list order). At most two thirds
+// of the table are used, at any size rather than the next power of two:
+// with a million tiles the index is a third of a level's memory.
 class CellIndex {
 public:
     struct Entry {
@@ -18,7 +20,7 @@ public:
     void Build(const std::vector<Entry>& cells);
     // Adds a tile in a cell that holds none yet.
     void AddToEmptyCell(std::int64_t x, std::int64_t y, size_t index);
-    std::span<const size_t> Find(std::int64_t x, std::int64_t y) const;
+    std::span<const std::uint32_t> Find(std::int64_t x, std::int64_t y) const;
 
 private:
     struct Slot {
@@ -30,9 +32,9 @@ private:
     size_t SlotOf(std::int64_t x, std::int64_t y) const;
     void Grow();
 
-    std::vector<Slot> slots_;  // size a power of two, at most half full
+    std::vector<Slot> slots_;  // at most two thirds full
     size_t used_ = 0;
-    std::vector<size_t> indices_;
+    std::vector<std::uint32_t> indices_;
 };
 
 }  // namespace cloudhop

@@ -79,10 +79,10 @@ void TileMap::refreshInfo(size_t index) {
     info.water = waterTiles_.contains(name);
     info.ladder = ladderTiles_.contains(name);
     info.solid = !info.water && !info.ladder && !noCollisionTiles_.contains(name);
-    info.shape.reset();
+    info.shape = nullptr;
     if (!physicsSheet_) return;
     if (auto it = physicsSheet_->Sprites.find(name); it != physicsSheet_->Sprites.end() && it->second) {
-        info.shape = maskOf(it->second);
+        info.shape = maskOf(it->second).get();
     }
 }
 

@@ -135,11 +135,24 @@ private:
         bool solid = true;  // not water, ladder or no-collision
         bool water = false;
         bool ladder = false;
-        std::shared_ptr<const SolidMask> shape;  // none: the whole cell is solid
+        // None: the whole cell is solid. Owned by masks_, which every copy
+        // of the map sharing this info holds as well.
+        const SolidMask* shape = nullptr;
     };
     struct CellRange {
         std::int64_t x0, x1, y0, y1;
     };
+
+    // A document read and not yet taken in, so that Load can let go of the
+    // file's bytes in between; no list when the file leaves it as it was.
+    struct ReadDocument {
+        std::optional<std::vector<PlacedTile>> tiles;
+        bool created = false;
+        float cameraX = 0;
+        float waterScrollX = 0;
+    };
+    Result<ReadDocument> readDocument(std::string_view json) const;
+    void takeDocument(ReadDocument read);
 
     void rebuildIndex();
     void refreshInfo(size_t index);

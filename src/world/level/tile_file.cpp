@@ -28,11 +28,32 @@ Result<> TileMap::Load() {
         if (bytes.error().Is(ErrorKind::NotFound)) return {};
         return Fail(bytes.error());
     }
-    if (auto decoded = Decode(*bytes); !decoded) return Fail(Errorf("%s:%w", path, decoded.error()));
+    auto read = readDocument(*bytes);
+    if (!read) return Fail(Errorf("%s:%w", path, read.error()));
+    // The file's bytes go before the index is built: a big level's peak.
+    *bytes = std::string();
+    takeDocument(std::move(*read));
     return {};
 }
 
 Result<> TileMap::Decode(std::string_view json) {
+    auto read = readDocument(json);
+    if (!read) return Fail(read.error());
+    takeDocument(std::move(*read));
+    return {};
+}
+
+void TileMap::takeDocument(ReadDocument read) {
+    if (read.tiles) {
+        Tiles.items_.Set(std::move(*read.tiles));
+        rebuildIndex();
+    }
+    tilesCreated_ = read.created;
+    CameraX = read.cameraX;
+    WaterScrollX = read.waterScrollX;
+}
+
+Result<TileMap::ReadDocument> TileMap::readDocument(std::string_view json) const {
     // A level may hold a million tiles: each is made as it is read, and no
     // tree of the whole list is ever built. Only the last list read and the
     // first element at fault are kept; the file's own order of checks is
@@ -60,7 +81,7 @@ Result<> TileMap::Decode(std::string_view json) {
         }};
     auto root = leveljson::Parse(json, "", tileList);
     if (!root) return Fail(root.error());
-    if (root->IsNull()) return {};
+    if (root->IsNull()) return ReadDocument{std::nullopt, tilesCreated_, CameraX, WaterScrollX};
     if (root->kind != leveljson::Value::Kind::Object) {
         return Fail(leveljson::NotAnObject(*root, "the tile map"));
     }
@@ -98,13 +119,10 @@ Result<> TileMap::Decode(std::string_view json) {
             (field == 1 ? cameraX : waterScrollX) = *f;
             return {};
         });
-    if (!r) return r;
-    if (!tilesKept) Tiles.items_.Set(std::move(tiles));
-    rebuildIndex();
-    tilesCreated_ = created;
-    CameraX = cameraX;
-    WaterScrollX = waterScrollX;
-    return {};
+    if (!r) return Fail(r.error());
+    std::optional<std::vector<PlacedTile>> taken;
+    if (!tilesKept) taken = std::move(tiles);
+    return ReadDocument{std::move(taken), created, cameraX, waterScrollX};
 }
 
 Result<std::string> TileMap::Encode() const {
