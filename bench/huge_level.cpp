@@ -1,17 +1,51 @@
 // Writes the million-tile level of bench/huge_level.hpp into a folder, for
-// timing the game on it: cloudhop-huge-level DIR, then
-// game --level DIR (or --replay with --level DIR).
+// timing the game on it: cloudhop-huge-level DIR, then game --level DIR (or
+// --replay with --level DIR). With --measure tiles|world DIR it loads the
+// level once, as the benchmark does, and prints how far resident memory
+// grew at its peak and how much stays, in KiB: a fresh process, so that no
+// memory freed before hides the growth.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "huge_level.hpp"
-#include "world/base/user_data.hpp"
 #include "world/base/files.hpp"
+#include "world/base/user_data.hpp"
+
+namespace {
+
+long long StatusKiB(const char* key) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(key)) return std::stoll(line.substr(std::strlen(key)));
+    }
+    return -1;
+}
+
+template <typename Load>
+int Measure(Load load, const std::string& folder) {
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long long before = StatusKiB("VmRSS:");
+    auto loaded = load(folder);
+    if (!loaded) {
+        std::fprintf(stderr, "cloudhop-huge-level: %s\n", loaded.error().Message().c_str());
+        return 1;
+    }
+    std::printf("%lld %lld\n", StatusKiB("VmHWM:") - before, StatusKiB("VmRSS:") - before);
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--measure") == 0) {
+        if (std::strcmp(argv[2], "tiles") == 0) return Measure(cloudhop::bench::LoadHugeTiles, argv[3]);
+        if (std::strcmp(argv[2], "world") == 0) return Measure(cloudhop::bench::StartHugeLevel, argv[3]);
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: cloudhop-huge-level DIR\n");
+        std::fprintf(stderr, "usage: cloudhop-huge-level DIR | --measure tiles|world DIR\n");
         return 2;
     }
     const std::string folder = argv[1];

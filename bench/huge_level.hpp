@@ -6,12 +6,15 @@
 // for timing the game itself.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "world/base/error.hpp"
 #include "world/base/files.hpp"
 #include "world/level/entity.hpp"
 #include "world/level/tile.hpp"
+#include "world/play/world.hpp"
+#include "world/search/replay.hpp"
 
 namespace cloudhop::bench {
 
@@ -43,6 +46,28 @@ inline Result<> WriteHugeLevel(const std::string& folder, const std::string& set
     entities.Place("frog_idle", 12, 8, false);
     if (auto saved = entities.Save(); !saved) return saved;
     return WriteFileSafely(folder + "/settings.json", settingsText);
+}
+
+// The tile map alone, read from folder.
+inline Result<std::optional<TileMap>> LoadHugeTiles(const std::string& folder) {
+    std::optional<TileMap> map(std::in_place, folder + "/level.json");
+    if (auto loaded = map->Load(); !loaded) return Fail(loaded.error());
+    return map;
+}
+
+// What stands between --replay and its first step: the three files, the
+// sheets, and a fresh world on its copy of the map.
+struct StartedLevel {
+    LoadedLevel level;
+    World world;
+};
+
+inline Result<std::optional<StartedLevel>> StartHugeLevel(const std::string& folder) {
+    auto level = LoadLevel(folder + "/level.json", folder + "/entities.json", folder + "/settings.json");
+    if (!level) return Fail(level.error());
+    auto world = level->NewWorld();
+    if (!world) return Fail(world.error());
+    return std::optional<StartedLevel>(StartedLevel{std::move(*level), std::move(*world)});
 }
 
 }  // namespace cloudhop::bench

@@ -3,9 +3,8 @@
 // before its first step (the three files, the sheets and a fresh world).
 // Besides the time, the growth of resident memory while loading (its peak:
 // the kernel's high-water mark, reset before) and what stays resident with
-// the loaded level, per tile.
+// the loaded level, in all and per tile (peak_B_per_tile, kept_B_per_tile).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,19 +17,9 @@
 #include "huge_level.hpp"
 #include "world/base/files.hpp"
 #include "world/base/user_data.hpp"
-#include "world/play/world.hpp"
-#include "world/search/replay.hpp"
 
 namespace cloudhop {
 namespace {
-
-std::int64_t StatusKiB(const char* key) {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with(key)) return std::stoll(line.substr(std::strlen(key)));
-    }
-    return -1;
-}
 
 // The level's folder for the whole run, removed at exit.
 class HugeFolder {
@@ -65,64 +54,57 @@ private:
     std::string error_;
 };
 
-// Runs load() once an iteration, with the memory counters of the last one.
+struct Memory {
+    long long peakKiB = -1;
+    long long keptKiB = -1;
+};
+
+// The memory figures come from cloudhop-huge-level --measure, beside this
+// program: a fresh process, whose heap holds nothing freed before.
+Memory MeasureApart(const char* what, const std::string& folder) {
+    std::error_code ec;
+    const auto tool = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "cloudhop-huge-level";
+    const std::string command = "'" + tool.string() + "' --measure " + what + " '" + folder + "'";
+    Memory m;
+    if (std::FILE* out = ::popen(command.c_str(), "r")) {
+        if (std::fscanf(out, "%lld %lld", &m.peakKiB, &m.keptKiB) != 2) m = {};
+        ::pclose(out);
+    }
+    return m;
+}
+
+// Times load() once an iteration; the memory counters are a child's.
 template <typename Load>
-void MeasureLoad(benchmark::State& state, Load load) {
+void MeasureLoad(benchmark::State& state, const char* what, Load load) {
     const HugeFolder& folder = HugeFolder::Get();
     if (!folder.Error().empty()) {
         state.SkipWithError(folder.Error().c_str());
         return;
     }
-    std::int64_t peak = 0, kept = 0;
+    const Memory memory = MeasureApart(what, folder.Path());
     for (auto _ : state) {
-        state.PauseTiming();
-        // What the last iteration freed goes back first, so that it does
-        // not hide this one's growth.
-        malloc_trim(0);
-        { std::ofstream("/proc/self/clear_refs") << "5"; }
-        const std::int64_t before = StatusKiB("VmRSS:");
-        state.ResumeTiming();
         auto loaded = load(folder.Path());
         state.PauseTiming();
         if (!loaded) {
             state.SkipWithError(loaded.error().Message().c_str());
             return;
         }
-        peak = StatusKiB("VmHWM:") - before;
-        kept = StatusKiB("VmRSS:") - before;
         loaded->reset();
         state.ResumeTiming();
     }
     const double tiles = static_cast<double>(bench::HugeColumns * bench::HugeRows);
-    state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
-    state.counters["kept_MB"] = static_cast<double>(kept) / 1024.0;
-    state.counters["peak_B_per_tile"] = static_cast<double>(peak) * 1024.0 / tiles;
-    state.counters["kept_B_per_tile"] = static_cast<double>(kept) * 1024.0 / tiles;
+    state.counters["tiles"] = tiles;
+    state.counters["peak_MB"] = static_cast<double>(memory.peakKiB) / 1024.0;
+    state.counters["kept_MB"] = static_cast<double>(memory.keptKiB) / 1024.0;
+    state.counters["peak_B_per_tile"] = static_cast<double>(memory.peakKiB) * 1024.0 / tiles;
+    state.counters["kept_B_per_tile"] = static_cast<double>(memory.keptKiB) * 1024.0 / tiles;
 }
 
-void BM_HugeLevelTiles(benchmark::State& state) {
-    MeasureLoad(state, [](const std::string& folder) -> Result<std::optional<TileMap>> {
-        std::optional<TileMap> map(std::in_place, folder + "/level.json");
-        if (auto loaded = map->Load(); !loaded) return Fail(loaded.error());
-        return map;
-    });
-}
+void BM_HugeLevelTiles(benchmark::State& state) { MeasureLoad(state, "tiles", bench::LoadHugeTiles); }
 
 // What stands between --replay and its first step: both maps (the level as
 // designed and play's copy), the art, the world.
-void BM_HugeLevelWorld(benchmark::State& state) {
-    struct Started {
-        LoadedLevel level;
-        World world;
-    };
-    MeasureLoad(state, [](const std::string& folder) -> Result<std::optional<Started>> {
-        auto level = LoadLevel(folder + "/level.json", folder + "/entities.json", folder + "/settings.json");
-        if (!level) return Fail(level.error());
-        auto world = level->NewWorld();
-        if (!world) return Fail(world.error());
-        return std::optional<Started>(Started{std::move(*level), std::move(*world)});
-    });
-}
+void BM_HugeLevelWorld(benchmark::State& state) { MeasureLoad(state, "world", bench::StartHugeLevel); }
 
 }  // namespace
 }  // namespace cloudhop
