@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "world/base/level_json.hpp"
 #include "support/child_process.hpp"
 #include "support/fixtures.hpp"
 
@@ -175,6 +176,77 @@ TEST(TileMapFile, BadFilesFailAndChangeNothing) {
         EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"before", 1, 2, true}}));
         EXPECT_EQ(map.CameraX, 3.0f);
         EXPECT_EQ(ReadText(path), text);
+    }
+}
+
+// The tile list is read element by element, without a tree of the whole
+// file. What it gives must be what a whole tree read in the file's order
+// gives: the reference below is that reading, on leveljson's tree.
+Result<std::vector<PlacedTile>> ReadAsAWholeTree(std::string_view json) {
+    auto root = leveljson::Parse(json);
+    if (!root) return Fail(root.error());
+    if (root->IsNull()) return std::vector<PlacedTile>{};
+    if (root->kind != leveljson::Value::Kind::Object) return Fail(leveljson::NotAnObject(*root, "the tile map"));
+    std::vector<PlacedTile> tiles;
+    auto r = leveljson::ForEachField(*root, {"tiles", "CameraX", "WaterScrollX"},
+                                     [&](size_t field, const leveljson::Value& v) -> Result<> {
+                                         if (v.IsNull()) {
+                                             if (field == 0) tiles.clear();
+                                             return {};
+                                         }
+                                         if (field != 0) {
+                                             auto f = leveljson::ReadFloat32(v, field == 1 ? "CameraX" : "WaterScrollX");
+                                             return f ? Result<>{} : Fail(f.error());
+                                         }
+                                         auto items = leveljson::ReadGridItems(v, "tiles", "name");
+                                         if (!items) return Fail(items.error());
+                                         tiles.clear();
+                                         for (auto& i : *items) tiles.push_back({i.Name, i.GridX, i.GridY, i.FlippedH});
+                                         return {};
+                                     });
+    if (!r) return Fail(r.error());
+    return tiles;
+}
+
+TEST(TileMapFile, ReadingTheListAsItComesGivesWhatAWholeTreeGives) {
+    const char* cases[] = {
+        // The first fault in the file's order, whichever part holds it.
+        R"({"CameraX": "0", "tiles": [{"name": 7}]})",
+        R"({"tiles": [{"name": 7}], "CameraX": "0"})",
+        R"({"tiles": [{"name": "a"}, {"grid_x": 1.5, "grid_y": true}]})",
+        // A syntax error anywhere wins over a fault before it.
+        R"({"tiles": [{"name": 7}], "CameraX": })",
+        R"({"tiles": [{"name": 7}, {"name": "b"})",
+        "{\"tiles\": [{\"grid_y\": 1e999}]}",
+        // Several lists: each is read in turn, the last one stays.
+        R"({"tiles": [{"name": 7}], "Tiles": [{"name": "b"}]})",
+        R"({"tiles": [{"name": "a"}], "TILES": [{"name": "b", "grid_x": 2}]})",
+        R"({"tiles": [{"name": "a"}], "tiles": null})",
+        R"({"tiles": [{"name": "a"}], "tiles": []})",
+        R"({"tiles": [], "tiles": [{"name": "a"}], "tiles": [{"name": 1}]})",
+        "{\"tile\xc5\xbf\": [{\"Name\": \"folded\", \"name\": \"exact\"}]}",
+        // Not a list, or a list where it is not the tile list.
+        R"({"tiles": {"name": "a"}})",
+        R"({"tiles": "ground"})",
+        R"({"other": {"tiles": [{"name": 7}]}, "tiles": [null, {}]})",
+        R"([{"tiles": [{"name": 7}]}])",
+        R"({"tiles": [[{"name": "a"}]]})",
+        R"({"tiles": [{"name": ["a"]}]})",
+        R"({"tiles": [{"name": "a", "flipped_h": null, "grid_x": null}]})",
+    };
+    for (const char* json : cases) {
+        SCOPED_TRACE(json);
+        const auto want = ReadAsAWholeTree(json);
+        TileMap map("unused.json");
+        map.Place("before", 1, 2, true);
+        const auto got = map.Decode(json);
+        ASSERT_EQ(got.has_value(), want.has_value());
+        if (!want) {
+            EXPECT_EQ(got.error().Message(), want.error().Message());
+            EXPECT_EQ(TilesOf(map), (std::vector<PlacedTile>{{"before", 1, 2, true}}));
+        } else {
+            EXPECT_EQ(TilesOf(map), *want);
+        }
     }
 }
 
