@@ -82,7 +82,7 @@ TEST(DesignCheck, NVisitsEveryProblemAndStartsOverAfterTheLast) {
     Await(check);
     ASSERT_TRUE(check.Answer());
     EXPECT_EQ(printed, DescribeCheck(*check.Answer()));
-    EXPECT_EQ(check.Line(), printed.substr(0, printed.find('\n')));
+    EXPECT_EQ(check.Line(), printed.substr(0, printed.find('\n')) + "; 2 problems");
     EXPECT_TRUE(check.Failed());
     ASSERT_EQ(check.Problems().size(), 2u) << printed;
     EXPECT_EQ(check.Problems()[0].text, "unreachable coin at (5, 3)");

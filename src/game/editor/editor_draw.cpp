@@ -191,7 +191,7 @@ void Editor::renderCheck(SDL_Renderer* r) const {
     const float firstColumn = std::floor(cameraX_ / TileSize);
     const float lastColumn = firstColumn + LogicalWidth / cell + 1;
     // Light enough to see the tiles through, and a shade no tile has.
-    SDL_SetRenderDrawColor(r, 120, 255, 140, 56);
+    SDL_SetRenderDrawColor(r, 110, 255, 130, 80);
     for (const GridCell& reached : answer->reach.cells) {
         const auto column = static_cast<float>(reached.first);
         if (column < firstColumn || column > lastColumn) continue;

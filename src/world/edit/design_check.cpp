@@ -103,6 +103,10 @@ void DesignCheck::Poll() {
     if (!result) return;
     line_ = SolveHeadline(result->solve, "check");
     problems_ = ProblemsOf(*result, playerW_, playerH_);
+    // A winnable level with problems says so in the one line, in red.
+    if (result->Winnable() && !problems_.empty()) {
+        line_ += Sprintf("; %d %s", problems_.size(), std::string(problems_.size() == 1 ? "problem" : "problems"));
+    }
     failed_ = result->gaveUp || !problems_.empty();
     route_ = result->solve.trail;
     print_(DescribeCheck(*result));

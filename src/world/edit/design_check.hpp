@@ -57,7 +57,8 @@ public:
     void Poll();
 
     bool Running() const { return search_.Running(); }
-    // "checking..." or the last answer's headline; empty when there is none.
+    // "checking...", or the last answer's headline ("; N problems" after
+    // it when a winnable level has any); empty when there is none.
     const std::string& Line() const { return line_; }
     // Whether the answer found something wrong with the level, or none.
     bool Failed() const { return failed_; }
