@@ -169,7 +169,7 @@ private:
     // the others are checked in the background (screens_ratings.cpp).
     void rateLevels();
     // Takes up a difficulty worked out, and lets the checks run while the
-    // menu shows.
+    // level page shows.
     void pollRatings();
     std::string userFolder();
     // A line on standard output and the same on the level page.

@@ -1,6 +1,6 @@
 // The level page's difficulties: each level's files are fingerprinted when
 // the levels are listed, and those not rated yet are checked in the
-// background while the menu shows.
+// background while the level page shows.
 
 #include "game/screens/screens.hpp"
 #include "world/base/files.hpp"
@@ -18,6 +18,8 @@ void Screens::rateLevels() {
         const std::string settingsFile = level.settingsFile.empty() ? files_.settings : level.settingsFile;
         auto levelJson = ReadWholeFile(ResolveDataReadPath(level.levelFile));
         auto entitiesJson = ReadWholeFile(ResolveDataReadPath(level.entitiesFile));
+        // A level without placements may have no entities file, as in play.
+        if (!entitiesJson && entitiesJson.error().Is(ErrorKind::NotFound)) entitiesJson = std::string();
         auto settingsJson = ReadWholeFile(ResolveDataReadPath(settingsFile));
         if (!levelJson || !entitiesJson || !settingsJson) continue;
         // The bytes fingerprinted are the bytes checked.
@@ -25,7 +27,7 @@ void Screens::rateLevels() {
         page.SetRating(static_cast<int>(i), RatingText(ratings_.Find(fingerprint)));
         ratings_.Want(fingerprint, [level = std::move(*levelJson), entities = std::move(*entitiesJson),
                                     settings = std::move(*settingsJson), name = level.key]() -> Result<World> {
-            auto loaded = LoadLevelFromBytes(level, entities, settings, name);
+            auto loaded = LoadLevelFromBytes(level, entities.empty() ? std::string("null") : entities, settings, name);
             if (!loaded) return Fail(loaded.error());
             return loaded->NewWorld();
         });
@@ -34,8 +36,9 @@ void Screens::rateLevels() {
 }
 
 void Screens::pollRatings() {
-    // Play and the editor have the machine to themselves.
-    if (!ratings_.Poll(mode_ == Mode::Menu)) return;
+    // Only the page that shows them works them out: play, the editor and
+    // the rest of the menu have the machine to themselves.
+    if (!ratings_.Poll(mode_ == Mode::Menu && menu_.page() == MainMenu::Page::Levels)) return;
     LevelPage& page = menu_.levelPage();
     for (size_t i = 0; i < ratingKeys_.size() && i < page.levels().size(); ++i) {
         if (ratingKeys_[i].empty()) continue;
