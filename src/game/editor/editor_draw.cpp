@@ -239,20 +239,18 @@ void Editor::renderCheckPanel(SDLRenderer& renderer) const {
     };
     for (const std::string& text : summary) line(text, 0);
     const size_t count = problems.size();
-    line(count == 0 ? std::string("no problems") : Sprintf("%d %s", count, std::string(count == 1 ? "problem" : "problems")),
+    line(count == 0 ? std::string("no problems")
+                    : Sprintf("%d %s", count, std::string(count == 1 ? "problem" : "problems")),
          count == 0 ? 0 : 128);
     // The list scrolls so that the problem N showed last is in it.
     const size_t shown = check_.Shown().value_or(0);
     const size_t first = shown < listed ? 0 : shown + 1 - listed;
     for (size_t i = first; i < first + listed; ++i) {
-        if (check_.Shown() == i) {
-            Fill(r, 0, 0, 128, 255, SDL_FRect{textLeft - 4, y - 2, Width - 16, LineHeight});
-            SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
-            SDL_RenderDebugText(r, textLeft + 8, y, problems[i].text.substr(0, Chars - 1).c_str());
-            y += LineHeight;
-            continue;
-        }
-        SDL_SetRenderDrawColor(r, 128, 0, 0, 255);
+        // The one N showed last is selected, as in the era's list boxes.
+        const bool selected = check_.Shown() == i;
+        if (selected) Fill(r, 0, 0, 128, 255, SDL_FRect{textLeft - 4, y - 2, Width - 16, LineHeight});
+        const Uint8 shade = selected ? 255 : 0;
+        SDL_SetRenderDrawColor(r, selected ? 255 : 128, shade, shade, 255);
         SDL_RenderDebugText(r, textLeft + 8, y, problems[i].text.substr(0, Chars - 1).c_str());
         y += LineHeight;
     }
