@@ -165,6 +165,7 @@ void Screens::showLevels() {
     }
     picturesChecked_.assign(levels_.size(), false);
     menu_.levelPage().SetLevels(std::move(shown));
+    rateLevels();
 }
 
 bool Screens::openLevel(size_t index) {
@@ -631,6 +632,7 @@ PlayerInput Screens::playInput() {
 
 bool Screens::Step() {
     editor_->Poll();
+    pollRatings();
     holdSounds();
     if (mode_ != Mode::Play || paused()) return true;
     const int speed = std::clamp(SpeedPercent(), 1, 100);
@@ -669,6 +671,7 @@ bool Screens::Step() {
 Result<> Screens::Draw() {
     switch (mode_) {
         case Mode::Menu:
+            ratingsChanged_ = false;
             if (menu_.page() == MainMenu::Page::Levels) drawPictures();
             return menu_.Render(*renderer_);
         case Mode::Play: {
