@@ -193,7 +193,7 @@ bool Rate(const World& base, size_t baseStep, const std::vector<PlayerInput>& in
 
 }  // namespace
 
-Difficulty RateRoute(const World& start, const Replay& route) {
+Difficulty RateRoute(const World& start, const Replay& route, std::stop_token stop) {
     Difficulty result;
     result.hardest.cell = {TruncToInt64(std::floor(CentreX(start.player().Body) / TileSize)),
                            FeetRow(start.player().Body)};
@@ -210,6 +210,7 @@ Difficulty RateRoute(const World& start, const Replay& route) {
     for (const auto& [base, list] : byBase) {
         while (stepped < base) world.Step(route.Inputs[stepped++]);
         for (const size_t m : list) {
+            if (stop.stop_requested()) break;
             MoveRoom room;
             room.step = static_cast<std::int64_t>(moves[m].takeOff);
             room.cell = moves[m].from;
