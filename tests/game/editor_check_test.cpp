@@ -13,9 +13,9 @@
 #include "support/tiny_world.hpp"
 #include "support/fixtures.hpp"
 
-// The editor's check that the level as designed can be won: K and Return
-// start it in the background, its answer is printed and shown, and its
-// route is drawn until the next edit.
+// The editor's check of the level as designed: K and Return start it in
+// the background, its answer is printed and shown, and its route, the
+// reachable cells, the problems and its panel are drawn until the next edit.
 namespace cloudhop {
 namespace {
 
@@ -62,8 +62,9 @@ TEST_F(EditorCheck, KChecksTheLevelAndShowsTheAnswerAndTheRoute) {
     EXPECT_EQ(rig.editor.CheckLine(), "checking...");
     AwaitAnswer();
     EXPECT_FALSE(rig.editor.Checking());
-    ASSERT_EQ(rig.out.rfind("solve: winnable in ", 0), 0u) << rig.out;
-    EXPECT_EQ(rig.out, rig.editor.CheckLine() + "\n");
+    ASSERT_EQ(rig.out.rfind("check: winnable in ", 0), 0u) << rig.out;
+    EXPECT_EQ(rig.out.substr(0, rig.out.find('\n') + 1), rig.editor.CheckLine() + "\n");
+    EXPECT_TRUE(rig.out.ends_with("check: 0 problems\n")) << rig.out;
     EXPECT_FALSE(rig.editor.Route().empty());
     // The route ends at the exit sign, in column 8.
     EXPECT_GT(rig.editor.Route().back().first, 8 * 64 - 40);
@@ -73,7 +74,7 @@ TEST_F(EditorCheck, ALevelThatCannotBeWonSaysSoAndDrawsNoRoute) {
     Level(Walled);
     rig.Key(SDL_SCANCODE_K);
     AwaitAnswer();
-    EXPECT_EQ(rig.out.rfind("solve: no route found; furthest point (", 0), 0u) << rig.out;
+    EXPECT_EQ(rig.out.rfind("check: no route found; furthest point (", 0), 0u) << rig.out;
     EXPECT_EQ(rig.editor.CheckLine(), rig.out.substr(0, rig.out.find('\n')));
     EXPECT_TRUE(rig.editor.Route().empty());
 }
@@ -86,7 +87,7 @@ TEST_F(EditorCheck, ReturnSavesThenChecksAndAnUnwinnableLevelIsStillSaved) {
     rig.Key(SDL_SCANCODE_RETURN);
     AwaitAnswer();
     EXPECT_EQ(rig.out.rfind("editor: tilemap saved to level.json\neditor: entities saved to entities.json\n"
-                            "solve: no route found; furthest point (",
+                            "check: no route found; furthest point (",
                             0),
               0u)
         << rig.out;
@@ -117,7 +118,7 @@ TEST_F(EditorCheck, AWorldThatCannotBeMadeIsReported) {
     rig.entities.Entities.push_back({"frog_missing", 3, 3, false});
     rig.Key(SDL_SCANCODE_K);
     EXPECT_FALSE(rig.editor.Checking());
-    EXPECT_EQ(rig.out.rfind("solve: spawn frog at (3,3): ", 0), 0u) << rig.out;
+    EXPECT_EQ(rig.out.rfind("check: spawn frog at (3,3): ", 0), 0u) << rig.out;
     EXPECT_EQ(rig.editor.CheckLine() + "\n", rig.out);
 }
 
@@ -161,6 +162,113 @@ TEST_F(EditorCheck, TheRouteIsDrawnWhereTheLevelIsShownAlsoWhenScrolled) {
     ASSERT_TRUE(rig.editor.Render(renderer));
     canvas.ReadBack();
     EXPECT_LT(canvas.At(static_cast<int>(x - camera), static_cast<int>(y)).r, 100);
+}
+
+// A coin shut in a box of ground floating over the floor, the exit far
+// right: one problem, at (5, 3).
+std::vector<std::string> CoinInABox(size_t columns) {
+    std::vector<std::string> rows(8, std::string(columns, '.'));
+    rows[2].replace(4, 3, "###");
+    rows[3].replace(4, 3, "#o#");
+    rows[4].replace(4, 3, "###");
+    rows[6][columns - 3] = 'E';
+    rows[7] = std::string(columns, '#');
+    return rows;
+}
+
+class EditorCheckDrawing : public EditorCheck {
+protected:
+    void SetUp() override {
+        EditorCheck::SetUp();
+        Settings settings = testing_support::TinySettings();
+        settings.NoCollisionTiles.push_back("coin_gold");
+        rig.tiles.SetSettings(settings);
+    }
+
+    testing_support::RGBA Drawn(int x, int y) {
+        canvas.Clear({0, 0, 0, 255});
+        EXPECT_TRUE(rig.editor.Render(renderer));
+        canvas.ReadBack();
+        return canvas.At(x, y);
+    }
+
+    testing_support::OffscreenCanvas canvas;
+    SDLRenderer renderer{canvas.renderer()};
+};
+
+TEST_F(EditorCheckDrawing, TheReachableCellsAreTintedTheWalledInCoinRingedAndThePanelListsIt) {
+    Level(CoinInABox(12));
+    rig.Key(SDL_SCANCODE_K);
+    AwaitAnswer();
+    ASSERT_NE(rig.out.find("check: unreachable coin at (5, 3)\n"), std::string::npos) << rig.out;
+    ASSERT_EQ(rig.editor.Check().Problems().size(), 1u);
+    EXPECT_TRUE(rig.editor.Check().Failed());
+
+    // The floor's top row, where the player walks, is tinted green; the air
+    // high above the start is not.
+    const auto walked = Drawn(2 * 64 + 20, 6 * 64 + 40);
+    EXPECT_GT(walked.g, 30) << walked;
+    EXPECT_GT(walked.g, walked.r + 15) << walked;
+    EXPECT_EQ(Drawn(1 * 64 + 20, 0 * 64 + 20), (testing_support::RGBA{0, 0, 0, 255}));
+    // The ring round the coin's cell, centred on (352, 224), cuts the row
+    // through its middle about 43 pixels either side; the coin's cell itself
+    // is neither ringed nor tinted.
+    const auto ringLeft = Drawn(352 - 43, 224);
+    EXPECT_GT(ringLeft.r, 180) << ringLeft;
+    EXPECT_LT(ringLeft.g, 80) << ringLeft;
+    EXPECT_GT(Drawn(352 + 43, 224).r, 180);
+    EXPECT_EQ(Drawn(352, 224), (testing_support::RGBA{0, 0, 0, 255}));
+    // The panel at the top right: a title bar in navy, the face grey, and a
+    // line in the problems' dark red somewhere in it.
+    EXPECT_EQ(Drawn(LogicalWidth - 100, 38), (testing_support::RGBA{0, 0, 128, 255}));
+    EXPECT_EQ(Drawn(LogicalWidth - 10, 60), (testing_support::RGBA{192, 192, 192, 255}));
+    int red = 0;
+    for (int y = 50; y < 200; ++y) {
+        for (int x = LogicalWidth - 360; x < LogicalWidth - 8; ++x) {
+            const auto c = canvas.At(x, y);
+            if (c.r == 128 && c.g == 0 && c.b == 0) ++red;
+        }
+    }
+    EXPECT_GT(red, 50) << "the problem's line";
+
+    // An edit: the drawing is stale and goes, panel and all.
+    rig.Pick(0, 0);
+    rig.Click(SDL_BUTTON_LEFT, 64 * 9 + 10, 64 * 1 + 10);
+    EXPECT_FALSE(rig.editor.Check().Answer());
+    EXPECT_EQ(Drawn(352 - 43, 224), (testing_support::RGBA{0, 0, 0, 255}));
+    EXPECT_EQ(Drawn(2 * 64 + 20, 6 * 64 + 40), (testing_support::RGBA{0, 0, 0, 255}));
+    EXPECT_EQ(Drawn(LogicalWidth - 100, 38), (testing_support::RGBA{0, 0, 0, 255}));
+}
+
+TEST_F(EditorCheckDrawing, NBringsTheNextProblemIntoViewAndEscapeClosesTheAnswer) {
+    EXPECT_TRUE(rig.Key(SDL_SCANCODE_N));
+    ASSERT_TRUE(rig.editor.Notice());
+    EXPECT_EQ(rig.editor.Notice()->first, "No check to show: K checks the level");
+
+    // Two boxed coins, far apart on a long level.
+    std::vector<std::string> rows = CoinInABox(60);
+    rows[2].replace(40, 3, "###");
+    rows[3].replace(40, 3, "#o#");
+    rows[4].replace(40, 3, "###");
+    Level(rows);
+    rig.Key(SDL_SCANCODE_K);
+    AwaitAnswer();
+    ASSERT_EQ(rig.editor.Check().Problems().size(), 2u) << rig.out;
+    const float middle = LogicalWidth / 2.0f;
+    rig.Key(SDL_SCANCODE_N);
+    EXPECT_EQ(rig.editor.CameraX(), 0) << "the first coin is near the left end: the view stops there";
+    rig.Key(SDL_SCANCODE_N);
+    EXPECT_EQ(rig.editor.CameraX(), 41 * 64 + 32 - middle);
+    EXPECT_EQ(rig.editor.Check().Shown(), 1u);
+    // Drawn where the view now is: the ring round the second coin.
+    EXPECT_GT(Drawn(static_cast<int>(middle) - 43, 224).r, 180);
+    rig.Key(SDL_SCANCODE_N);
+    EXPECT_EQ(rig.editor.Check().Shown(), 0u) << "after the last, the first again";
+
+    // Escape takes the answer away before it goes to the menu.
+    EXPECT_TRUE(rig.editor.Leave());
+    EXPECT_FALSE(rig.editor.Check().Answer());
+    EXPECT_FALSE(rig.editor.Leave());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <thread>
 
 #include "game/editor/editor.hpp"
 #include "world/level/entity.hpp"
@@ -55,6 +58,7 @@ protected:
     }
     void Click(SDL_FPoint p) { ASSERT_TRUE(screens->Event(ButtonDown(SDL_BUTTON_LEFT, p.x, p.y))); }
     void Key(SDL_Scancode key) { ASSERT_TRUE(screens->Event(KeyDown(key))); }
+    void Step() { ASSERT_TRUE(screens->Step()); }
     void ChooseLevel(int index) {
         Click(SelectLevel);
         Click(Centre(LevelPage::LevelButton(index)));
@@ -120,6 +124,47 @@ TEST_F(LevelSelectTest, ABigLevelChosenShowsTheLoadingNoticeFirst) {
     EXPECT_FALSE(screens->loading());
     EXPECT_EQ(screens->mode(), Screens::Mode::Play);
     EXPECT_EQ(screens->currentLevel(), 1u);
+}
+
+// The page shows each level's difficulty under its title once the check
+// has worked it out in the background, and nothing for a broken level.
+TEST_F(LevelSelectTest, ThePageShowsEachLevelsDifficultyOnceWorkedOut) {
+    // Short levels, so that the checks end soon.
+    WriteText(dir.File("level.json"), *StarterLevelJson());
+    WriteText(dir.File("entities.json"), *StarterEntitiesJson());
+    start();
+    EXPECT_EQ(screens->menu().levelPage().levels()[0].rating, "difficulty ...");
+    EXPECT_EQ(screens->menu().levelPage().levels()[2].rating, "") << "a broken level has none";
+    Step();
+    EXPECT_EQ(screens->menu().levelPage().levels()[0].rating, "difficulty ...")
+        << "nothing is worked out before the page shows";
+
+    Click(SelectLevel);
+    const LevelPage& page = screens->menu().levelPage();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while ((page.levels()[0].rating == "difficulty ..." || page.levels()[1].rating == "difficulty ...") &&
+           std::chrono::steady_clock::now() < until) {
+        screens->Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(std::regex_match(page.levels()[0].rating, std::regex("difficulty [0-9]+"))) << page.levels()[0].rating;
+    EXPECT_EQ(page.levels()[1].rating, page.levels()[0].rating) << "the same walk";
+    EXPECT_EQ(page.levels()[2].rating, "");
+    EXPECT_FALSE(screens->Still()) << "the page is drawn again with it";
+
+    // Drawn in grey under the title, inside the row's button.
+    // A frame for each row's picture, then the page stands still.
+    for (int frame = 0; frame < 5 && !screens->Still(); ++frame) ASSERT_TRUE(screens->Draw());
+    EXPECT_TRUE(screens->Still());
+    canvas.ReadBack();
+    const SDL_FRect row = LevelPage::LevelButton(0);
+    int grey = 0;
+    for (int y = static_cast<int>(row.y + row.h / 2 + 2); y < static_cast<int>(row.y + row.h - 2); ++y) {
+        for (int x = static_cast<int>(row.x + 100); x < static_cast<int>(row.x + row.w - 40); ++x) {
+            if (canvas.At(x, y) == RGBA{96, 96, 96, 255}) ++grey;
+        }
+    }
+    EXPECT_GT(grey, 40);
 }
 
 // What play could not make keeps a level from starting, never the game:

@@ -12,6 +12,7 @@ constexpr std::array Bindings{
     KeyBinding{SDL_SCANCODE_ESCAPE, KeyMods::Any, Leave},
     KeyBinding{SDL_SCANCODE_T, KeyMods::Any, TestPlay},
     KeyBinding{SDL_SCANCODE_K, KeyMods::Any, Check},
+    KeyBinding{SDL_SCANCODE_N, KeyMods::None, NextProblem},
     KeyBinding{SDL_SCANCODE_RETURN, KeyMods::Any, Save},
     KeyBinding{SDL_SCANCODE_I, KeyMods::Any, Picker},
     KeyBinding{SDL_SCANCODE_Z, KeyMods::CtrlShift, Redo},

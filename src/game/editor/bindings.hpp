@@ -14,6 +14,7 @@ enum class EditorCommand {
     Leave,         // Escape: the picker, the selection, then the menu
     TestPlay,      // T
     Check,         // K
+    NextProblem,   // N: the view goes to the last check's next problem
     Save,          // Return
     Picker,        // I
     Undo,

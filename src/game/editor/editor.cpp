@@ -245,6 +245,9 @@ bool Editor::run(EditorCommand command) {
         case EditorCommand::Check:
             startCheck();
             return true;
+        case EditorCommand::NextProblem:
+            nextProblem();
+            return true;
         case EditorCommand::Undo:
             undo(false);
             return true;
@@ -357,6 +360,11 @@ bool Editor::Leave() {
         selection_.reset();
         return true;
     }
+    // The check's drawing and panel, once everything else is out of the way.
+    if (check_.Answer()) {
+        check_.Drop();
+        return true;
+    }
     return false;
 }
 
@@ -453,6 +461,20 @@ void Editor::startCheck() {
     check_.Start(makeWorld_());
 }
 
+void Editor::nextProblem() {
+    if (!check_.Answer()) {
+        show(check_.Running() ? "The check is still running" : "No check to show: K checks the level", false);
+        return;
+    }
+    const CheckProblem* problem = check_.NextProblem();
+    if (problem == nullptr) {
+        show("The check found no problems", false);
+        return;
+    }
+    // The problem in the middle of the view.
+    scrollTo(problem->x - LogicalWidth / 2.0f / Zoom());
+}
+
 void Editor::pickerClick(Uint8 button, float x, float y) {
     const PickerGeometry picker = popupBounds();
     const pickerTab& tab = tabs_[static_cast<size_t>(activeTab_)];
@@ -547,6 +569,8 @@ void Editor::LevelChanged() {
     // The selection was of the level left; the clipboard goes along.
     selection_.reset();
     cameraX_ = 0;
+    // The last check was of the level left.
+    check_.Drop();
     recovery_.LevelChanged();
 }
 

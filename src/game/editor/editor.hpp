@@ -16,7 +16,7 @@
 #include "world/art/sheet_cache.hpp"
 #include "world/art/spritesheet.hpp"
 #include "world/base/error.hpp"
-#include "world/edit/level_check.hpp"
+#include "world/edit/design_check.hpp"
 #include "world/edit/level_document.hpp"
 #include "world/edit/recovery.hpp"
 #include "world/edit/region.hpp"
@@ -29,8 +29,9 @@ namespace cloudhop {
 // from a tabbed picker (key I), edits the designed level with its tools,
 // scrolls its own view, undoes and redoes, saves with Return, and keeps
 // unsaved edits in recovery files beside the level files until they are
-// saved. K, and every save, checks in the background that the level can be
-// won, and shows the route found. Its keys are those of the binding table
+// saved. K, and every save, checks the level in the background and shows
+// what the check found: the route, the reachable cells, the problems (N
+// visits them) in a panel. Its keys are those of the binding table
 // (bindings.hpp); its drawing is in editor_draw.cpp.
 class Editor {
 public:
@@ -44,7 +45,7 @@ public:
     static constexpr std::uint64_t NoticeNs = 4'000'000'000;
     // A fresh world of the level as designed at this moment.
     using WorldMaker = std::function<Result<World>()>;
-    static constexpr double CheckSeconds = LevelCheck::Seconds;
+    static constexpr double CheckSeconds = DesignCheck::Seconds;
 
     Editor(LevelDocument& document, SpritePtr hudSprite, std::vector<pickerTab> tabs);
     // Its units call back into it.
@@ -61,6 +62,10 @@ public:
     Result<> Render(SDLRenderer& renderer);
     Result<> renderPicker(SDLRenderer& renderer);
     void renderRoute(SDL_Renderer* sdlRenderer) const;
+    // The reachable cells lightly tinted and the problems ringed in red.
+    void renderCheck(SDL_Renderer* sdlRenderer) const;
+    // The problems, the needs and the difficulty, in a window at the right.
+    void renderCheckPanel(SDLRenderer& renderer) const;
     void renderPickerScrollbar(SDL_Renderer* sdlRenderer, float left, float top, float width,
                                float height) const;
     static Bounds popupBounds() { return Bounds{}; }
@@ -100,6 +105,8 @@ public:
     const std::string& CheckLine() const { return check_.Line(); }
     // The centre of the player along the route found, one point per step.
     const std::vector<std::pair<float, float>>& Route() const { return check_.Route(); }
+    // The last check's whole answer and its problems, while they stand.
+    const DesignCheck& Check() const { return check_; }
 
     const std::vector<pickerTab>& tabs() const { return tabs_; }
     std::vector<pickerTab>& tabs() { return tabs_; }
@@ -170,6 +177,8 @@ private:
     // The picture of an item as the picker shows it; none when no sheet has it.
     SpritePtr spriteOf(const std::string& name, bool tile) const;
     void startCheck();
+    // N: the view goes to the next problem of the last check.
+    void nextProblem();
     void print(const std::string& line) const;
     std::uint64_t now() const;
     const std::string* selectedName() const;
@@ -208,9 +217,9 @@ private:
     std::optional<CellBox> selection_;
     std::optional<Clip> clipboard_;
     Recovery recovery_;
-    // The check that the level can be won, and its last answer.
+    // The level's check, and its last answer.
     WorldMaker makeWorld_;
-    LevelCheck check_;
+    DesignCheck check_;
 };
 
 // One name per sprite group, in the order the groups first appear.

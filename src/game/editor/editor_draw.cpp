@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "game/editor/editor.hpp"
@@ -51,6 +54,7 @@ Result<> Editor::Render(SDLRenderer& renderer) {
         }
     }
     if (pickerOpen_) return renderPicker(renderer);
+    renderCheck(r);
     renderRoute(r);
     if (selection_) OutlineCells(r, boxRect(*selection_));
     // A pointer over the bars around the canvas points at no cell.
@@ -158,7 +162,103 @@ Result<> Editor::renderHud(SDLRenderer& renderer) {
         // A level that cannot be won is said in red, like a failed save.
         Panel(r, x, 48, check_.Line(), check_.Failed() ? 128 : 0);
     }
+    renderCheckPanel(renderer);
     return {};
+}
+
+namespace {
+
+// A ring around a point, `thickness` pixels wide inside `radius`.
+void Ring(SDL_Renderer* r, float cx, float cy, float radius, float thickness) {
+    constexpr int Segments = 40;
+    std::array<SDL_FPoint, Segments + 1> points{};
+    for (float k = 0; k < thickness; k += 0.5f) {
+        for (int i = 0; i <= Segments; ++i) {
+            const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / Segments;
+            points[static_cast<size_t>(i)] = {cx + (radius - k) * std::cos(a), cy + (radius - k) * std::sin(a)};
+        }
+        SDL_RenderLines(r, points.data(), static_cast<int>(points.size()));
+    }
+}
+
+}  // namespace
+
+void Editor::renderCheck(SDL_Renderer* r) const {
+    const auto& answer = check_.Answer();
+    if (!answer) return;
+    const float zoom = Zoom();
+    const float cell = TileSize * zoom;
+    const float firstColumn = std::floor(cameraX_ / TileSize);
+    const float lastColumn = firstColumn + LogicalWidth / cell + 1;
+    // Light enough to see the tiles through, and a shade no tile has.
+    SDL_SetRenderDrawColor(r, 110, 255, 130, 80);
+    for (const GridCell& reached : answer->reach.cells) {
+        const auto column = static_cast<float>(reached.first);
+        if (column < firstColumn || column > lastColumn) continue;
+        const SDL_FRect rect{(column * TileSize - cameraX_) * zoom, static_cast<float>(reached.second) * cell, cell,
+                             cell};
+        SDL_RenderFillRect(r, &rect);
+    }
+    // Red inside a white edge, to stand out on sky, ground and the tint.
+    const float radius = std::max(10.0f, 0.7f * cell);
+    for (const CheckProblem& problem : check_.Problems()) {
+        const float x = (problem.x - cameraX_) * zoom;
+        const float y = problem.y * zoom;
+        if (x < -radius || x > LogicalWidth + radius) continue;
+        SDL_SetRenderDrawColor(r, 255, 255, 255, 230);
+        Ring(r, x, y, radius + 1, 1);
+        SDL_SetRenderDrawColor(r, 220, 20, 20, 255);
+        Ring(r, x, y, radius, 3);
+    }
+}
+
+void Editor::renderCheckPanel(SDLRenderer& renderer) const {
+    const auto& answer = check_.Answer();
+    if (!answer) return;
+    constexpr float Width = 360;
+    constexpr float LineHeight = 12;
+    constexpr size_t MostListed = 8;
+    constexpr size_t Chars = static_cast<size_t>((Width - 24) / 8);
+    const auto& problems = check_.Problems();
+    const std::vector<std::string> summary = CheckSummary(*answer);
+    const size_t listed = std::min(problems.size(), MostListed);
+    const bool more = problems.size() > listed;
+    const float rows = static_cast<float>(summary.size() + 1 + listed + (more ? 1 : 0) + 1);
+    const float height = 30 + rows * LineHeight + 14;
+    const float left = LogicalWidth - 4 - Width;
+    const float top = 28;
+    RenderWin98Window(renderer, left, top, Width, height);
+    RenderWin98WindowTitle(renderer, "Level check", left + 3, top + 3, Width - 6, 18);
+    SDL_Renderer* r = renderer.Renderer();
+    const float textLeft = left + 12;
+    float y = top + 30;
+    const auto line = [&](const std::string& text, Uint8 red) {
+        SDL_SetRenderDrawColor(r, red, 0, 0, 255);
+        SDL_RenderDebugText(r, textLeft, y, text.substr(0, Chars).c_str());
+        y += LineHeight;
+    };
+    for (const std::string& text : summary) line(text, 0);
+    const size_t count = problems.size();
+    line(count == 0 ? std::string("no problems")
+                    : Sprintf("%d %s", count, std::string(count == 1 ? "problem" : "problems")),
+         count == 0 ? 0 : 128);
+    // The list scrolls so that the problem N showed last is in it.
+    const size_t shown = check_.Shown().value_or(0);
+    const size_t first = shown < listed ? 0 : shown + 1 - listed;
+    for (size_t i = first; i < first + listed; ++i) {
+        // The one N showed last is selected, as in the era's list boxes.
+        const bool selected = check_.Shown() == i;
+        if (selected) Fill(r, 0, 0, 128, 255, SDL_FRect{textLeft - 4, y - 2, Width - 16, LineHeight});
+        const Uint8 shade = selected ? 255 : 0;
+        SDL_SetRenderDrawColor(r, selected ? 255 : 128, shade, shade, 255);
+        SDL_RenderDebugText(r, textLeft + 8, y, problems[i].text.substr(0, Chars - 1).c_str());
+        y += LineHeight;
+    }
+    if (more) line(Sprintf("  ... %d in all", count), 0);
+    y += 2;
+    SDL_SetRenderDrawColor(r, 128, 128, 128, 255);
+    const std::string keys = count == 0 ? "Esc: close" : "N: next problem   Esc: close";
+    SDL_RenderDebugText(r, textLeft, y, keys.c_str());
 }
 
 void Editor::renderRoute(SDL_Renderer* r) const {

@@ -351,8 +351,21 @@ LevelPage::Choice LevelPage::Update(const SDL_Event& event) {
 void LevelPage::renderRow(SDLRenderer& renderer, int level, const SDL_FRect& b) const {
     const Level& l = levels_[static_cast<size_t>(level)];
     const bool marked = focus_ == level || (focus_ <= FocusExport && selected_ == level);
-    RenderWin98Button(renderer, label(level), marked, b.x, b.y, b.w, b.h);
     SDL_Renderer* r = renderer.Renderer();
+    if (l.rating.empty()) {
+        RenderWin98Button(renderer, label(level), marked, b.x, b.y, b.w, b.h);
+    } else {
+        // Two lines: the label a little above the middle, where the button
+        // would put it, and the difficulty in grey under it.
+        RenderWin98Button(renderer, "", marked, b.x, b.y, b.w, b.h);
+        const std::string text = label(level);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderDebugText(r, b.x + 0.5f * b.w - 3 * static_cast<float>(text.size()), b.y + 0.5f * b.h - 10,
+                            text.c_str());
+        SDL_SetRenderDrawColor(r, 96, 96, 96, 255);
+        SDL_RenderDebugText(r, b.x + 0.5f * b.w - 3 * static_cast<float>(l.rating.size()), b.y + 0.5f * b.h + 4,
+                            l.rating.c_str());
+    }
     const SDL_FRect frame{b.x + 4, b.y + 2, PictureWidth, PictureHeight};
     if (l.picture != nullptr) {
         (void)renderer.DrawSprite(l.picture, frame.x, frame.y);

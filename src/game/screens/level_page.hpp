@@ -36,6 +36,9 @@ public:
         std::int64_t bestTime = 0;
         int mostCoins = 0;
         bool assisted = false;
+        // The level check's difficulty ("difficulty 42", "difficulty ..."
+        // while it is worked out), under the label; empty: none.
+        std::string rating = {};
     };
 
     enum class Choice { None, Level, NewLevel, Back, Export, Rename, Duplicate, Delete, Confirmed };
@@ -70,6 +73,7 @@ public:
     // which the screens draw only for the rows shown.
     std::pair<int, int> shownLevels() const { return {first(page_), end(page_)}; }
     void SetPicture(int level, SpritePtr picture) { levels_.at(static_cast<size_t>(level)).picture = std::move(picture); }
+    void SetRating(int level, std::string rating) { levels_.at(static_cast<size_t>(level)).rating = std::move(rating); }
 
     Choice Update(const SDL_Event& event);
     // The level chosen by the last Choice::Level.

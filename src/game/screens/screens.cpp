@@ -194,6 +194,7 @@ void Screens::showLevels() {
     }
     picturesChecked_.assign(levels_.size(), false);
     menu_.levelPage().SetLevels(std::move(shown));
+    rateLevels();
 }
 
 bool Screens::openLevel(size_t index) {
@@ -669,6 +670,7 @@ PlayerInput Screens::playInput() {
 bool Screens::Step() {
     if (loading()) return true;
     editor_->Poll();
+    pollRatings();
     holdSounds();
     if (mode_ != Mode::Play || paused()) return true;
     const int speed = std::clamp(SpeedPercent(), 1, 100);
@@ -727,6 +729,7 @@ Result<> Screens::Draw() {
 Result<> Screens::drawScreen() {
     switch (mode_) {
         case Mode::Menu:
+            ratingsChanged_ = false;
             if (menu_.page() == MainMenu::Page::Levels) drawPictures();
             return menu_.Render(*renderer_);
         case Mode::Play: {

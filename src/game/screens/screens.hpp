@@ -15,6 +15,7 @@
 #include "world/level/level_index.hpp"
 #include "world/level/progress.hpp"
 #include "world/search/best_run.hpp"
+#include "world/search/level_ratings.hpp"
 #include "world/search/replay.hpp"
 #include "world/level/settings.hpp"
 #include "world/share/level_package.hpp"
@@ -78,7 +79,7 @@ public:
     // not at all.
     bool Still() const override {
         if (loading()) return false;
-        return (mode_ == Mode::Menu && !picturesToDraw()) || paused() || askingAfterVictory();
+        return (mode_ == Mode::Menu && !picturesToDraw() && !ratingsChanged_) || paused() || askingAfterVictory();
     }
     int SpeedPercent() const override { return menu_.options().gameSpeed; }
 
@@ -182,6 +183,12 @@ private:
     // one is drawn a frame, so the page shows at once.
     bool picturesToDraw() const;
     SpritePtr pictureOf(const LevelInfo& level);
+    // Each listed level's difficulty on its row, as far as it is known;
+    // the others are checked in the background (screens_ratings.cpp).
+    void rateLevels();
+    // Takes up a difficulty worked out, and lets the checks run while the
+    // level page shows.
+    void pollRatings();
     std::string userFolder();
     // A line on standard output and the same on the level page.
     void say(const std::string& line, const std::string& shown);
@@ -253,6 +260,12 @@ private:
     };
     std::map<std::string, Picture> pictures_;
     std::vector<bool> picturesChecked_;
+    // The levels' difficulties by fingerprint, each listed level's
+    // fingerprint ("" for one that cannot be read), and whether the page
+    // shows a difficulty it has not drawn yet.
+    LevelRatings ratings_;
+    std::vector<std::string> ratingKeys_;
+    bool ratingsChanged_ = false;
 };
 
 }  // namespace cloudhop

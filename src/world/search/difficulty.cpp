@@ -26,9 +26,14 @@ constexpr int LandingSlack = 60;
 constexpr int LiveAfterLanding = 8;
 // A drop without a jump shorter than this is a step down, not a move.
 constexpr int ShortestDrop = 8;
-// How much the hardest move's lack of room counts against the route's
-// survival of late keys.
-constexpr double RoomWeight = 0.6;
+// A move's risk is the share of its tries that fail, timing room and late
+// keys counted alike. The risks add up over the route: a player who fails a
+// move one time in RiskScale for each unit of risk meets the level's
+// hardest stretch as often as its tight moves come.
+constexpr double RiskScale = 6;
+// The hardest move counts this many times over: one pixel-perfect jump
+// makes a level hard however easy the rest is.
+constexpr double HardestWeight = 3;
 
 bool Supported(const Player& player) { return player.Body.OnGround || player.IsClimbing(); }
 
@@ -188,7 +193,7 @@ bool Rate(const World& base, size_t baseStep, const std::vector<PlayerInput>& in
 
 }  // namespace
 
-Difficulty RateRoute(const World& start, const Replay& route) {
+Difficulty RateRoute(const World& start, const Replay& route, std::stop_token stop) {
     Difficulty result;
     result.hardest.cell = {TruncToInt64(std::floor(CentreX(start.player().Body) / TileSize)),
                            FeetRow(start.player().Body)};
@@ -205,6 +210,7 @@ Difficulty RateRoute(const World& start, const Replay& route) {
     for (const auto& [base, list] : byBase) {
         while (stepped < base) world.Step(route.Inputs[stepped++]);
         for (const size_t m : list) {
+            if (stop.stop_requested()) break;
             MoveRoom room;
             room.step = static_cast<std::int64_t>(moves[m].takeOff);
             room.cell = moves[m].from;
@@ -215,17 +221,23 @@ Difficulty RateRoute(const World& start, const Replay& route) {
         if (room) result.moves.push_back(*room);
     }
     if (result.moves.empty()) return result;
-    double survival = 1;
+    const auto riskOf = [](const MoveRoom& move) { return ((1 - move.room) + (1 - move.survival)) / 2; };
+    double risk = 0;
+    double worst = 0;
     const MoveRoom* hardest = &result.moves.front();
     for (const MoveRoom& move : result.moves) {
-        survival *= move.survival;
+        risk += riskOf(move);
+        worst = std::max(worst, riskOf(move));
         if (move.room < hardest->room || (move.room == hardest->room && move.survival < hardest->survival)) {
             hardest = &move;
         }
     }
     result.hardest = *hardest;
-    const double score = 100 * (RoomWeight * (1 - hardest->room) + (1 - RoomWeight) * (1 - survival));
-    result.score = static_cast<int>(std::lround(std::clamp(score, 0.0, 100.0)));
+    // The chance that such a player fails at least once on the route; any
+    // risk at all scores above a walk.
+    risk += (HardestWeight - 1) * worst;
+    const double score = 100 * (1 - std::exp(-risk / RiskScale));
+    result.score = static_cast<int>(std::ceil(std::clamp(score, 0.0, 100.0)));
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <vector>
 
 #include "world/search/reachability.hpp"
@@ -34,6 +35,7 @@ struct Difficulty {
 // Rates a winning route on the level it wins: each move's timing room and
 // its survival of late keys, the hardest move and the whole score (see
 // docs/design/level-check.md for the formula).
-Difficulty RateRoute(const World& start, const Replay& route);
+// A stop request ends it early with the moves rated so far.
+Difficulty RateRoute(const World& start, const Replay& route, std::stop_token stop = {});
 
 }  // namespace cloudhop

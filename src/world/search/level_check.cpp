@@ -140,7 +140,11 @@ LevelCheck CheckLevel(const World& start, const CheckOptions& options) {
         check.gaveUp = true;
         return check;
     }
-    check.difficulty = RateRoute(start, check.solve.route);
+    check.difficulty = RateRoute(start, check.solve.route, options.stop);
+    if (options.stop.stop_requested()) {
+        check.difficulty.reset();
+        check.gaveUp = true;
+    }
     return check;
 }
 

@@ -22,6 +22,7 @@
 #include "level.hpp"
 #include "preview.hpp"
 #include "wav.hpp"
+#include "world/level/level_index.hpp"
 
 namespace fs = std::filesystem;
 using namespace cloudhop::assetgen;
@@ -373,18 +374,10 @@ void print_report(const std::string& prefix, const std::string& report) {
     }
 }
 
-// The check's other problems (coins or flags out of reach, dead ends) fail
-// the build only when CLOUDHOP_CHECK_PROBLEMS_FAIL is set: the shipped
-// levels still have some (see the lines above), and the build must keep
-// going while they are reworked.
+// Any problem of the level check (a coin or flag out of reach, a dead end)
+// fails the build, as an unwinnable level does.
 void check_problems(Report& r, const std::string& prefix, const PlaythroughResult& run) {
-    if (run.problems == 0) return;
-    const std::string what = prefix + std::to_string(run.problems) + " problems in the level check";
-    if (std::getenv("CLOUDHOP_CHECK_PROBLEMS_FAIL") != nullptr) {
-        r.fail(what);
-    } else {
-        std::printf("NOTE %s\n", what.c_str());
-    }
+    r.check(run.problems == 0, prefix + std::to_string(run.problems) + " problems in the level check");
 }
 
 std::optional<std::string> read_text(const fs::path& p) {
@@ -396,8 +389,10 @@ std::optional<std::string> read_text(const fs::path& p) {
 // The levels in data/levels/<folder>/: the same names and layout rules as
 // the first level, and won by the solver with the shared settings. Their
 // kept routes are replayed by the tests.
-void check_further_levels(Report& r, std::map<std::string, LoadedSheet>& sheets, const Settings& settings,
-                          const fs::path& assets, const fs::path& data) {
+std::map<std::string, int> check_further_levels(Report& r, std::map<std::string, LoadedSheet>& sheets,
+                                               const Settings& settings, const fs::path& assets,
+                                               const fs::path& data) {
+    std::map<std::string, int> difficulties;
     std::vector<fs::path> folders;
     std::error_code ec;
     for (fs::directory_iterator it(data / "levels", ec), end; !ec && it != end; it.increment(ec)) {
@@ -423,6 +418,28 @@ void check_further_levels(Report& r, std::map<std::string, LoadedSheet>& sheets,
         print_report(name + ": playthrough: ", run.report);
         r.check(run.won, name + ": the exit cannot be reached: " + run.story);
         check_problems(r, name + ": ", run);
+        difficulties[folder.filename().string()] = run.difficulty;
+    }
+    return difficulties;
+}
+
+// The levels are played in the index's order, so each is to be harder
+// than the one before: the level check's difficulty rises from the first.
+void check_rising_difficulty(Report& r, const fs::path& data, int first, const std::map<std::string, int>& further) {
+    const auto text = read_text(data / "levels" / "index.json");
+    if (!text || first < 0) return;
+    auto index = cloudhop::ParseLevelIndex(*text);
+    if (!index) return;
+    std::string before = "the first level";
+    int previous = first;
+    for (const auto& entry : index->levels) {
+        const auto it = further.find(entry.folder);
+        if (it == further.end() || it->second < 0) return;
+        r.check(it->second > previous, "levels/" + entry.folder + " (difficulty " + std::to_string(it->second) +
+                                           ") is not harder than " + before + " (difficulty " +
+                                           std::to_string(previous) + ") before it");
+        before = "levels/" + entry.folder;
+        previous = it->second;
     }
 }
 
@@ -460,6 +477,7 @@ int main(int argc, char** argv) {
     if (placed) r.check(level_json(*placed) == *level_text, "level.json is not in the game's own layout");
     if (entities) r.check(entities_json(*entities) == *entity_text, "entities.json is not in the game's own layout");
 
+    int firstDifficulty = -1;
     if (sheets.size() == 4 && placed && entities && settings) {
         check_tiles(r, sheets["tiles"], *settings);
         check_characters(r, sheets["characters"]);
@@ -468,12 +486,15 @@ int main(int argc, char** argv) {
         check_level(r, sheets["tiles"], sheets["enemies"], *settings, *placed, *entities);
         if (!placed->empty()) {
             const auto run = play_level(assets, data);
+            firstDifficulty = run.difficulty;
             print_report("playthrough: ", run.report);
             r.check(run.won, "the exit cannot be reached: " + run.story);
             check_problems(r, "", run);
         }
     }
-    if (sheets.size() == 4 && settings) check_further_levels(r, sheets, *settings, assets, data);
+    if (sheets.size() == 4 && settings) {
+        check_rising_difficulty(r, data, firstDifficulty, check_further_levels(r, sheets, *settings, assets, data));
+    }
     check_sounds(r, assets);
     if (r.failures == 0) std::printf("assetcheck: every check passed\n");
     return r.failures == 0 ? 0 : 1;

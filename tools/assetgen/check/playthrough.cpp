@@ -19,7 +19,8 @@ PlaythroughResult play_level(const std::filesystem::path& assets, const std::fil
     if (!world) return {false, 0, world.error().Message(), world.error().Message() + "\n"};
     const LevelCheck check = CheckLevel(*world);
     const bool won = check.Winnable();
-    return {won, check.Problems() - (won ? 0 : 1), SolveHeadline(check.solve, "check"), DescribeCheck(check)};
+    return {won, check.Problems() - (won ? 0 : 1), SolveHeadline(check.solve, "check"), DescribeCheck(check),
+            check.difficulty ? check.difficulty->score : -1};
 }
 
 }  // namespace cloudhop::assetgen

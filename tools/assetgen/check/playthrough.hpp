@@ -9,6 +9,7 @@ struct PlaythroughResult {
     int problems = 0;    // the check's problems beyond being unwinnable
     std::string story;   // the solver's answer in one line, or what kept it from playing
     std::string report;  // every line the check has to say
+    int difficulty = -1;  // 0 to 100 on a winnable level
 };
 
 // Plays the level in `data` (level.json, entities.json, settings.json) with
