@@ -2,7 +2,8 @@
 // scripted keys, the editor with clicks, saves, resets and trips back to the
 // menu, over and over with a fixed frame time. Resident memory and the
 // renderer's texture count are taken at the end of every round; after the
-// warm-up rounds they must stay within 5%.
+// warm-up rounds memory must not grow by more than 5%, nor the textures
+// change by more.
 //
 //   cloudhop-soak [--seconds N] [--warmup-rounds K]
 //
@@ -375,8 +376,10 @@ int Soak(const Options& options) {
         status = 1;
     }
     if (!JudgeMemory) std::printf("soak: resident memory not judged in a sanitizer build\n");
-    if (JudgeMemory && std::abs(memory) > AllowedDrift) {
-        std::fprintf(stderr, "soak: resident memory moved by more than 5%% after the warm-up\n");
+    // Only growth is a leak: memory handed back after the editor's level
+    // check (its searches trim when done) may leave the end below the warm-up.
+    if (JudgeMemory && memory > AllowedDrift) {
+        std::fprintf(stderr, "soak: resident memory grew by more than 5%% after the warm-up\n");
         status = 1;
     }
     if (std::abs(textures) > AllowedDrift) {
