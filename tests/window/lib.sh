@@ -47,11 +47,19 @@ start_xvfb() {
 
 # A window manager in the Xvfb: without one, X windows cannot be made
 # fullscreen. Openbox announces itself on the root window once it runs.
+# On a loaded machine openbox has once failed to open a display that had
+# just answered: it is started again, a few times, when it exits.
 start_wm() {
+  local tries=0
   openbox --sm-disable >"$TMP/wm.log" 2>&1 &
   WM_PID=$!
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    if ! kill -0 "$WM_PID" 2>/dev/null && ((++tries < 4)); then
+      sleep 0.2
+      openbox --sm-disable >>"$TMP/wm.log" 2>&1 &
+      WM_PID=$!
+    fi
     sleep 0.1
   done
   fail "openbox did not start: $(cat "$TMP/wm.log")"
