@@ -14,6 +14,7 @@
 #include <queue>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -388,10 +389,10 @@ std::optional<std::string> read_text(const fs::path& p) {
 
 // The levels in data/levels/<folder>/: the same names and layout rules as
 // the first level, and won by the solver with the shared settings. Their
-// kept routes are replayed by the tests.
+// kept routes are replayed by the tests. Without `play`, only the files.
 std::map<std::string, int> check_further_levels(Report& r, std::map<std::string, LoadedSheet>& sheets,
                                                const Settings& settings, const fs::path& assets,
-                                               const fs::path& data) {
+                                               const fs::path& data, bool play) {
     std::map<std::string, int> difficulties;
     std::vector<fs::path> folders;
     std::error_code ec;
@@ -414,6 +415,7 @@ std::map<std::string, int> check_further_levels(Report& r, std::map<std::string,
         Report local;
         check_level(local, sheets["tiles"], sheets["enemies"], settings, *placed, *entities, false);
         if (local.failures > 0) r.fail(name + " has the failures above");
+        if (!play) continue;
         const auto run = play_level(assets, folder, data / "settings.json");
         print_report(name + ": playthrough: ", run.report);
         r.check(run.won, name + ": the exit cannot be reached: " + run.story);
@@ -446,11 +448,14 @@ void check_rising_difficulty(Report& r, const fs::path& data, int first, const s
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: cloudhop-assetcheck <assets-dir> <data-dir>\n");
+    // --no-playthrough: the files, art and sounds alone, without the
+    // searches that win each level.
+    const bool play = !(argc == 4 && std::string_view(argv[1]) == "--no-playthrough");
+    if (argc != (play ? 3 : 4)) {
+        std::fprintf(stderr, "usage: cloudhop-assetcheck [--no-playthrough] <assets-dir> <data-dir>\n");
         return 2;
     }
-    const fs::path assets = argv[1], data = argv[2];
+    const fs::path assets = argv[argc - 2], data = argv[argc - 1];
     Report r;
     std::map<std::string, LoadedSheet> sheets;
     for (const char* kind : {"tiles", "characters", "enemies", "backgrounds"}) {
@@ -484,7 +489,7 @@ int main(int argc, char** argv) {
         check_enemies(r, sheets["enemies"]);
         check_backgrounds(r, sheets["backgrounds"]);
         check_level(r, sheets["tiles"], sheets["enemies"], *settings, *placed, *entities);
-        if (!placed->empty()) {
+        if (play && !placed->empty()) {
             const auto run = play_level(assets, data);
             firstDifficulty = run.difficulty;
             print_report("playthrough: ", run.report);
@@ -493,7 +498,8 @@ int main(int argc, char** argv) {
         }
     }
     if (sheets.size() == 4 && settings) {
-        check_rising_difficulty(r, data, firstDifficulty, check_further_levels(r, sheets, *settings, assets, data));
+        const auto difficulties = check_further_levels(r, sheets, *settings, assets, data, play);
+        if (play) check_rising_difficulty(r, data, firstDifficulty, difficulties);
     }
     check_sounds(r, assets);
     if (r.failures == 0) std::printf("assetcheck: every check passed\n");
