@@ -133,14 +133,15 @@ TEST_F(LevelSelectTest, ThePageShowsEachLevelsDifficultyOnceWorkedOut) {
     WriteText(dir.File("level.json"), *StarterLevelJson());
     WriteText(dir.File("entities.json"), *StarterEntitiesJson());
     start();
-    EXPECT_EQ(screens->menu().levelPage().levels()[0].rating, "difficulty ...");
-    EXPECT_EQ(screens->menu().levelPage().levels()[2].rating, "") << "a broken level has none";
     Step();
-    EXPECT_EQ(screens->menu().levelPage().levels()[0].rating, "difficulty ...")
-        << "nothing is worked out before the page shows";
+    EXPECT_EQ(screens->menu().levelPage().levels()[0].rating, "")
+        << "no level is read for it before the page shows";
 
     Click(SelectLevel);
+    Step();
     const LevelPage& page = screens->menu().levelPage();
+    EXPECT_EQ(page.levels()[0].rating, "difficulty ...");
+    EXPECT_EQ(page.levels()[2].rating, "") << "a broken level has none";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while ((page.levels()[0].rating == "difficulty ..." || page.levels()[1].rating == "difficulty ...") &&
            std::chrono::steady_clock::now() < until) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "world/level/progress.hpp"
+#include "world/level/tile.hpp"
 #include "world/search/replay.hpp"
 #include "world/search/solver.hpp"
 #include "support/fixtures.hpp"
@@ -121,6 +122,24 @@ TEST(LevelIndex, ABrokenLevelIsListedWithItsReason) {
         << listed.levels[2].error;
     EXPECT_TRUE(listed.levels[3].error.empty());
     EXPECT_TRUE(listed.warnings.empty()) << "the list shows it; standard error does not";
+}
+
+// The level the game holds is listed as read: a huge level is not read a
+// second time (here its file has broken since, and the list does not see it).
+TEST(LevelIndex, TheLevelHeldIsNotReadAgain) {
+    TempDir dir;
+    MakeLevel(dir, "held");
+    const std::string file = dir.File("levels/held/level.json");
+    TileMap held(file);
+    ASSERT_TRUE(held.Load());
+    WriteText(file, "{");
+    LevelChecks checks;
+    checks.held = &held;
+    const auto listed = ListLevels(dir.Path().string(), [](const std::string&) {}, checks);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[1].levelFile, file);
+    EXPECT_TRUE(listed[1].error.empty()) << listed[1].error;
+    EXPECT_FALSE(List(dir).levels[1].error.empty()) << "without it the file is read";
 }
 
 TEST(LevelIndex, FilesAndKeysOfEachLevel) {

@@ -95,7 +95,11 @@ Result<> Screens::finishStartup() {
     TileMap& tilemap = document_->Tiles();
     // A first level that cannot be read is listed as broken and cannot be
     // started; the game itself goes on.
-    if (auto loaded = tilemap.Load(); !loaded) warnOnce(loaded.error().Message());
+    if (auto loaded = tilemap.Load(); !loaded) {
+        warnOnce(loaded.error().Message());
+    } else {
+        levelChecks_.held = &tilemap;
+    }
     if (std::error_code ec; !std::filesystem::exists(ResolveDataReadPath(files_.level), ec)) {
         warnOnce(MissingLevelFile(ResolveDataReadPath(files_.level)));
     }
@@ -194,7 +198,7 @@ void Screens::showLevels() {
     }
     picturesChecked_.assign(levels_.size(), false);
     menu_.levelPage().SetLevels(std::move(shown));
-    rateLevels();
+    ratingsStale_ = true;
 }
 
 bool Screens::openLevel(size_t index) {
@@ -230,6 +234,7 @@ bool Screens::openLevel(size_t index) {
     // The editor and the level screen hold the document: its contents
     // change, the object stays.
     document_->Adopt(std::move(tiles), std::move(entities));
+    levelChecks_.held = &document_->Tiles();
     editor_->LevelChanged();
     current_ = index;
     level_->SetTitle(info.title);

@@ -266,6 +266,8 @@ private:
     LevelRatings ratings_;
     std::vector<std::string> ratingKeys_;
     bool ratingsChanged_ = false;
+    // The levels listed since the ratings were last looked up.
+    bool ratingsStale_ = true;
 };
 
 }  // namespace cloudhop

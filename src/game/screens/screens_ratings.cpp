@@ -1,6 +1,6 @@
 // The level page's difficulties: each level's files are fingerprinted when
-// the levels are listed, and those not rated yet are checked in the
-// background while the level page shows.
+// the level page first shows after the levels are listed, and those not
+// rated yet are checked in the background while it shows.
 
 #include "game/screens/screens.hpp"
 #include "world/base/files.hpp"
@@ -37,8 +37,15 @@ void Screens::rateLevels() {
 
 void Screens::pollRatings() {
     // Only the page that shows them works them out: play, the editor and
-    // the rest of the menu have the machine to themselves.
-    if (!ratings_.Poll(mode_ == Mode::Menu && menu_.page() == MainMenu::Page::Levels)) return;
+    // the rest of the menu have the machine to themselves. Even the files
+    // are read for it only then, so a huge level is not read again at start.
+    const bool shown = mode_ == Mode::Menu && menu_.page() == MainMenu::Page::Levels;
+    if (shown && ratingsStale_) {
+        ratingsStale_ = false;
+        rateLevels();
+        ratingsChanged_ = true;
+    }
+    if (!ratings_.Poll(shown)) return;
     LevelPage& page = menu_.levelPage();
     for (size_t i = 0; i < ratingKeys_.size() && i < page.levels().size(); ++i) {
         if (ratingKeys_[i].empty()) continue;

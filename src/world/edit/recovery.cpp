@@ -40,6 +40,13 @@ void Recovery::LevelChanged() {
 
 void Recovery::Check() {
     const auto [tilePath, entityPath] = Paths();
+    // Most often there is none: then the level, which may be huge, is not
+    // copied to compare against it.
+    const auto missing = [](const std::string& path) {
+        std::error_code ec;
+        return path.empty() || std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
+    };
+    if (missing(tilePath) && missing(entityPath)) return;
     const TileMap& level = document_.Tiles();
     const EntityMap& placements = document_.Entities();
     const bool withEntities = document_.HasEntityFile();

@@ -144,8 +144,12 @@ void CheckRecovery(const std::string& levelFile, const Warn& warn, const std::fu
 std::string CheckFiles(const Places& places, const LevelInfo& info, const Warn& warn, const LevelChecks& checks) {
     const std::string levelPath = places.Read(info.levelFile);
     const std::string entitiesPath = places.Read(info.entitiesFile);
-    TileMap tiles(levelPath);
-    if (auto loaded = tiles.Load(); !loaded) return WithPath(levelPath, loaded.error());
+    TileMap read(levelPath);
+    const bool held = checks.held != nullptr && checks.held->Path() == info.levelFile;
+    if (!held) {
+        if (auto loaded = read.Load(); !loaded) return WithPath(levelPath, loaded.error());
+    }
+    const TileMap& tiles = held ? *checks.held : read;
     // (The first level's own file is the game's to tell of, at start.)
     if (std::error_code ec; !info.folder.empty() && !fs::exists(levelPath, ec)) warn(MissingLevelFile(levelPath));
     EntityMap entities(entitiesPath);

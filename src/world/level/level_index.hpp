@@ -14,6 +14,8 @@
 
 namespace cloudhop {
 
+class TileMap;
+
 // levels/index.json: the order and titles of the levels after the first.
 //
 //   {"version": 1, "first_title": "...", "levels": [{"folder": "...", "title": "..."}, ...]}
@@ -93,6 +95,9 @@ struct LevelInfo {
 struct LevelChecks {
     SpritesheetPtr tiles;
     SpritesheetPtr enemies;
+    // The level the caller holds, read without fault from the file of its
+    // path: listed as read, so that a huge level is not read a second time.
+    const TileMap* held = nullptr;
 };
 std::vector<LevelInfo> ListLevels(const std::string& base, const std::function<void(const std::string&)>& warn,
                                   const LevelChecks& checks = {});

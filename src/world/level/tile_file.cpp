@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@ Result<TileMap::ReadDocument> TileMap::readDocument(std::string_view json) const
     // first element at fault are kept; the file's own order of checks is
     // then followed below, so the error is the one a whole tree would give.
     std::vector<PlacedTile> streamed;
+    // Each tile is an object: room for them all at once, so that a big list
+    // is never copied to grow.
+    streamed.reserve(static_cast<size_t>(std::count(json.begin(), json.end(), '{')));
     size_t streamedArray = 0;
     std::optional<Error> fault;
     size_t faultArray = 0;
