@@ -1,7 +1,9 @@
 #include "world/search/level_check.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -112,6 +114,7 @@ LevelCheck CheckLevel(const World& start, const CheckOptions& options) {
     // short.
     const SpecialMoves used = MovesOfRoute(start, check.solve.route);
     SpecialMoves needs = 0;
+    SpecialMoves unsettled = 0;
     for (int m = 0; m < SpecialMoveCount; ++m) {
         const SpecialMoves move = Bit(static_cast<SpecialMove>(m));
         if ((used & move) == 0) continue;
@@ -122,18 +125,40 @@ LevelCheck CheckLevel(const World& start, const CheckOptions& options) {
             needs |= move;
             continue;
         }
+        unsettled |= move;
+    }
+    // A way round, where there is one, costs the search about what the
+    // first route did; a search that finds none gives up within a few times
+    // that. A route found without some moves settles every move it does not
+    // make.
+    std::optional<SolveResult> again;
+    const auto searchWithout = [&](SpecialMoves forbidden) {
         SolveOptions without = solve;
-        without.forbidden = move;
-        // A way round, where there is one, costs the search about what the
-        // first route did; a search that finds none gives up within a few
-        // times that.
+        without.forbidden = forbidden;
         if (check.reach.exhausted) without.nodeBudget = std::max<std::int64_t>(ReplanNodes, 4 * check.solve.nodes);
-        const SolveResult again = Solve(start, without);
-        if (again.outcome == SolveResult::Outcome::GaveUp) {
+        again = Solve(start, without);
+        if (again->outcome == SolveResult::Outcome::Winnable) {
+            unsettled &= MovesOfRoute(start, again->route);
+        }
+        return again->outcome != SolveResult::Outcome::GaveUp;
+    };
+    // When the exploration reached the exit without each of them, one
+    // search without them all at once most often settles them together.
+    if (std::popcount(unsettled) > 1 && (check.reach.exitNeeds & unsettled) == 0 && !searchWithout(unsettled)) {
+        check.gaveUp = true;
+        return check;
+    }
+    for (int m = 0; m < SpecialMoveCount; ++m) {
+        const SpecialMoves move = Bit(static_cast<SpecialMove>(m));
+        if ((unsettled & move) == 0) continue;
+        if (!searchWithout(move)) {
             check.gaveUp = true;
             return check;
         }
-        if (again.outcome != SolveResult::Outcome::Winnable) needs |= move;
+        if (again->outcome != SolveResult::Outcome::Winnable) {
+            needs |= move;
+            unsettled &= static_cast<SpecialMoves>(~move);
+        }
     }
     check.needs = needs;
     if (options.stop.stop_requested()) {
