@@ -132,26 +132,29 @@ LevelCheck CheckLevel(const World& start, const CheckOptions& options) {
     // that. A route found without some moves settles every move it does not
     // make.
     std::optional<SolveResult> again;
-    const auto searchWithout = [&](SpecialMoves forbidden) {
+    const auto searchWithout = [&](SpecialMoves forbidden, std::int64_t budget) {
         SolveOptions without = solve;
         without.forbidden = forbidden;
-        if (check.reach.exhausted) without.nodeBudget = std::max<std::int64_t>(ReplanNodes, 4 * check.solve.nodes);
+        if (check.reach.exhausted) without.nodeBudget = budget;
         again = Solve(start, without);
         if (again->outcome == SolveResult::Outcome::Winnable) {
             unsettled &= MovesOfRoute(start, again->route);
         }
         return again->outcome != SolveResult::Outcome::GaveUp;
     };
-    // When the exploration reached the exit without each of them, one
-    // search without them all at once most often settles them together.
-    if (std::popcount(unsettled) > 1 && (check.reach.exitNeeds & unsettled) == 0 && !searchWithout(unsettled)) {
+    const std::int64_t budget = std::max<std::int64_t>(ReplanNodes, 4 * check.solve.nodes);
+    // When the exploration ran to its end and reached the exit without each
+    // of them, one search without them all at once most often settles them
+    // together; it is a guess, so it gets half the budget of one.
+    if (check.reach.exhausted && std::popcount(unsettled) > 1 && (check.reach.exitNeeds & unsettled) == 0 &&
+        !searchWithout(unsettled, budget / 2)) {
         check.gaveUp = true;
         return check;
     }
     for (int m = 0; m < SpecialMoveCount; ++m) {
         const SpecialMoves move = Bit(static_cast<SpecialMove>(m));
         if ((unsettled & move) == 0) continue;
-        if (!searchWithout(move)) {
+        if (!searchWithout(move, budget)) {
             check.gaveUp = true;
             return check;
         }
