@@ -112,7 +112,10 @@ TEST_F(LevelSelectTest, ListsTheLevelsAndPlaysTheOneChosen) {
 TEST_F(LevelSelectTest, ABigLevelChosenShowsTheLoadingNoticeFirst) {
     // Padded with spaces: as big as a huge level to the file system, quick to read.
     WriteText(dir.File("levels/walk/level.json"), *StarterLevelJson() + std::string(Screens::SlowLevelBytes, ' '));
-    ChooseLevel(1);
+    Click(SelectLevel);
+    Step();
+    EXPECT_EQ(screens->menu().levelPage().levels()[1].rating, "") << "too big to check while the page shows";
+    Click(Centre(LevelPage::LevelButton(1)));
     EXPECT_TRUE(screens->loading());
     EXPECT_EQ(screens->mode(), Screens::Mode::Menu);
     EXPECT_NE(screens->currentLevel(), 1u);

@@ -3,6 +3,9 @@
 // rated yet are checked in the background while it shows.
 
 #include "game/screens/screens.hpp"
+
+#include <filesystem>
+
 #include "world/base/files.hpp"
 #include "world/base/user_data.hpp"
 #include "world/level/fingerprint.hpp"
@@ -16,6 +19,11 @@ void Screens::rateLevels() {
         const LevelInfo& level = levels_[i];
         if (!level.error.empty()) continue;
         const std::string settingsFile = level.settingsFile.empty() ? files_.settings : level.settingsFile;
+        // A level that takes long to read would take minutes and gigabytes
+        // to check: it gets no rating.
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(ResolveDataReadPath(level.levelFile), ec);
+        if (!ec && size >= SlowLevelBytes) continue;
         auto levelJson = ReadWholeFile(ResolveDataReadPath(level.levelFile));
         auto entitiesJson = ReadWholeFile(ResolveDataReadPath(level.entitiesFile));
         // A level without placements may have no entities file, as in play.
