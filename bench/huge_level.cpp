@@ -3,8 +3,10 @@
 // --replay with --level DIR). With --measure tiles|world DIR it loads the
 // level once, as the benchmark does, and prints how far resident memory
 // grew at its peak and how much stays, in KiB: a fresh process, so that no
-// memory freed before hides the growth.
+// memory freed before hides the growth. With --at-most B it fails when the
+// peak is more than B bytes a tile.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +27,7 @@ long long StatusKiB(const char* key) {
 }
 
 template <typename Load>
-int Measure(Load load, const std::string& folder) {
+int Measure(Load load, const std::string& folder, long long atMostPerTile) {
     { std::ofstream("/proc/self/clear_refs") << "5"; }
     const long long before = StatusKiB("VmRSS:");
     auto loaded = load(folder);
@@ -33,19 +35,27 @@ int Measure(Load load, const std::string& folder) {
         std::fprintf(stderr, "cloudhop-huge-level: %s\n", loaded.error().Message().c_str());
         return 1;
     }
-    std::printf("%lld %lld\n", StatusKiB("VmHWM:") - before, StatusKiB("VmRSS:") - before);
+    const long long peak = StatusKiB("VmHWM:") - before;
+    std::printf("%lld %lld\n", peak, StatusKiB("VmRSS:") - before);
+    const long long perTile = peak * 1024 / (cloudhop::bench::HugeColumns * cloudhop::bench::HugeRows);
+    if (atMostPerTile > 0 && perTile > atMostPerTile) {
+        std::fprintf(stderr, "cloudhop-huge-level: %lld B a tile at the peak, over %lld\n", perTile, atMostPerTile);
+        return 1;
+    }
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--measure") == 0) {
-        if (std::strcmp(argv[2], "tiles") == 0) return Measure(cloudhop::bench::LoadHugeTiles, argv[3]);
-        if (std::strcmp(argv[2], "world") == 0) return Measure(cloudhop::bench::StartHugeLevel, argv[3]);
+    const bool bounded = argc == 6 && std::strcmp(argv[4], "--at-most") == 0;
+    if ((argc == 4 || bounded) && std::strcmp(argv[1], "--measure") == 0) {
+        const long long atMost = bounded ? std::atoll(argv[5]) : 0;
+        if (std::strcmp(argv[2], "tiles") == 0) return Measure(cloudhop::bench::LoadHugeTiles, argv[3], atMost);
+        if (std::strcmp(argv[2], "world") == 0) return Measure(cloudhop::bench::StartHugeLevel, argv[3], atMost);
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: cloudhop-huge-level DIR | --measure tiles|world DIR\n");
+        std::fprintf(stderr, "usage: cloudhop-huge-level DIR | --measure tiles|world DIR [--at-most BYTES]\n");
         return 2;
     }
     const std::string folder = argv[1];

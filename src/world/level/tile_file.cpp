@@ -32,7 +32,8 @@ Result<> TileMap::Load() {
     auto read = readDocument(*bytes);
     if (!read) return Fail(Errorf("%s:%w", path, read.error()));
     // The file's bytes go before the index is built: a big level's peak.
-    *bytes = std::string();
+    // (Assigning an empty string would keep the buffer.)
+    std::string().swap(*bytes);
     takeDocument(std::move(*read));
     return {};
 }
