@@ -298,6 +298,8 @@ private:
         }
         Value v;
         v.kind = kind;
+        // Room for a tile's or a foe's fields at once rather than by doubling.
+        if (kind == Value::Kind::Object) v.members.reserve(4);
         open_.push_back(At(std::move(v), tracker_.consumed - 1));
         keys_.emplace_back();
         return true;
@@ -395,8 +397,9 @@ Error NotAnObject(const Value& value, std::string_view into) {
 
 Result<> ForEachField(const Value& object, std::initializer_list<std::string_view> fields,
                       const std::function<Result<>(size_t, const Value&)>& visit) {
+    // Folded only when a key is not written as asked: a big list's elements
+    // almost never need it.
     std::vector<std::string> folded;
-    for (std::string_view f : fields) folded.push_back(FoldKey(f));
     for (const auto& [key, value] : object.members) {
         size_t match = fields.size();
         size_t index = 0;
@@ -408,6 +411,9 @@ Result<> ForEachField(const Value& object, std::initializer_list<std::string_vie
             ++index;
         }
         if (match == fields.size()) {
+            if (folded.empty()) {
+                for (std::string_view f : fields) folded.push_back(FoldKey(f));
+            }
             const std::string k = FoldKey(key);
             for (size_t i = 0; i < folded.size(); ++i) {
                 if (k == folded[i]) {
