@@ -31,10 +31,11 @@ size_t CellIndex::SlotOf(std::int64_t x, std::int64_t y) const {
     }
 }
 
-void CellIndex::Build(const std::vector<Entry>& cells) {
-    slots_.assign(CapacityFor(cells.size()), Slot{});
+void CellIndex::Build(size_t count, const std::function<Entry(size_t)>& cellOf) {
+    slots_.assign(CapacityFor(count), Slot{});
     used_ = 0;
-    for (const Entry& c : cells) {
+    for (size_t i = 0; i < count; ++i) {
+        const Entry c = cellOf(i);
         Slot& s = slots_[SlotOf(c.x, c.y)];
         if (s.count == 0) {
             s.x = c.x;
@@ -43,17 +44,19 @@ void CellIndex::Build(const std::vector<Entry>& cells) {
         }
         ++s.count;
     }
+    // Each slot's start runs ahead as its indices are placed, and is set
+    // back once all are.
     std::uint32_t next = 0;
     for (Slot& s : slots_) {
         s.start = next;
         next += s.count;
     }
-    indices_.assign(cells.size(), 0);
-    std::vector<std::uint32_t> filled(slots_.size(), 0);
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const size_t at = SlotOf(cells[i].x, cells[i].y);
-        indices_[slots_[at].start + filled[at]++] = static_cast<std::uint32_t>(i);
+    indices_.assign(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const Entry c = cellOf(i);
+        indices_[slots_[SlotOf(c.x, c.y)].start++] = static_cast<std::uint32_t>(i);
     }
+    for (Slot& s : slots_) s.start -= s.count;
 }
 
 void CellIndex::Grow() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -16,8 +17,9 @@ public:
         std::int64_t x, y;
     };
 
-    // Indexes the cells of entries[i] for every i.
-    void Build(const std::vector<Entry>& cells);
+    // Indexes cellOf(i) for every i below count: asked for twice each, so
+    // that no list of a million cells is made to build from.
+    void Build(size_t count, const std::function<Entry(size_t)>& cellOf);
     // Adds a tile in a cell that holds none yet.
     void AddToEmptyCell(std::int64_t x, std::int64_t y, size_t index);
     std::span<const std::uint32_t> Find(std::int64_t x, std::int64_t y) const;

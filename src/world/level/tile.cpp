@@ -57,11 +57,9 @@ void TileMap::SetPhysicsSheet(SpritesheetPtr sheet) {
 
 void TileMap::rebuildIndex() {
     columnOrderStale_ = true;
-    std::vector<CellIndex::Entry> cells;
-    cells.reserve(Tiles.size());
-    for (const PlacedTile& t : Tiles) cells.push_back({t.GridX, t.GridY});
+    const std::vector<PlacedTile>& tiles = *Tiles.items_;
     CellIndex index;
-    index.Build(cells);
+    index.Build(tiles.size(), [&](size_t i) { return CellIndex::Entry{tiles[i].GridX, tiles[i].GridY}; });
     cells_.Set(std::move(index));
     info_.Set(std::vector<TileInfo>(Tiles.size()));
     for (size_t i = 0; i < Tiles.size(); ++i) {
