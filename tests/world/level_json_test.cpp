@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -167,6 +168,84 @@ TEST(LevelJsonReader, RefusesBrokenAndAbsurdlyDeepDocuments) {
     }
     std::string deep = std::string(9000, '[') + std::string(9000, ']');
     EXPECT_TRUE(leveljson::Parse(deep));
+}
+
+// A file is read a stretch at a time and never held whole: whatever the
+// stretch, every value, position, huge number and error is as read at once.
+void ExpectSameValue(const leveljson::Value& a, const leveljson::Value& b, const std::string& at) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.boolean, b.boolean);
+    EXPECT_EQ(a.integer, b.integer);
+    EXPECT_EQ(a.unsignedInteger, b.unsignedInteger);
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.line, b.line);
+    EXPECT_EQ(a.column, b.column);
+    ASSERT_EQ(a.items.size(), b.items.size());
+    ASSERT_EQ(a.members.size(), b.members.size());
+    for (size_t i = 0; i < a.items.size(); ++i) ExpectSameValue(a.items[i], b.items[i], at + "/" + std::to_string(i));
+    for (size_t i = 0; i < a.members.size(); ++i) {
+        EXPECT_EQ(a.members[i].key, b.members[i].key);
+        ExpectSameValue(a.members[i].value, b.members[i].value, at + "/" + a.members[i].key);
+    }
+}
+
+TEST(LevelJsonReader, AStretchAtATimeReadsAsTheWholeText) {
+    const std::string manyDigits = "1" + std::string(400, '7');
+    const std::string documents[] = {
+        "{\n  \"tiles\": [\n    {\"name\": \"a\", \"grid_x\": 64.0}\n  ]\n}",
+        "{\"tiles\": [{\"grid_y\": 1.5\n}, {\"name\": \"b\", \"grid_x\": -12, \"grid_y\": 3}]}",
+        "{\"CameraX\": 1e999, \"note\": [1e999, -2E+400, " + manyDigits + ", -" + manyDigits + "], \"tiles\": []}",
+        R"({"entities": [{"type": "say \"hi\" \\", "flipped_h": "yes"}], "t\u00e9": "\u2028"})",
+        "\n\n  [1, 22, 333, 4444, -5.5e-5, true, false, null]",
+        "12345678901234567890",
+        "{\n  \"tiles\": [,]\n}",
+        "{\"tiles\": nul}",
+        "{\"tiles\": [{\"name\": \"cut",
+        "[1e999",
+        "",
+        ReadText(std::string(CLOUDHOP_SOURCE_DIR) + "/data/level.json"),
+        ReadText(std::string(CLOUDHOP_SOURCE_DIR) + "/data/settings.json"),
+    };
+    for (const std::string& text : documents) {
+        SCOPED_TRACE(text.substr(0, 40));
+        std::vector<leveljson::Value> wholeTiles;
+        const leveljson::StreamedArray wholeList{"tiles", [&](size_t, leveljson::Value v) { wholeTiles.push_back(std::move(v)); }};
+        const auto whole = leveljson::Parse(text, "what: ", wholeList);
+        for (size_t stretch : {1, 2, 3, 7, 64}) {
+            SCOPED_TRACE(stretch);
+            std::string_view rest = text;
+            const leveljson::ByteSource source = [&](char* into, size_t room) -> Result<size_t> {
+                const size_t n = std::min({room, stretch, rest.size()});
+                std::copy_n(rest.data(), n, into);
+                rest.remove_prefix(n);
+                return n;
+            };
+            std::vector<leveljson::Value> tiles;
+            const leveljson::StreamedArray list{"tiles", [&](size_t, leveljson::Value v) { tiles.push_back(std::move(v)); }};
+            const auto read = leveljson::Parse(source, "what: ", list);
+            ASSERT_EQ(bool(read), bool(whole));
+            if (!whole) {
+                EXPECT_EQ(read.error().Message(), whole.error().Message());
+                continue;
+            }
+            ExpectSameValue(*read, *whole, "");
+            ASSERT_EQ(tiles.size(), wholeTiles.size());
+            for (size_t i = 0; i < tiles.size(); ++i) ExpectSameValue(tiles[i], wholeTiles[i], "tiles");
+        }
+    }
+}
+
+TEST(LevelJsonReader, ASourceThatFailsIsTheError) {
+    int calls = 0;
+    const leveljson::ByteSource source = [&](char* into, size_t) -> Result<size_t> {
+        if (calls++ > 0) return Fail(Error("read level.json: Input/output error"));
+        into[0] = '{';
+        return size_t{1};
+    };
+    const auto read = leveljson::Parse(source, "", leveljson::StreamedArray{"tiles", [](size_t, leveljson::Value) {}});
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().Message(), "read level.json: Input/output error");
 }
 
 // Errors from the level files start with the file's path, then the line and

@@ -142,6 +142,8 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
+    // Hands the descriptor on, no longer to be closed here.
+    void Release() { fd_ = -1; }
     // Closes now, for the error close can report.
     int Close() {
         const int fd = fd_;
@@ -167,23 +169,64 @@ bool IsPermissionError(int err) { return err == EACCES || err == EPERM; }
 
 }  // namespace
 
-Result<std::string> ReadWholeFile(const std::string& path) {
+Result<FileReader> FileReader::Open(const std::string& path) {
     // Without O_NONBLOCK opening a named pipe waits for a writer.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) return Fail(OpenError(path, errno));
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return Fail(Errorf("read %s: %s", path, std::strerror(errno)));
     if (!S_ISREG(st.st_mode)) return Fail(Errorf("open %s: %s, not a file", path, FileKind(st.st_mode)));
+    const int kept = fd.get();
+    fd.Release();
+    return FileReader(kept, path);
+}
 
+FileReader::FileReader(FileReader&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+FileReader& FileReader::operator=(FileReader&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+FileReader::~FileReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Result<size_t> FileReader::Read(char* into, size_t room) {
+    for (;;) {
+        const ssize_t n = ::read(fd_, into, room);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Fail(Errorf("read %s: %s", path_, std::strerror(errno)));
+        return static_cast<size_t>(n);
+    }
+}
+
+Result<> FileReader::Rewind() {
+    if (::lseek(fd_, 0, SEEK_SET) != 0) return Fail(Errorf("read %s: %s", path_, std::strerror(errno)));
+    return {};
+}
+
+size_t FileReader::SizeHint() const {
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+}
+
+Result<std::string> ReadWholeFile(const std::string& path) {
+    auto reader = FileReader::Open(path);
+    if (!reader) return Fail(reader.error());
     std::string bytes;
-    bytes.reserve(static_cast<size_t>(st.st_size));
+    bytes.reserve(reader->SizeHint());
     char buffer[64 * 1024];
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Fail(Errorf("read %s: %s", path, std::strerror(errno)));
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
+        auto n = reader->Read(buffer, sizeof buffer);
+        if (!n) return Fail(n.error());
+        if (*n == 0) break;
+        bytes.append(buffer, *n);
     }
     return bytes;
 }

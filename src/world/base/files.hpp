@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "world/base/error.hpp"
 
@@ -13,6 +14,30 @@ namespace cloudhop {
 // file belongs is an error naming it, at once (a pipe would hang the game,
 // /dev/zero would fill its memory).
 Result<std::string> ReadWholeFile(const std::string& path);
+
+// A file read a stretch at a time, for files too big to hold whole (a
+// level's million tiles), with ReadWholeFile's checks and messages.
+class FileReader {
+public:
+    static Result<FileReader> Open(const std::string& path);
+    FileReader(FileReader&& other) noexcept;
+    FileReader& operator=(FileReader&& other) noexcept;
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    ~FileReader();
+
+    // At most room bytes into `into`; how many, 0 at the end.
+    Result<size_t> Read(char* into, size_t room);
+    // Back to the first byte, for a second reading.
+    Result<> Rewind();
+    // The file's size when asked: a hint, since it may change meanwhile.
+    size_t SizeHint() const;
+
+private:
+    FileReader(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    int fd_ = -1;
+    std::string path_;
+};
 
 // A message about a file that starts with its path, once: "open PATH: why"
 // and "read PATH: why" become "PATH: why", a message already starting with

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <algorithm>
 #include <utility>
 #include <limits>
 #include <optional>
@@ -21,49 +23,6 @@ namespace {
 
 // Deeper documents are refused rather than risking the stack.
 constexpr size_t MaxDepth = 10000;
-
-// How far the reader has read, in bytes and lines, so that every value
-// can be given the line and column where it starts.
-struct Tracker {
-    std::string_view text;
-    size_t consumed = 0;
-    int line = 1;
-    size_t lineStart = 0;
-    size_t previousLineStart = 0;
-};
-
-// Hands the text to the reader a byte at a time, counting as it goes.
-class TrackingIterator {
-public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    TrackingIterator(const char* at, Tracker* tracker) : at_(at), tracker_(tracker) {}
-    reference operator*() const { return *at_; }
-    TrackingIterator& operator++() {
-        ++tracker_->consumed;
-        if (*at_ == '\n') {
-            ++tracker_->line;
-            tracker_->previousLineStart = tracker_->lineStart;
-            tracker_->lineStart = tracker_->consumed;
-        }
-        ++at_;
-        return *this;
-    }
-    TrackingIterator operator++(int) {
-        TrackingIterator before = *this;
-        ++*this;
-        return before;
-    }
-    bool operator==(const TrackingIterator& other) const { return at_ == other.at_; }
-
-private:
-    const char* at_;
-    Tracker* tracker_;
-};
 
 bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
 
@@ -90,43 +49,146 @@ bool IsJsonNumber(std::string_view n) {
     return i == n.size();
 }
 
+bool MayBeHugeNumber(std::string_view number) {
+    // Only an exponent of three digits or some 300 digits reach beyond a
+    // double; everything shorter is left alone without a look.
+    const size_t exponent = number.find_first_of("eE");
+    const bool mayBeHuge = number.size() > 300 || (exponent != std::string_view::npos && number.size() - exponent > 3);
+    return mayBeHuge && IsJsonNumber(number) && std::isinf(std::strtod(std::string(number).c_str(), nullptr));
+}
+
+// The text as the reader sees it, a stretch at a time: a file is never held
+// whole, only from the start of the token being read to as far as has been
+// read. It counts bytes and lines as the reader takes them, so that every
+// value can be given the line and column where it starts.
+//
 // The reader refuses numbers beyond double's range outright, even where a
 // key that nobody reads holds them. They are handed to it as "0.0" padded to
-// the same length (so positions stay), and put back by their offsets.
-std::string WithoutHugeNumbers(std::string_view text, std::unordered_map<size_t, std::string>& huge) {
-    std::string out;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
+// the same length (so positions stay), and put back by their offsets; a
+// stretch therefore never ends inside a number.
+class Window {
+public:
+    explicit Window(const ByteSource& source) : source_(source) {}
+
+    // Offsets count from the text's first byte.
+    size_t consumed = 0;
+    int line = 1;
+    size_t lineStart = 0;
+    size_t previousLineStart = 0;
+    // The earliest byte a look back may still need.
+    size_t keepFrom = 0;
+    std::unordered_map<size_t, std::string> huge;
+    std::optional<Error> failure;  // the source's own error, which ends the text
+
+    char At(size_t offset) const { return bytes_[offset - start_]; }
+    size_t Start() const { return start_; }
+    // Whether a byte is there to take, reading on when needed.
+    bool More() { return consumed < ready_ || Refill(); }
+    void Take() {
+        const char c = At(consumed);
+        ++consumed;
+        if (c == '\n') {
+            ++line;
+            previousLineStart = lineStart;
+            lineStart = consumed;
         }
-        if (c == '"') {
-            inString = true;
-            continue;
-        }
-        if (c != '-' && (c < '0' || c > '9')) continue;
-        size_t end = i;
-        while (end < text.size() && IsNumberByte(text[end])) ++end;
-        const std::string_view number = text.substr(i, end - i);
-        // Only an exponent of three digits or some 300 digits reach beyond
-        // a double; everything shorter is left alone without a look.
-        const size_t exponent = number.find_first_of("eE");
-        const bool mayBeHuge = number.size() > 300 || (exponent != std::string_view::npos && number.size() - exponent > 3);
-        if (mayBeHuge && IsJsonNumber(number) && std::isinf(std::strtod(std::string(number).c_str(), nullptr))) {
-            if (out.empty()) out = std::string(text);
-            huge.emplace(i, std::string(number));
-            out.replace(i, number.size(), "0.0" + std::string(number.size() - 3, ' '));
-        }
-        i = end - 1;
     }
-    return out;
-}
+
+private:
+    static constexpr size_t Stretch = 64 * 1024;
+
+    bool Refill() {
+        for (;;) {
+            if (consumed < ready_) return true;
+            if (ended_ && scanned_ == start_ + bytes_.size()) return false;
+            const size_t drop = std::max(std::min(keepFrom, consumed), start_) - start_;
+            bytes_.erase(0, drop);
+            start_ += drop;
+            if (!ended_) {
+                const size_t had = bytes_.size();
+                bytes_.resize(had + Stretch);
+                auto read = source_(bytes_.data() + had, Stretch);
+                if (!read) failure = read.error();
+                const size_t got = read ? std::min(*read, Stretch) : 0;
+                bytes_.resize(had + got);
+                ended_ = got == 0;
+            }
+            Tame();
+        }
+    }
+
+    // Marks what the reader may take: up to the last number seen whole.
+    void Tame() {
+        const size_t end = start_ + bytes_.size();
+        size_t i = scanned_;
+        while (i < end) {
+            const char c = At(i);
+            if (inString_) {
+                if (escaped_) {
+                    escaped_ = false;
+                } else if (c == '\\') {
+                    escaped_ = true;
+                } else if (c == '"') {
+                    inString_ = false;
+                }
+                ++i;
+                continue;
+            }
+            if (c == '"') inString_ = true;
+            if (c != '-' && (c < '0' || c > '9')) {
+                ++i;
+                continue;
+            }
+            size_t stop = i;
+            while (stop < end && IsNumberByte(At(stop))) ++stop;
+            if (stop == end && !ended_) break;  // it may go on in the next stretch
+            const std::string_view number(bytes_.data() + (i - start_), stop - i);
+            if (MayBeHugeNumber(number)) {
+                huge.emplace(i, std::string(number));
+                bytes_.replace(i - start_, number.size(), "0.0" + std::string(number.size() - 3, ' '));
+            }
+            i = stop;
+        }
+        scanned_ = ready_ = i;
+    }
+
+    const ByteSource& source_;
+    std::string bytes_;
+    size_t start_ = 0;   // the offset of bytes_[0]
+    size_t ready_ = 0;   // the reader may take bytes before this
+    size_t scanned_ = 0;
+    bool inString_ = false;
+    bool escaped_ = false;
+    bool ended_ = false;
+};
+
+// Hands the text to the reader a byte at a time; the default one is the end.
+class TrackingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+
+    TrackingIterator() = default;
+    explicit TrackingIterator(Window* window) : window_(window) {}
+    char operator*() const { return window_->At(window_->consumed); }
+    TrackingIterator& operator++() {
+        window_->Take();
+        return *this;
+    }
+    TrackingIterator operator++(int) {
+        TrackingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const TrackingIterator& other) const { return AtEnd() == other.AtEnd(); }
+
+private:
+    bool AtEnd() const { return window_ == nullptr || !window_->More(); }
+    Window* window_ = nullptr;
+};
 
 // The reader says "[json.exception.parse_error.101] parse error at line 2,
 // column 13: syntax error ..."; our messages give the position first, once.
@@ -188,16 +250,16 @@ class TreeBuilder {
 public:
     using json = nlohmann::json;
 
-    TreeBuilder(const Tracker& tracker, std::unordered_map<size_t, std::string> huge, const StreamedArray* streamed)
-        : tracker_(tracker), huge_(std::move(huge)), streamed_(streamed),
+    TreeBuilder(Window& window, const StreamedArray* streamed)
+        : window_(window), streamed_(streamed),
           streamedKey_(streamed != nullptr ? FoldKey(streamed->field) : std::string()) {}
 
-    bool null() { return Add(At(Value{}, tracker_.consumed - 4)); }
+    bool null() { return Add(At(Value{}, window_.consumed - 4)); }
     bool boolean(bool b) {
         Value v;
         v.kind = Value::Kind::Bool;
         v.boolean = b;
-        return Add(At(std::move(v), tracker_.consumed - (b ? 4 : 5)));
+        return Add(At(std::move(v), window_.consumed - (b ? 4 : 5)));
     }
     bool number_integer(json::number_integer_t n) {
         Value v;
@@ -215,8 +277,8 @@ public:
         Value v;
         v.kind = Value::Kind::Float;
         const size_t start = NumberStart();
-        const auto found = huge_.find(start);
-        v.text = found != huge_.end() ? found->second : literal;
+        const auto found = window_.huge.find(start);
+        v.text = found != window_.huge.end() ? found->second : literal;
         return Add(At(std::move(v), start));
     }
     bool string(json::string_t& s) {
@@ -228,6 +290,7 @@ public:
     bool binary(json::binary_t&) { return Refuse("json: binary values are not supported"); }
     bool start_object(std::size_t) { return Open(Value::Kind::Object); }
     bool key(json::string_t& k) {
+        Keep();
         keys_.back() = std::move(k);
         return true;
     }
@@ -249,8 +312,8 @@ public:
     // Errors carry "line:column: " before the reader's message.
     Result<Value> Take(std::string_view what) {
         if (!error_.empty()) return Fail(Error(Sprintf("%d:%d: %s%s", errorLine_, errorColumn_, what, error_)));
-        if (!done_) return Fail(Error(Sprintf("%d:%d: %sunexpected end of JSON input", tracker_.line,
-                                              tracker_.consumed - tracker_.lineStart, what)));
+        if (!done_) return Fail(Error(Sprintf("%d:%d: %sunexpected end of JSON input", window_.line,
+                                              window_.consumed - window_.lineStart, what)));
         return std::move(root_);
     }
 
@@ -258,39 +321,42 @@ private:
     // The token just read ends at the reader's position, less the one byte
     // it reads past the end of a number.
     size_t NumberStart() const {
-        size_t at = tracker_.consumed;
-        if (at > 0 && !IsNumberByte(tracker_.text[at - 1])) --at;
-        while (at > 0 && IsNumberByte(tracker_.text[at - 1])) --at;
+        const size_t first = window_.Start();
+        size_t at = window_.consumed;
+        if (at > first && !IsNumberByte(window_.At(at - 1))) --at;
+        while (at > first && IsNumberByte(window_.At(at - 1))) --at;
         return at;
     }
     // Back from the closing quote to the first quote not escaped.
     size_t StringStart() const {
-        size_t at = tracker_.consumed - 1;
-        while (at > 0) {
+        const size_t first = window_.Start();
+        size_t at = window_.consumed - 1;
+        while (at > first) {
             --at;
-            if (tracker_.text[at] != '"') continue;
+            if (window_.At(at) != '"') continue;
             size_t backslashes = 0;
-            while (at > backslashes && tracker_.text[at - 1 - backslashes] == '\\') ++backslashes;
+            while (at - backslashes > first && window_.At(at - 1 - backslashes) == '\\') ++backslashes;
             if (backslashes % 2 == 0) return at;
         }
         return at;
     }
     Value At(Value v, size_t start) const {
         // A number's look-ahead byte may have been a line break.
-        const bool previousLine = start < tracker_.lineStart;
-        v.line = previousLine ? tracker_.line - 1 : tracker_.line;
-        v.column = static_cast<int>(start - (previousLine ? tracker_.previousLineStart : tracker_.lineStart)) + 1;
+        const bool previousLine = start < window_.lineStart;
+        v.line = previousLine ? window_.line - 1 : window_.line;
+        v.column = static_cast<int>(start - (previousLine ? window_.previousLineStart : window_.lineStart)) + 1;
         return v;
     }
     bool Refuse(std::string message) {
         if (error_.empty()) {
             error_ = std::move(message);
-            errorLine_ = tracker_.line;
-            errorColumn_ = static_cast<int>(tracker_.consumed - tracker_.lineStart);
+            errorLine_ = window_.line;
+            errorColumn_ = static_cast<int>(window_.consumed - window_.lineStart);
         }
         return false;
     }
     bool Open(Value::Kind kind) {
+        Keep();
         if (open_.size() >= MaxDepth) return Refuse("json: exceeded max depth");
         if (kind == Value::Kind::Array && open_.size() == 1 && open_[0].kind == Value::Kind::Object &&
             streamed_ != nullptr && (keys_.back() == streamed_->field || FoldKey(keys_.back()) == streamedKey_)) {
@@ -300,7 +366,7 @@ private:
         v.kind = kind;
         // Room for a tile's or a foe's fields at once rather than by doubling.
         if (kind == Value::Kind::Object) v.members.reserve(4);
-        open_.push_back(At(std::move(v), tracker_.consumed - 1));
+        open_.push_back(At(std::move(v), window_.consumed - 1));
         keys_.emplace_back();
         return true;
     }
@@ -314,7 +380,10 @@ private:
         }
         return Add(std::move(v));
     }
+    // The next token starts at most one byte back: a number's look-ahead.
+    void Keep() { window_.keepFrom = window_.consumed > 0 ? window_.consumed - 1 : 0; }
     bool Add(Value v) {
+        Keep();
         if (streaming_ && open_.size() == 2) {
             streamed_->element(streamedArrays_, std::move(v));
             return true;
@@ -330,8 +399,7 @@ private:
         return true;
     }
 
-    const Tracker& tracker_;
-    std::unordered_map<size_t, std::string> huge_;
+    Window& window_;
     const StreamedArray* streamed_;
     std::string streamedKey_;
     // Inside an array whose elements go to streamed_ rather than the tree.
@@ -367,28 +435,39 @@ Error TypeError(const Value& value, std::string_view key, std::string_view want)
                   std::string(key), std::string(want));
 }
 
-Result<Value> ParseOf(std::string_view text, std::string_view what, const StreamedArray* streamed) {
-    std::unordered_map<size_t, std::string> huge;
-    const std::string tamed = WithoutHugeNumbers(text, huge);
-    Tracker tracker{.text = tamed.empty() ? text : std::string_view(tamed)};
-    TreeBuilder builder(tracker, std::move(huge), streamed);
+Result<Value> ParseOf(const ByteSource& source, std::string_view what, const StreamedArray* streamed) {
+    Window window(source);
+    TreeBuilder builder(window, streamed);
     try {
-        const char* begin = tracker.text.data();
-        nlohmann::json::sax_parse(TrackingIterator(begin, &tracker),
-                                  TrackingIterator(begin + tracker.text.size(), &tracker), &builder,
+        nlohmann::json::sax_parse(TrackingIterator(&window), TrackingIterator(), &builder,
                                   nlohmann::json::input_format_t::json, true);
     } catch (const std::exception& e) {
-        return Fail(Error(Sprintf("%d:%d: %s%s", tracker.line, tracker.consumed - tracker.lineStart, what, e.what())));
+        if (window.failure) return Fail(*window.failure);
+        return Fail(Error(Sprintf("%d:%d: %s%s", window.line, window.consumed - window.lineStart, what, e.what())));
     }
+    if (window.failure) return Fail(*window.failure);
     return builder.Take(what);
+}
+
+ByteSource MemorySource(std::string_view text) {
+    return [text](char* into, size_t room) mutable -> Result<size_t> {
+        const size_t n = std::min(room, text.size());
+        std::memcpy(into, text.data(), n);
+        text.remove_prefix(n);
+        return n;
+    };
 }
 
 }  // namespace
 
-Result<Value> Parse(std::string_view text, std::string_view what) { return ParseOf(text, what, nullptr); }
+Result<Value> Parse(std::string_view text, std::string_view what) { return ParseOf(MemorySource(text), what, nullptr); }
 
 Result<Value> Parse(std::string_view text, std::string_view what, const StreamedArray& streamed) {
-    return ParseOf(text, what, &streamed);
+    return ParseOf(MemorySource(text), what, &streamed);
+}
+
+Result<Value> Parse(const ByteSource& source, std::string_view what, const StreamedArray& streamed) {
+    return ParseOf(source, what, &streamed);
 }
 
 Error NotAnObject(const Value& value, std::string_view into) {

@@ -57,6 +57,12 @@ struct StreamedArray {
 };
 Result<Value> Parse(std::string_view text, std::string_view what, const StreamedArray& streamed);
 
+// Where a text too big to hold whole comes from: at most room bytes into
+// `into`, how many (0 at the end), or the error that ends the reading and
+// is Parse's error.
+using ByteSource = std::function<Result<size_t>(char* into, size_t room)>;
+Result<Value> Parse(const ByteSource& source, std::string_view what, const StreamedArray& streamed);
+
 // "json: cannot unmarshal a non-object into <into>", at the value.
 Error NotAnObject(const Value& value, std::string_view into);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "world/base/copy_on_write.hpp"
 #include "world/level/cell_index.hpp"
 #include "world/base/error.hpp"
+#include "world/base/level_json.hpp"
 #include "world/play/pickups.hpp"
 #include "world/level/settings.hpp"
 #include "world/art/sprite.hpp"
@@ -143,15 +145,18 @@ private:
         std::int64_t x0, x1, y0, y1;
     };
 
-    // A document read and not yet taken in, so that Load can let go of the
-    // file's bytes in between; no list when the file leaves it as it was.
+    // A document read and not yet taken in; no list when the file leaves it
+    // as it was.
     struct ReadDocument {
         std::optional<std::vector<PlacedTile>> tiles;
         bool created = false;
         float cameraX = 0;
         float waterScrollX = 0;
     };
-    Result<ReadDocument> readDocument(std::string_view json) const;
+    // Reads with parse, the file's text given to it whichever way it comes,
+    // making room for `objects` tiles at once.
+    using DocumentParse = std::function<Result<leveljson::Value>(const leveljson::StreamedArray&)>;
+    Result<ReadDocument> readDocument(const DocumentParse& parse, size_t objects) const;
     void takeDocument(ReadDocument read);
 
     void rebuildIndex();

@@ -24,22 +24,40 @@ std::vector<leveljson::GridItem> ToGridItems(const std::vector<PlacedTile>& tile
 
 Result<> TileMap::Load() {
     const std::string path = ResolveDataReadPath(path_);
-    auto bytes = ReadWholeFile(path);
-    if (!bytes) {
-        if (bytes.error().Is(ErrorKind::NotFound)) return {};
-        return Fail(bytes.error());
+    auto reader = FileReader::Open(path);
+    if (!reader) {
+        if (reader.error().Is(ErrorKind::NotFound)) return {};
+        return Fail(reader.error());
     }
-    auto read = readDocument(*bytes);
+    // Read twice, a stretch at a time, rather than held whole: once to count
+    // the tiles, so that their list is made at its size, once to read them.
+    std::vector<char> stretch(64 * 1024);
+    size_t objects = 0;
+    for (;;) {
+        auto n = reader->Read(stretch.data(), stretch.size());
+        if (!n) return Fail(n.error());
+        if (*n == 0) break;
+        objects += static_cast<size_t>(std::count(stretch.data(), stretch.data() + *n, '{'));
+    }
+    stretch = {};
+    if (auto rewound = reader->Rewind(); !rewound) return Fail(rewound.error());
+    std::optional<Error> readFailure;
+    const leveljson::ByteSource source = [&](char* into, size_t room) -> Result<size_t> {
+        auto n = reader->Read(into, room);
+        if (!n) readFailure = n.error();
+        return n;
+    };
+    auto read = readDocument(
+        [&](const leveljson::StreamedArray& tiles) { return leveljson::Parse(source, "", tiles); }, objects);
+    if (readFailure) return Fail(*readFailure);
     if (!read) return Fail(Errorf("%s:%w", path, read.error()));
-    // The file's bytes go before the index is built: a big level's peak.
-    // (Assigning an empty string would keep the buffer.)
-    std::string().swap(*bytes);
     takeDocument(std::move(*read));
     return {};
 }
 
 Result<> TileMap::Decode(std::string_view json) {
-    auto read = readDocument(json);
+    auto read = readDocument([&](const leveljson::StreamedArray& tiles) { return leveljson::Parse(json, "", tiles); },
+                             static_cast<size_t>(std::count(json.begin(), json.end(), '{')));
     if (!read) return Fail(read.error());
     takeDocument(std::move(*read));
     return {};
@@ -55,7 +73,7 @@ void TileMap::takeDocument(ReadDocument read) {
     WaterScrollX = read.waterScrollX;
 }
 
-Result<TileMap::ReadDocument> TileMap::readDocument(std::string_view json) const {
+Result<TileMap::ReadDocument> TileMap::readDocument(const DocumentParse& parse, size_t objects) const {
     // A level may hold a million tiles: each is made as it is read, and no
     // tree of the whole list is ever built. Only the last list read and the
     // first element at fault are kept; the file's own order of checks is
@@ -63,7 +81,7 @@ Result<TileMap::ReadDocument> TileMap::readDocument(std::string_view json) const
     std::vector<PlacedTile> streamed;
     // Each tile is an object: room for them all at once, so that a big list
     // is never copied to grow.
-    streamed.reserve(static_cast<size_t>(std::count(json.begin(), json.end(), '{')));
+    streamed.reserve(objects);
     size_t streamedArray = 0;
     std::optional<Error> fault;
     size_t faultArray = 0;
@@ -84,7 +102,7 @@ Result<TileMap::ReadDocument> TileMap::readDocument(std::string_view json) const
             }
             streamed.push_back({std::move(item->Name), item->GridX, item->GridY, item->FlippedH});
         }};
-    auto root = leveljson::Parse(json, "", tileList);
+    auto root = parse(tileList);
     if (!root) return Fail(root.error());
     if (root->IsNull()) return ReadDocument{std::nullopt, tilesCreated_, CameraX, WaterScrollX};
     if (root->kind != leveljson::Value::Kind::Object) {
