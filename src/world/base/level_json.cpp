@@ -68,10 +68,11 @@ bool MayBeHugeNumber(std::string_view number) {
 // stretch therefore never ends inside a number.
 class Window {
 public:
-    explicit Window(const ByteSource& source) : source_(source) {}
+    explicit Window(const ByteSource& source) : source_(source) { cursor = readyEnd = bytes_.data(); }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 
     // Offsets count from the text's first byte.
-    size_t consumed = 0;
     int line = 1;
     size_t lineStart = 0;
     size_t previousLineStart = 0;
@@ -80,26 +81,25 @@ public:
     std::unordered_map<size_t, std::string> huge;
     std::optional<Error> failure;  // the source's own error, which ends the text
 
+    // The reader's place: the next byte it takes, and the end of what it may
+    // take before Refill, which alone moves the bytes.
+    const char* cursor;
+    const char* readyEnd;
+
+    size_t Consumed() const { return start_ + static_cast<size_t>(cursor - bytes_.data()); }
     char At(size_t offset) const { return bytes_[offset - start_]; }
     size_t Start() const { return start_; }
-    // Whether a byte is there to take, reading on when needed.
-    bool More() { return consumed < ready_ || Refill(); }
-    void Take() {
-        const char c = At(consumed);
-        ++consumed;
-        if (c == '\n') {
-            ++line;
-            previousLineStart = lineStart;
-            lineStart = consumed;
-        }
+    void NewLine() {
+        ++line;
+        previousLineStart = lineStart;
+        lineStart = Consumed();
     }
 
-private:
-    static constexpr size_t Stretch = 64 * 1024;
-
+    // Whether a byte is there to take, reading on when needed.
     bool Refill() {
         for (;;) {
-            if (consumed < ready_) return true;
+            if (cursor != readyEnd) return true;
+            const size_t consumed = Consumed();
             if (ended_ && scanned_ == start_ + bytes_.size()) return false;
             const size_t drop = std::max(std::min(keepFrom, consumed), start_) - start_;
             bytes_.erase(0, drop);
@@ -114,15 +114,21 @@ private:
                 ended_ = got == 0;
             }
             Tame();
+            cursor = bytes_.data() + (consumed - start_);
+            readyEnd = bytes_.data() + (scanned_ - start_);
         }
     }
 
+private:
+    static constexpr size_t Stretch = 64 * 1024;
+
     // Marks what the reader may take: up to the last number seen whole.
     void Tame() {
-        const size_t end = start_ + bytes_.size();
-        size_t i = scanned_;
-        while (i < end) {
-            const char c = At(i);
+        char* const first = bytes_.data();
+        char* const end = first + bytes_.size();
+        char* p = first + (scanned_ - start_);
+        while (p < end) {
+            const char c = *p;
             if (inString_) {
                 if (escaped_) {
                     escaped_ = false;
@@ -131,31 +137,31 @@ private:
                 } else if (c == '"') {
                     inString_ = false;
                 }
-                ++i;
+                ++p;
                 continue;
             }
             if (c == '"') inString_ = true;
             if (c != '-' && (c < '0' || c > '9')) {
-                ++i;
+                ++p;
                 continue;
             }
-            size_t stop = i;
-            while (stop < end && IsNumberByte(At(stop))) ++stop;
+            char* stop = p;
+            while (stop < end && IsNumberByte(*stop)) ++stop;
             if (stop == end && !ended_) break;  // it may go on in the next stretch
-            const std::string_view number(bytes_.data() + (i - start_), stop - i);
+            const std::string_view number(p, static_cast<size_t>(stop - p));
             if (MayBeHugeNumber(number)) {
-                huge.emplace(i, std::string(number));
-                bytes_.replace(i - start_, number.size(), "0.0" + std::string(number.size() - 3, ' '));
+                huge.emplace(start_ + static_cast<size_t>(p - first), std::string(number));
+                std::copy_n("0.0", 3, p);
+                std::fill(p + 3, stop, ' ');
             }
-            i = stop;
+            p = stop;
         }
-        scanned_ = ready_ = i;
+        scanned_ = start_ + static_cast<size_t>(p - first);
     }
 
     const ByteSource& source_;
     std::string bytes_;
-    size_t start_ = 0;   // the offset of bytes_[0]
-    size_t ready_ = 0;   // the reader may take bytes before this
+    size_t start_ = 0;  // the offset of bytes_[0]
     size_t scanned_ = 0;
     bool inString_ = false;
     bool escaped_ = false;
@@ -173,9 +179,9 @@ public:
 
     TrackingIterator() = default;
     explicit TrackingIterator(Window* window) : window_(window) {}
-    char operator*() const { return window_->At(window_->consumed); }
+    char operator*() const { return *window_->cursor; }
     TrackingIterator& operator++() {
-        window_->Take();
+        if (*window_->cursor++ == '\n') window_->NewLine();
         return *this;
     }
     TrackingIterator operator++(int) {
@@ -186,7 +192,9 @@ public:
     bool operator==(const TrackingIterator& other) const { return AtEnd() == other.AtEnd(); }
 
 private:
-    bool AtEnd() const { return window_ == nullptr || !window_->More(); }
+    bool AtEnd() const {
+        return window_ == nullptr || (window_->cursor == window_->readyEnd && !window_->Refill());
+    }
     Window* window_ = nullptr;
 };
 
@@ -254,12 +262,12 @@ public:
         : window_(window), streamed_(streamed),
           streamedKey_(streamed != nullptr ? FoldKey(streamed->field) : std::string()) {}
 
-    bool null() { return Add(At(Value{}, window_.consumed - 4)); }
+    bool null() { return Add(At(Value{}, window_.Consumed() - 4)); }
     bool boolean(bool b) {
         Value v;
         v.kind = Value::Kind::Bool;
         v.boolean = b;
-        return Add(At(std::move(v), window_.consumed - (b ? 4 : 5)));
+        return Add(At(std::move(v), window_.Consumed() - (b ? 4 : 5)));
     }
     bool number_integer(json::number_integer_t n) {
         Value v;
@@ -313,7 +321,7 @@ public:
     Result<Value> Take(std::string_view what) {
         if (!error_.empty()) return Fail(Error(Sprintf("%d:%d: %s%s", errorLine_, errorColumn_, what, error_)));
         if (!done_) return Fail(Error(Sprintf("%d:%d: %sunexpected end of JSON input", window_.line,
-                                              window_.consumed - window_.lineStart, what)));
+                                              window_.Consumed() - window_.lineStart, what)));
         return std::move(root_);
     }
 
@@ -322,7 +330,7 @@ private:
     // it reads past the end of a number.
     size_t NumberStart() const {
         const size_t first = window_.Start();
-        size_t at = window_.consumed;
+        size_t at = window_.Consumed();
         if (at > first && !IsNumberByte(window_.At(at - 1))) --at;
         while (at > first && IsNumberByte(window_.At(at - 1))) --at;
         return at;
@@ -330,7 +338,7 @@ private:
     // Back from the closing quote to the first quote not escaped.
     size_t StringStart() const {
         const size_t first = window_.Start();
-        size_t at = window_.consumed - 1;
+        size_t at = window_.Consumed() - 1;
         while (at > first) {
             --at;
             if (window_.At(at) != '"') continue;
@@ -351,7 +359,7 @@ private:
         if (error_.empty()) {
             error_ = std::move(message);
             errorLine_ = window_.line;
-            errorColumn_ = static_cast<int>(window_.consumed - window_.lineStart);
+            errorColumn_ = static_cast<int>(window_.Consumed() - window_.lineStart);
         }
         return false;
     }
@@ -366,7 +374,7 @@ private:
         v.kind = kind;
         // Room for a tile's or a foe's fields at once rather than by doubling.
         if (kind == Value::Kind::Object) v.members.reserve(4);
-        open_.push_back(At(std::move(v), window_.consumed - 1));
+        open_.push_back(At(std::move(v), window_.Consumed() - 1));
         keys_.emplace_back();
         return true;
     }
@@ -381,7 +389,7 @@ private:
         return Add(std::move(v));
     }
     // The next token starts at most one byte back: a number's look-ahead.
-    void Keep() { window_.keepFrom = window_.consumed > 0 ? window_.consumed - 1 : 0; }
+    void Keep() { window_.keepFrom = window_.Consumed() > 0 ? window_.Consumed() - 1 : 0; }
     bool Add(Value v) {
         Keep();
         if (streaming_ && open_.size() == 2) {
@@ -443,7 +451,7 @@ Result<Value> ParseOf(const ByteSource& source, std::string_view what, const Str
                                   nlohmann::json::input_format_t::json, true);
     } catch (const std::exception& e) {
         if (window.failure) return Fail(*window.failure);
-        return Fail(Error(Sprintf("%d:%d: %s%s", window.line, window.consumed - window.lineStart, what, e.what())));
+        return Fail(Error(Sprintf("%d:%d: %s%s", window.line, window.Consumed() - window.lineStart, what, e.what())));
     }
     if (window.failure) return Fail(*window.failure);
     return builder.Take(what);
