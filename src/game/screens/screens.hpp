@@ -98,9 +98,9 @@ public:
     // shows "Loading level..." over what was there, and the next Draw reads
     // it (events and steps wait meanwhile).
     bool loading() const { return static_cast<bool>(afterNotice_); }
-    // Files at least this big are announced before they are read: about half
-    // a second's reading, twice over at start (the level, then its check
-    // for the level page), on a loaded two-core machine.
+    // Files at least this big are announced before they are read: a tenth
+    // of a second's reading on our two-core machine, so half a second on a
+    // machine a few times slower.
     static constexpr std::uintmax_t SlowLevelBytes = 8u << 20;
     bool testPlay() const { return testPlay_; }
     const MainMenu& menu() const { return menu_; }
