@@ -236,6 +236,17 @@ TEST(LevelJsonReader, AStretchAtATimeReadsAsTheWholeText) {
     }
 }
 
+// Room for a list is made by counting its objects first: braces in
+// strings are no objects, however the text is cut.
+TEST(LevelJsonReader, ObjectsAreCountedOutsideStrings) {
+    const std::string text = R"({"tiles": [{"name": "{{\"{"}, {"name": "a\\"}, {}], "note": "{"})";
+    for (size_t stretch : {1, 2, 3, 100}) {
+        leveljson::ObjectCounter counter;
+        for (size_t at = 0; at < text.size(); at += stretch) counter.Add(std::string_view(text).substr(at, stretch));
+        EXPECT_EQ(counter.Count(), 4u) << stretch;
+    }
+}
+
 TEST(LevelJsonReader, ASourceThatFailsIsTheError) {
     int calls = 0;
     const leveljson::ByteSource source = [&](char* into, size_t) -> Result<size_t> {

@@ -478,6 +478,21 @@ Result<Value> Parse(const ByteSource& source, std::string_view what, const Strea
     return ParseOf(source, what, &streamed);
 }
 
+void ObjectCounter::Add(std::string_view stretch) {
+    for (const char c : stretch) {
+        if (escaped_) {
+            escaped_ = false;
+        } else if (inString_) {
+            if (c == '\\') escaped_ = true;
+            if (c == '"') inString_ = false;
+        } else if (c == '"') {
+            inString_ = true;
+        } else if (c == '{') {
+            ++count_;
+        }
+    }
+}
+
 Error NotAnObject(const Value& value, std::string_view into) {
     return Errorf("%d:%d: json: cannot unmarshal a non-object into %s", value.line, value.column, std::string(into));
 }

@@ -63,6 +63,19 @@ Result<Value> Parse(std::string_view text, std::string_view what, const Streamed
 using ByteSource = std::function<Result<size_t>(char* into, size_t room)>;
 Result<Value> Parse(const ByteSource& source, std::string_view what, const StreamedArray& streamed);
 
+// Counts a text's objects (its '{' outside strings), a stretch at a time:
+// room for a list before it is read, never more than the text can make.
+class ObjectCounter {
+public:
+    void Add(std::string_view stretch);
+    size_t Count() const { return count_; }
+
+private:
+    size_t count_ = 0;
+    bool inString_ = false;
+    bool escaped_ = false;
+};
+
 // "json: cannot unmarshal a non-object into <into>", at the value.
 Error NotAnObject(const Value& value, std::string_view into);
 

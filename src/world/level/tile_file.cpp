@@ -32,12 +32,12 @@ Result<> TileMap::Load() {
     // Read twice, a stretch at a time, rather than held whole: once to count
     // the tiles, so that their list is made at its size, once to read them.
     std::vector<char> stretch(64 * 1024);
-    size_t objects = 0;
+    leveljson::ObjectCounter objects;
     for (;;) {
         auto n = reader->Read(stretch.data(), stretch.size());
         if (!n) return Fail(n.error());
         if (*n == 0) break;
-        objects += static_cast<size_t>(std::count(stretch.data(), stretch.data() + *n, '{'));
+        objects.Add({stretch.data(), *n});
     }
     stretch = {};
     if (auto rewound = reader->Rewind(); !rewound) return Fail(rewound.error());
@@ -48,7 +48,8 @@ Result<> TileMap::Load() {
         return n;
     };
     auto read = readDocument(
-        [&](const leveljson::StreamedArray& tiles) { return leveljson::Parse(source, "", tiles); }, objects);
+        [&](const leveljson::StreamedArray& tiles) { return leveljson::Parse(source, "", tiles); },
+        objects.Count());
     if (readFailure) return Fail(*readFailure);
     if (!read) return Fail(Errorf("%s:%w", path, read.error()));
     takeDocument(std::move(*read));
@@ -56,8 +57,10 @@ Result<> TileMap::Load() {
 }
 
 Result<> TileMap::Decode(std::string_view json) {
+    leveljson::ObjectCounter objects;
+    objects.Add(json);
     auto read = readDocument([&](const leveljson::StreamedArray& tiles) { return leveljson::Parse(json, "", tiles); },
-                             static_cast<size_t>(std::count(json.begin(), json.end(), '{')));
+                             objects.Count());
     if (!read) return Fail(read.error());
     takeDocument(std::move(*read));
     return {};
