@@ -166,6 +166,8 @@ TEST(LevelJsonReader, RefusesBrokenAndAbsurdlyDeepDocuments) {
                                    std::string("{\"a\":}"), std::string(20000, '[')}) {
         EXPECT_FALSE(leveljson::Parse(bad)) << bad.substr(0, 10);
     }
+    // A text with no bytes behind it at all, as a reader of nothing gives.
+    EXPECT_FALSE(leveljson::Parse(std::string_view()));
     std::string deep = std::string(9000, '[') + std::string(9000, ']');
     EXPECT_TRUE(leveljson::Parse(deep));
 }

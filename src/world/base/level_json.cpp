@@ -460,7 +460,7 @@ Result<Value> ParseOf(const ByteSource& source, std::string_view what, const Str
 ByteSource MemorySource(std::string_view text) {
     return [text](char* into, size_t room) mutable -> Result<size_t> {
         const size_t n = std::min(room, text.size());
-        std::memcpy(into, text.data(), n);
+        std::copy_n(text.data(), n, into);  // an empty text may have no bytes at all
         text.remove_prefix(n);
         return n;
     };
