@@ -1,5 +1,6 @@
 #include "game/command_line.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -26,7 +27,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: game [--level DIR] [--record FILE | --replay FILE | --solve [DIR] [--out FILE]]\n"
-    "       game --check [DIR] [--json]\n"
+    "       game --check [DIR] [--json] [--players N] [--seed S]\n"
     "       game --softlock-search [--level DIR] [--steps N] [--seed S] [--out FILE]\n"
     "       game --export DIR --out FILE.cloudhop | --import FILE.cloudhop [--replace] | FILE.cloudhop";
 
@@ -39,9 +40,10 @@ constexpr const char* Options =
     "  --out FILE         where --solve writes its route, --softlock-search its replay, --export the package\n"
     "  --check [DIR]      check the level without a window: route, reach, needs, difficulty, dead ends\n"
     "  --json             print --check's answer as one JSON object\n"
+    "  --players N        how many runs --check plays with each kind of simulated player (100; 0: none)\n"
     "  --softlock-search  look for places the player cannot leave, without a window\n"
     "  --steps N          how many steps --softlock-search plays\n"
-    "  --seed S           which random inputs --softlock-search plays\n"
+    "  --seed S           which random inputs --softlock-search, or --check's players, play\n"
     "  --export DIR       pack the level in DIR into the level package --out FILE.cloudhop\n"
     "  --import FILE      add the level package FILE (.cloudhop) to your own levels\n"
     "  --replace          let --import replace your level of the same package\n"
@@ -126,6 +128,7 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
         if (arg == "--level") slot = &command.level;
         if (arg == "--steps") slot = &command.steps;
         if (arg == "--seed") slot = &command.seed;
+        if (arg == "--players") slot = &command.players;
         if (arg == "--help" || arg == "-h") {
             command.help = true;
             continue;
@@ -182,8 +185,9 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     if (command.softlockSearch && (command.record || command.replay)) {
         return Fail(Errorf("--softlock-search goes without --record and --replay\n%s", Usage));
     }
-    if ((command.steps || command.seed) && !command.softlockSearch) {
-        return Fail(Errorf("--steps and --seed go with --softlock-search\n%s", Usage));
+    if (command.players && !command.check) return Fail(Errorf("--players goes with --check\n%s", Usage));
+    if ((command.steps && !command.softlockSearch) || (command.seed && !command.softlockSearch && !command.check)) {
+        return Fail(Errorf("--steps and --seed go with --softlock-search (--seed with --check too)\n%s", Usage));
     }
     return command;
 }
@@ -271,9 +275,27 @@ int RunSolveCommand(const CommandLine& command) {
 }
 
 int RunCheckCommand(const CommandLine& command) {
+    CheckOptions options;
+    options.players = DefaultPlayerRuns;
+    if (command.players) {
+        auto players = ParseNumber<int>("--players", *command.players, 0);
+        if (!players) {
+            std::fprintf(stderr, "check: %s\n", players.error().Message().c_str());
+            return 2;
+        }
+        options.players = std::min(*players, MaxPlayerRuns);
+    }
+    if (command.seed) {
+        auto seed = ParseNumber<std::uint64_t>("--seed", *command.seed, 0);
+        if (!seed) {
+            std::fprintf(stderr, "check: %s\n", seed.error().Message().c_str());
+            return 2;
+        }
+        options.seed = *seed;
+    }
     auto world = StartExistingLevel(FilesFor(command), "check");
     if (!world) return 2;
-    const LevelCheck check = CheckLevel(*world);
+    const LevelCheck check = CheckLevel(*world, options);
     Print(command.json ? CheckJson(check) : DescribeCheck(check));
     return check.Problems() == 0 ? 0 : 1;
 }

@@ -18,7 +18,8 @@ struct CommandLine {
     bool json = false;                  // --json: the check as one JSON object
     bool softlockSearch = false;        // --softlock-search: look for places the player cannot leave
     std::optional<std::string> steps;   // --steps N: how long the search plays
-    std::optional<std::string> seed;    // --seed S: which random inputs it plays
+    std::optional<std::string> seed;    // --seed S: which random inputs it plays (or the check's players)
+    std::optional<std::string> players;  // --players N: the check's simulated runs per profile
     std::optional<std::string> out;     // --out FILE: where the route, a soft-lock's replay or a package goes
     bool help = false;                  // --help: print the usage and the options
     std::optional<std::string> exportDir;  // --export DIR: pack the level in DIR into --out FILE

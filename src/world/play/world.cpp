@@ -265,6 +265,18 @@ void World::touchFrogs() {
     });
 }
 
+void World::ForgetFoesOutside(float left, float top, float right, float bottom) {
+    const auto outside = [&](const auto& foe) {
+        const PhysicsBody& b = foe.Body;
+        return b.X + b.W <= left || b.X >= right || b.Y + b.H <= top || b.Y >= bottom;
+    };
+    std::erase_if(frogs_, outside);
+    std::erase_if(snails_, outside);
+    std::erase_if(bees_, outside);
+    std::erase_if(slimes_, outside);
+    std::erase_if(fish_, outside);
+}
+
 void World::moveCamera() {
     const PhysicsBody& p = player_.Body;
     const float target = std::max(0.0f, p.X + p.W / 2 - LogicalWidth / 2);

@@ -120,6 +120,11 @@ public:
     float WaterScrollX() const { return waterScrollX_; }
     float CloudScrollX() const { return cloudScrollX_; }
 
+    // Forgets every foe whose box lies wholly outside the rectangle: what a
+    // player on a screen of that place cannot see (the simulated players
+    // plan on such a copy).
+    void ForgetFoesOutside(float left, float top, float right, float bottom);
+
     // Every value that decides how the world goes on, as bytes: equal
     // fingerprints step alike. Sprite identities are left out.
     std::vector<std::uint8_t> Fingerprint() const;

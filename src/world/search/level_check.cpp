@@ -102,7 +102,14 @@ LevelCheck CheckLevel(const World& start, const CheckOptions& options) {
             return std::tie(a.gridX, a.gridY, a.kind) < std::tie(b.gridX, b.gridY, b.kind);
         });
     }
-    if (!check.Winnable()) return check;
+    if (!check.Winnable()) {
+        // Nobody clears a level without a way to its exit.
+        if (options.players > 0) {
+            check.players.emplace();
+            for (ProfileOutcome& p : check.players->profiles) p.runs = options.players;
+        }
+        return check;
+    }
 
     // A move the route never makes is not needed. One it makes is not
     // needed either when a way the exploration found without it plays out
@@ -172,6 +179,19 @@ LevelCheck CheckLevel(const World& start, const CheckOptions& options) {
     if (options.stop.stop_requested()) {
         check.difficulty.reset();
         check.gaveUp = true;
+        return check;
+    }
+    if (options.players > 0) {
+        PlayersOptions players;
+        players.runs = options.players;
+        players.seed = options.seed;
+        players.stop = options.stop;
+        players.progress = options.playersProgress;
+        check.players = SimulatePlayers(start, check.solve.route, players);
+        if (check.players->gaveUp) {
+            check.players.reset();
+            check.gaveUp = true;
+        }
     }
     return check;
 }
@@ -195,6 +215,21 @@ std::string DescribeCheck(const LevelCheck& check) {
         const MoveRoom& hardest = check.difficulty->hardest;
         out += Sprintf("check: difficulty %d; hardest move at (%d, %d)\n", check.difficulty->score, hardest.cell.first,
                        hardest.cell.second);
+    }
+    if (check.players) {
+        const PlayersResult& players = *check.players;
+        out += Sprintf("check: players: %s clear within %d tries\n", DescribeClearRates(players), TriesCounted);
+        std::string worst;
+        const int deaths = players.NoviceDeaths();
+        for (const DeathCount& d : players.Worst()) {
+            if (!worst.empty()) worst += ", ";
+            worst += Sprintf("(%d, %d) %d%%", d.cell.first, d.cell.second,
+                             static_cast<std::int64_t>(std::lround(100.0 * d.count / deaths)));
+        }
+        out += "check: deaths: " + (worst.empty() ? std::string("none") : worst) + "\n";
+        if (const int cut = players.CutShort(); cut > 0) {
+            out += Sprintf("check: %d of the players' runs stopped at their budget of steps\n", cut);
+        }
     }
     for (const DeadEnd& dead : check.reach.deadEnds) {
         out += Sprintf("check: dead end at (%s, %s)\n", Pixels(dead.x, "x"), Pixels(dead.y, "y"));
@@ -247,6 +282,25 @@ std::string CheckJson(const LevelCheck& check) {
     } else {
         out["difficulty"] = nullptr;
         out["hardestMove"] = nullptr;
+    }
+    if (check.players) {
+        const PlayersResult& players = *check.players;
+        json profiles = json::object();
+        for (int p = 0; p < ProfileCount; ++p) {
+            const ProfileOutcome& o = players.profiles[static_cast<size_t>(p)];
+            // Mean time and deaths to the hundredth: the same on every machine.
+            profiles[PlayerProfiles()[static_cast<size_t>(p)].name] = {
+                {"runs", o.runs},
+                {"clearPercent", o.ClearPercent()},
+                {"meanDeaths", std::round(o.MeanDeaths() * 100) / 100},
+                {"meanClearSeconds", std::round(o.MeanClearSeconds() * 100) / 100},
+                {"cutShort", o.cutShort}};
+        }
+        json map = json::array();
+        for (const DeathCount& d : players.deathMap) map.push_back({{"x", d.cell.first}, {"y", d.cell.second}, {"count", d.count}});
+        out["players"] = {{"profiles", profiles}, {"noviceDeaths", map}};
+    } else {
+        out["players"] = nullptr;
     }
     json dead = json::array();
     for (const DeadEnd& end : check.reach.deadEnds) dead.push_back({{"x", end.x}, {"y", end.y}});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -11,6 +12,7 @@
 #include "world/play/world.hpp"
 #include "world/search/difficulty.hpp"
 #include "world/search/reachability.hpp"
+#include "world/search/simulated_players.hpp"
 #include "world/search/solver.hpp"
 #include "world/search/special_moves.hpp"
 
@@ -24,6 +26,12 @@ struct CheckOptions {
     // A safety stop on wall time for each search, in seconds (0: none).
     double secondsLimit = 0;
     std::stop_token stop;
+    // Simulated players' runs per profile on a winnable level (0: none),
+    // and their seed.
+    int players = 0;
+    std::uint64_t seed = 1;
+    // Players' runs done and in all, as they finish (on a worker thread).
+    std::function<void(int done, int total)> playersProgress;
 };
 
 // A coin or flag the player can never touch.
@@ -44,6 +52,8 @@ struct LevelCheck {
     // how hard its route is.
     std::optional<SpecialMoves> needs;
     std::optional<Difficulty> difficulty;
+    // How simulated players fared, when asked for.
+    std::optional<PlayersResult> players;
     // A stop from outside or a time limit ended the check before its end.
     bool gaveUp = false;
 
