@@ -225,6 +225,27 @@ private:
                !world.fish().empty();
     }
 
+    // Only a foe this near matters to the move under way.
+    static bool FoeNear(const World& world) {
+        const PhysicsBody& p = world.player().Body;
+        bool near = false;
+        const auto check = [&](const auto& foes) {
+            for (const auto& foe : foes) {
+                near = near || (std::abs(foe.Body.X - p.X) < 5 * TileSize && std::abs(foe.Body.Y - p.Y) < 4 * TileSize);
+            }
+        };
+        check(world.frogs());
+        check(world.snails());
+        check(world.bees());
+        check(world.slimes());
+        check(world.fish());
+        return near;
+    }
+    static constexpr int WatchSteps = 45;
+    // Open ground is walked this many steps at a time, looking as far
+    // again ahead.
+    static constexpr int WalkSteps = 14;
+
     Outcome simulate(World& world, const Move& move) {
         Outcome out;
         const auto stepOnce = [&](PlayerInput input) {
@@ -255,8 +276,10 @@ private:
         sinceWatch_ = 0;
         if (static_cast<int>(plan_.size()) <= profile_.reactionSteps) return;
         World seen = Seen(world);
-        if (!AnyFoe(seen)) return;
+        if (!FoeNear(seen)) return;
+        int looked = 0;
         for (const PlayerInput input : plan_) {
+            if (++looked > WatchSteps) return;
             seen.Step(input);
             ++spent_;
             if (seen.player().IsDead()) {
@@ -344,15 +367,15 @@ private:
         // too.
         if (d != 0) {
             World world = seen;
-            const Outcome near = simulate(world, Move{std::vector<PlayerInput>(10, walk), walk, 0});
+            const Outcome near = simulate(world, Move{std::vector<PlayerInput>(WalkSteps, walk), walk, 0});
             if (near.Gains(from) && !near.won) {
-                const Outcome further = simulate(world, Move{std::vector<PlayerInput>(16, walk), walk, 60});
+                const Outcome further = simulate(world, Move{std::vector<PlayerInput>(WalkSteps, walk), walk, 60});
                 if (!further.dead) {
-                    append(walk, 10);
+                    append(walk, WalkSteps);
                     return;
                 }
             } else if (near.won) {
-                append(walk, 10);
+                append(walk, WalkSteps);
                 return;
             }
         }
@@ -375,32 +398,28 @@ private:
         std::vector<Jump> jumps;
         jumps.reserve(2 * Takeoffs + 4);
         const PlayerInput walk{d};
-        World prefix = seen;
-        bool prefixAlive = true;
-        for (int t = 0; t < Takeoffs && prefixAlive; ++t) {
-            if (t > 0) {
-                if (d == 0) break;
-                for (int s = 0; s < Grid; ++s) {
-                    prefix.Step(walk);
-                    ++spent_;
-                    if (prefix.player().IsDead() || prefix.WonAtStep() > 0) prefixAlive = false;
-                }
-                const Player& p = prefix.player();
-                if (!prefixAlive || (!p.Body.OnGround && p.LateJumpSteps() == 0) || p.IsClimbing()) break;
+        // The places of the take-offs, walking on from here.
+        std::vector<World> takeoffs{seen};
+        while (d != 0 && static_cast<int>(takeoffs.size()) < Takeoffs) {
+            World next = takeoffs.back();
+            bool alive = true;
+            for (int s = 0; s < Grid && alive; ++s) {
+                next.Step(walk);
+                ++spent_;
+                alive = !next.player().IsDead() && next.WonAtStep() == 0;
             }
-            for (const int hold : {FullHold, ShortHold}) {
-                const auto jumpKeys = static_cast<std::uint8_t>(U | d);
-                World world = prefix;
+            const Player& p = next.player();
+            if (!alive || (!p.Body.OnGround && p.LateJumpSteps() == 0) || p.IsClimbing()) break;
+            takeoffs.push_back(std::move(next));
+        }
+        const auto tryHold = [&](int hold) {
+            const auto jumpKeys = static_cast<std::uint8_t>(U | d);
+            for (size_t t = 0; t < takeoffs.size(); ++t) {
+                World world = takeoffs[t];
                 Move move{std::vector<PlayerInput>(static_cast<size_t>(hold), PlayerInput{jumpKeys}), walk, 90};
-                jumps.push_back({t * Grid, hold, d, simulate(world, move)});
+                jumps.push_back({static_cast<int>(t) * Grid, hold, d, simulate(world, move)});
             }
-        }
-        // Straight up, and a step back for a run-up.
-        for (const int hold : {FullHold, ShortHold}) {
-            World world = seen;
-            Move move{std::vector<PlayerInput>(static_cast<size_t>(hold), PlayerInput{U}), {}, 90};
-            jumps.push_back({0, hold, 0, simulate(world, move)});
-        }
+        };
         const auto robust = [&](const Jump& j) {
             if (!j.outcome.Gains(from)) return false;
             for (const Jump& other : jumps) {
@@ -410,11 +429,26 @@ private:
             }
             // Too near the end of the tried take-offs to know.
             return j.air == 0 || j.walk + profile_.cautionSteps <= (Takeoffs - 1) * Grid ||
-                   static_cast<int>(jumps.size()) < 2 * Takeoffs;
+                   static_cast<int>(takeoffs.size()) < Takeoffs;
         };
         const Jump* pick = nullptr;
-        for (const Jump& j : jumps) {
-            if (robust(j) && (pick == nullptr || j.outcome.Value() > pick->outcome.Value())) pick = &j;
+        const auto pickRobust = [&] {
+            for (const Jump& j : jumps) {
+                if (robust(j) && (pick == nullptr || j.outcome.Value() > pick->outcome.Value())) pick = &j;
+            }
+        };
+        // A full jump is what a player tries first; a short hop or a jump
+        // on the spot only where no full jump will do.
+        tryHold(FullHold);
+        pickRobust();
+        if (pick == nullptr) {
+            tryHold(ShortHold);
+            for (const int hold : {FullHold, ShortHold}) {
+                World world = seen;
+                Move move{std::vector<PlayerInput>(static_cast<size_t>(hold), PlayerInput{U}), {}, 90};
+                jumps.push_back({0, hold, 0, simulate(world, move)});
+            }
+            pickRobust();
         }
         // Climbing counts as a move too.
         const PlayerInput up{U};
@@ -429,18 +463,30 @@ private:
             // Nothing safe enough: with a foe in view, wait for it to move.
             if (AnyFoe(seen) && waited_ < profile_.patienceSteps / 2) {
                 waited_ += 8;
-                World world = seen;
-                const Outcome stay = simulate(world, Move{std::vector<PlayerInput>(8, PlayerInput{}), {}, 0});
-                if (!stay.dead) {
-                    append(PlayerInput{}, 8);
-                    return;
-                }
+                // Standing still, else stepping back, whichever is safe.
                 const auto away = static_cast<std::uint8_t>(d == R ? L : (d == L ? R : 0));
-                append(PlayerInput{away}, 8);
-                return;
+                // Waiting only helps while the foe leaves him room.
+                for (const PlayerInput keys : {PlayerInput{}, PlayerInput{away}}) {
+                    World world = seen;
+                    if (!simulate(world, Move{std::vector<PlayerInput>(40, keys), keys, 60}).dead) {
+                        append(keys, 8);
+                        return;
+                    }
+                }
             }
+            // The jump most of whose neighbours land too.
+            int bestRoom = -1;
             for (const Jump& j : jumps) {
-                if (j.outcome.Gains(from) && (pick == nullptr || j.outcome.Value() > pick->outcome.Value())) pick = &j;
+                if (!j.outcome.Gains(from)) continue;
+                int room = 0;
+                for (const Jump& other : jumps) {
+                    room += other.hold == j.hold && other.air == j.air &&
+                            std::abs(other.walk - j.walk) <= profile_.cautionSteps && other.outcome.Gains(from);
+                }
+                if (room > bestRoom || (room == bestRoom && j.outcome.Value() > pick->outcome.Value())) {
+                    pick = &j;
+                    bestRoom = room;
+                }
             }
         }
         if (pick == nullptr) {
@@ -485,9 +531,9 @@ std::uint64_t SeedOf(std::uint64_t seed, int profile, int run) {
 }
 
 constexpr std::array<PlayerProfile, ProfileCount> Profiles{{
-    {"novice", 18, 3.0, 14.0, 4, 25 * StepsPerSecond},
-    {"average", 15, 2.0, 8.0, 2, 40 * StepsPerSecond},
-    {"expert", 12, 1.0, 3.0, 2, 60 * StepsPerSecond},
+    {"novice", 18, 4.0, 24.0, 0, 25 * StepsPerSecond},
+    {"average", 15, 2.5, 12.0, 2, 40 * StepsPerSecond},
+    {"expert", 12, 1.0, 4.0, 4, 60 * StepsPerSecond},
 }};
 
 }  // namespace
