@@ -271,7 +271,7 @@ TEST(CommandLine, HelpListsEveryOptionOnALineOfItsOwn) {
         if (line.starts_with("  --")) optionLines.push_back(line);
     }
     const std::vector<std::string> options = {"--level DIR", "--record FILE", "--replay FILE",
-                                              "--solve [DIR]", "--out FILE",  "--check [DIR]", "--json", "--softlock-search",
+                                              "--solve [DIR]", "--out FILE",  "--check [DIR]", "--json", "--players N", "--softlock-search",
                                               "--steps N",   "--seed S",      "--export DIR",
                                               "--import FILE", "--replace",   "--help"};
     ASSERT_EQ(optionLines.size(), options.size()) << help;

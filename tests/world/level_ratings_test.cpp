@@ -31,6 +31,11 @@ TEST(LevelRatings, SaysTheDifficultyOrWhyThereIsNone) {
     EXPECT_EQ(RatingText(RatingOf(lost)), "no route found");
     EXPECT_EQ(RatingText(RatingOf(stopped)), "difficulty unknown");
     EXPECT_EQ(RatingText(std::nullopt), "difficulty ...");
+    LevelCheck played = rated;
+    played.players.emplace();
+    played.players->profiles[0].runs = 10;
+    played.players->profiles[0].cleared = 9;
+    EXPECT_EQ(RatingText(RatingOf(played)), "difficulty 42, novices 90%");
 }
 
 void AwaitAll(LevelRatings& ratings) {

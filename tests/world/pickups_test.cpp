@@ -170,7 +170,7 @@ TEST_F(TouchTest, AFlagMovesTheRespawnForTheRestOfTheRun) {
 TEST_F(TouchTest, WithoutAFlagThePlayerRespawnsAtTheStart) {
     Start({"..............", "..............", "..............", "..............", "..........~...",
            "##############"});
-    Play(Script("cloudhop-replay 1\nsteps 900\n20 2\n300 0\n"));
+    Play(Script("cloudhop-replay 1\nsteps 900\n20 2\n190 0\n"));
     EXPECT_FALSE(world->Checkpoint());
     EXPECT_FLOAT_EQ(Body().X, World::PlayerStartX);
 }

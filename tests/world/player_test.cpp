@@ -148,16 +148,33 @@ TEST_F(PlayerTest, UpAtALadderOnTheGroundClimbsInsteadOfJumping) {
     EXPECT_TRUE(player->IsClimbing());
 }
 
-TEST_F(PlayerTest, LaddersCannotBeGrabbedInTheAir) {
-    Start({"..H.......", "..H.......", "..H.......", "..........", "..........", "##########"},
-          130, 320);
+TEST_F(PlayerTest, LaddersAreCaughtInTheAirByAPressOrOnTheWayDown) {
+    const std::vector<std::string> rows{"..H.......", "..H.......", "..H.......", "..........", "..........",
+                                        "##########"};
+    // Falling past a ladder, a press of Up catches it.
+    Start(rows, 130, 320);
+    player->Body.Y = 60;
+    player->Body.OnGround = false;
+    Run(2);
     keys.Press(PlayerInput::Up);
+    Run(1);
+    EXPECT_TRUE(player->IsClimbing());
+
+    // A jump under a ladder with Up held rises into it without catching
+    // it; on the way down it is caught.
+    FreshMap();
+    Start(rows, 130, 320);
+    keys.Press(PlayerInput::Up);
+    bool climbedRising = false;
     bool climbed = false;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 60 && !climbed; ++i) {
+        const bool rising = player->Body.VY < 0 || i == 0;
         player->Update(map, keys.Held(), events);
-        climbed = climbed || player->IsClimbing();
+        climbed = player->IsClimbing();
+        climbedRising = climbedRising || (climbed && rising);
     }
-    EXPECT_FALSE(climbed);
+    EXPECT_FALSE(climbedRising);
+    EXPECT_TRUE(climbed);
 }
 
 TEST_F(PlayerTest, SidewaysKeys) {
@@ -216,24 +233,25 @@ TEST_F(PlayerTest, WaterKillsBeforeMovingAndTheFallStartsAt100) {
     EXPECT_EQ(player->Body.Y, y);
 }
 
-TEST_F(PlayerTest, RespawnWaitsMoreThanThreeSecondsAndUntilBelowTheMap) {
+TEST_F(PlayerTest, RespawnComesWithinASecond) {
     Start(Flat, 100, 320);
     player->Kill(events);
     EXPECT_FLOAT_EQ(player->DeadFallVelocity(), 0) << "a frog's kill starts from rest";
-    // Falls 1200 px/s^2: well below the map long before 3 s.
-    Run(180);
-    EXPECT_TRUE(player->IsDead()) << "3 s exactly is not enough";
-    Run(2);
+    Run(Player::RespawnSteps);
+    EXPECT_TRUE(player->IsDead()) << "the fall is shown first";
+    Run(1);
     EXPECT_FALSE(player->IsDead());
+    EXPECT_LT(Player::RespawnSteps + 1, StepsPerSecond);
     EXPECT_FLOAT_EQ(player->Body.X, 100);
     EXPECT_FLOAT_EQ(player->Body.Y, 240);
     EXPECT_TRUE(player->FacingRight());
+    EXPECT_EQ(player->SafeSteps(), Player::SafeStepsAfterRespawn);
 }
 
 TEST_F(PlayerTest, DeadPlayerFallsThroughTiles) {
     Start(Flat, 100, 320);
     player->Kill(events);
-    Run(60);
+    Run(50);
     EXPECT_GT(player->Body.Y, 400);
 }
 

@@ -139,6 +139,7 @@ TEST_F(RunsTest, RetryGoesBackToTheLastFlagAtOnceAndCountsADeath) {
     EXPECT_FALSE(world.player().IsDead());
     EXPECT_NEAR(world.player().Body.X, flagX, 0.01f) << "on the flag, not after a death's pause";
     EXPECT_EQ(world.Deaths(), 2);
+    EXPECT_GT(world.player().SafeSteps(), 0) << "safe from foes, blinking, as after a death";
 }
 
 TEST_F(RunsTest, TheGhostRunsTheSamePositionsAsTheRun) {

@@ -64,6 +64,7 @@ public:
     void renderRoute(SDL_Renderer* sdlRenderer) const;
     // The reachable cells lightly tinted and the problems ringed in red.
     void renderCheck(SDL_Renderer* sdlRenderer) const;
+    void renderDeathMap(SDL_Renderer* sdlRenderer) const;
     // The problems, the needs and the difficulty, in a window at the right.
     void renderCheckPanel(SDLRenderer& renderer) const;
     void renderPickerScrollbar(SDL_Renderer* sdlRenderer, float left, float top, float width,

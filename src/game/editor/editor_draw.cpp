@@ -199,6 +199,7 @@ void Editor::renderCheck(SDL_Renderer* r) const {
                              cell};
         SDL_RenderFillRect(r, &rect);
     }
+    renderDeathMap(r);
     // Red inside a white edge, to stand out on sky, ground and the tint.
     const float radius = std::max(10.0f, 0.7f * cell);
     for (const CheckProblem& problem : check_.Problems()) {
@@ -212,6 +213,38 @@ void Editor::renderCheck(SDL_Renderer* r) const {
     }
 }
 
+// Where simulated novices die: orange to red by how often, and the count
+// written in the hottest cells, so that it reads without colour too.
+void Editor::renderDeathMap(SDL_Renderer* r) const {
+    const auto& answer = check_.Answer();
+    if (!answer || !answer->players || answer->players->deathMap.empty()) return;
+    const PlayersResult& players = *answer->players;
+    const float zoom = Zoom();
+    const float cell = TileSize * zoom;
+    int most = 0;
+    for (const DeathCount& d : players.deathMap) most = std::max(most, d.count);
+    const std::vector<DeathCount> worst = players.Worst();
+    const auto screenX = [&](std::int64_t column) { return (static_cast<float>(column) * TileSize - cameraX_) * zoom; };
+    for (const DeathCount& d : players.deathMap) {
+        const float x = screenX(d.cell.first);
+        if (x < -cell || x > LogicalWidth) continue;
+        const float heat = static_cast<float>(d.count) / static_cast<float>(most);
+        SDL_SetRenderDrawColor(r, 255, static_cast<Uint8>(160 * (1 - heat)), 0, static_cast<Uint8>(70 + 120 * heat));
+        const SDL_FRect rect{x, static_cast<float>(d.cell.second) * cell, cell, cell};
+        SDL_RenderFillRect(r, &rect);
+    }
+    for (const DeathCount& d : worst) {
+        const float x = screenX(d.cell.first);
+        if (x < -cell || x > LogicalWidth) continue;
+        const std::string count = std::to_string(d.count);
+        const float tx = x + cell / 2 - 4.0f * static_cast<float>(count.size());
+        const float ty = static_cast<float>(d.cell.second) * cell + cell / 2 - 4;
+        Fill(r, 0, 0, 0, 200, SDL_FRect{tx - 2, ty - 2, 8.0f * static_cast<float>(count.size()) + 4, 12});
+        SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
+        SDL_RenderDebugText(r, tx, ty, count.c_str());
+    }
+}
+
 void Editor::renderCheckPanel(SDLRenderer& renderer) const {
     const auto& answer = check_.Answer();
     if (!answer) return;
@@ -220,7 +253,10 @@ void Editor::renderCheckPanel(SDLRenderer& renderer) const {
     constexpr size_t MostListed = 8;
     constexpr size_t Chars = static_cast<size_t>((Width - 24) / 8);
     const auto& problems = check_.Problems();
-    const std::vector<std::string> summary = CheckSummary(*answer);
+    std::vector<std::string> summary = CheckSummary(*answer);
+    if (const auto progress = check_.PlayersProgress()) {
+        summary.push_back(Sprintf("players: %d of %d runs...", progress->first, progress->second));
+    }
     const size_t listed = std::min(problems.size(), MostListed);
     const bool more = problems.size() > listed;
     const float rows = static_cast<float>(summary.size() + 1 + listed + (more ? 1 : 0) + 1);

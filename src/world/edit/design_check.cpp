@@ -1,6 +1,7 @@
 #include "world/edit/design_check.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "world/base/commons.hpp"
@@ -49,6 +50,19 @@ std::vector<CheckProblem> ProblemsOf(const LevelCheck& check, float playerW, flo
     return problems;
 }
 
+std::vector<CheckProblem> DeathPlacesOf(const PlayersResult& players) {
+    std::vector<CheckProblem> places;
+    const int deaths = players.NoviceDeaths();
+    const float half = TileSize / 2.0f;
+    for (const DeathCount& d : players.Worst()) {
+        places.push_back({CheckProblem::Kind::DeathPlace, static_cast<float>(d.cell.first * TileSize) + half,
+                          static_cast<float>(d.cell.second * TileSize) + half,
+                          Sprintf("novices die at (%d, %d): %d%% of deaths", d.cell.first, d.cell.second,
+                                  static_cast<std::int64_t>(std::lround(100.0 * d.count / deaths)))});
+    }
+    return places;
+}
+
 std::vector<std::string> CheckSummary(const LevelCheck& check) {
     std::vector<std::string> lines;
     if (check.solve.outcome != SolveResult::Outcome::NoRoute) {
@@ -69,6 +83,10 @@ std::vector<std::string> CheckSummary(const LevelCheck& check) {
     }
     lines.push_back(Sprintf("reachable cells %d%s", static_cast<std::int64_t>(check.reach.cells.size()),
                             std::string(check.reach.exhausted ? "" : " (budget ran out)")));
+    if (check.players) {
+        lines.push_back("players: " + DescribeClearRates(*check.players));
+        for (const CheckProblem& place : DeathPlacesOf(*check.players)) lines.push_back(place.text);
+    }
     return lines;
 }
 
@@ -82,6 +100,7 @@ void DesignCheck::Start(Result<World> world) {
     }
     playerW_ = world->player().Body.W;
     playerH_ = world->player().Body.H;
+    start_ = *world;
     CheckOptions options;
     options.secondsLimit = Seconds;
     search_.Start(std::move(*world), options);
@@ -90,6 +109,10 @@ void DesignCheck::Start(Result<World> world) {
 
 void DesignCheck::Drop() {
     search_.Cancel();
+    players_.Cancel();
+    playersDone_.reset();
+    start_.reset();
+    places_.clear();
     line_.clear();
     failed_ = false;
     answer_.reset();
@@ -98,7 +121,30 @@ void DesignCheck::Drop() {
     route_.clear();
 }
 
+std::optional<std::pair<int, int>> DesignCheck::PlayersProgress() const {
+    if (!players_.Running() || !playersDone_) return std::nullopt;
+    return std::pair{playersDone_->load(), playerRuns_ * ProfileCount};
+}
+
+void DesignCheck::startPlayers() {
+    if (playerRuns_ <= 0 || !start_ || !answer_ || !answer_->Winnable() || answer_->gaveUp) return;
+    playersDone_ = std::make_shared<std::atomic<int>>(0);
+    players_.Start([start = *start_, route = answer_->solve.route, runs = playerRuns_,
+                    done = playersDone_](std::stop_token stop) {
+        PlayersOptions options;
+        options.runs = runs;
+        options.stop = stop;
+        options.progress = [done](int finished, int) { done->store(finished); };
+        return SimulatePlayers(start, route, options);
+    });
+}
+
 void DesignCheck::Poll() {
+    if (auto players = players_.Take(); players && answer_ && !players->gaveUp) {
+        print_(DescribePlayers(*players));
+        places_ = DeathPlacesOf(*players);
+        answer_->players = std::move(*players);
+    }
     auto result = search_.Take();
     if (!result) return;
     line_ = SolveHeadline(result->solve, "check");
@@ -111,12 +157,14 @@ void DesignCheck::Poll() {
     route_ = result->solve.trail;
     print_(DescribeCheck(*result));
     answer_ = std::move(result);
+    startPlayers();
 }
 
 const CheckProblem* DesignCheck::NextProblem() {
-    if (problems_.empty()) return nullptr;
-    shown_ = shown_ ? (*shown_ + 1) % problems_.size() : 0;
-    return &problems_[*shown_];
+    const size_t marks = problems_.size() + places_.size();
+    if (marks == 0) return nullptr;
+    shown_ = shown_ ? (*shown_ + 1) % marks : 0;
+    return *shown_ < problems_.size() ? &problems_[*shown_] : &places_[*shown_ - problems_.size()];
 }
 
 }  // namespace cloudhop

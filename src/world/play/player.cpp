@@ -149,21 +149,21 @@ PhysicsBody::Contact Player::Update(const TileQueries& tiles, PlayerInput input,
     }
     if (dead) {
         stopClimbSound(events);
-        updateDead(tiles);
+        updateDead();
         if (!dead) events.Add(WorldEvent::Respawned);
         return {};
     }
     return updateAlive(tiles, input, events);
 }
 
-void Player::updateDead(const TileQueries& tiles) {
+void Player::updateDead() {
     Body.GravityEnabled = true;
     Body.VX = 0;
     Body.VY = deadFallVel;
     Body.Y += deadFallVel * StepSeconds;
     deadFallVel += DeathGravity * StepSeconds;
     ++deadSteps;
-    if (deadSteps > RespawnSteps && Body.Y > tiles.BottomBound() + Body.H) {
+    if (deadSteps > RespawnSteps) {
         Body = NewPhysicsBody(startX, startY, Body.W, Body.H);
         dead = false;
         deadFallVel = 0;
@@ -218,7 +218,10 @@ PhysicsBody::Contact Player::updateAlive(const TileQueries& tiles, PlayerInput i
         if (down && Body.OnGround) Body.VX *= DuckFactor;
         const bool climbUp = onLadder && up;
         const bool climbDown = ladderBelow && down;  // from the top of a ladder
-        if ((climbUp || climbDown) && Body.OnGround) {
+        // In the air a ladder is caught by a fresh press of Up, or with Up
+        // held on the way down: a jump at it, or a fall past it, grabs it.
+        const bool catches = climbUp && !Body.OnGround && (!jumpWasDown || Body.VY >= 0);
+        if (((climbUp || climbDown) && Body.OnGround) || catches) {
             climbing = true;
             climbSteps = 0;
             climbFrame = 0;
@@ -453,6 +456,7 @@ void Player::Reset() {
 void Player::Respawn(WorldEvents& events) {
     stopClimbSound(events);
     Reset();
+    safeSteps_ = SafeStepsAfterRespawn;
 }
 
 void Player::resetJump() {

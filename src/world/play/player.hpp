@@ -54,7 +54,8 @@ public:
     static constexpr int ClimbFrameSteps = 11;
     static constexpr float WaterDeathFallSpeed = 100;
     static constexpr float DeathGravity = 1200;
-    static constexpr int RespawnSteps = 180;
+    // A death is over, and the player back in play, within a second.
+    static constexpr int RespawnSteps = 54;
     // Back from a death, foes cannot harm him for this long (he blinks), so
     // a respawn beside one is not a second death.
     static constexpr int SafeStepsAfterRespawn = 60;
@@ -123,7 +124,7 @@ private:
     friend Player NewPlayerWithArt(std::shared_ptr<const PlayerArt> art, float x, float y);
     Player() = default;
 
-    void updateDead(const TileQueries& tiles);
+    void updateDead();
     PhysicsBody::Contact updateAlive(const TileQueries& tiles, PlayerInput input, WorldEvents& events);
     void stopClimbSound(WorldEvents& events);
     void resetJump();

@@ -216,26 +216,28 @@ std::string DescribeCheck(const LevelCheck& check) {
         out += Sprintf("check: difficulty %d; hardest move at (%d, %d)\n", check.difficulty->score, hardest.cell.first,
                        hardest.cell.second);
     }
-    if (check.players) {
-        const PlayersResult& players = *check.players;
-        out += Sprintf("check: players: %s clear within %d tries\n", DescribeClearRates(players), TriesCounted);
-        std::string worst;
-        const int deaths = players.NoviceDeaths();
-        for (const DeathCount& d : players.Worst()) {
-            if (!worst.empty()) worst += ", ";
-            worst += Sprintf("(%d, %d) %d%%", d.cell.first, d.cell.second,
-                             static_cast<std::int64_t>(std::lround(100.0 * d.count / deaths)));
-        }
-        out += "check: deaths: " + (worst.empty() ? std::string("none") : worst) + "\n";
-        if (const int cut = players.CutShort(); cut > 0) {
-            out += Sprintf("check: %d of the players' runs stopped at their budget of steps\n", cut);
-        }
-    }
+    if (check.players) out += DescribePlayers(*check.players);
     for (const DeadEnd& dead : check.reach.deadEnds) {
         out += Sprintf("check: dead end at (%s, %s)\n", Pixels(dead.x, "x"), Pixels(dead.y, "y"));
     }
     const int problems = check.Problems();
     out += Sprintf("check: %d %s\n", problems, problems == 1 ? "problem" : "problems");
+    return out;
+}
+
+std::string DescribePlayers(const PlayersResult& players) {
+    std::string out = Sprintf("check: players: %s clear within %d tries\n", DescribeClearRates(players), TriesCounted);
+    std::string worst;
+    const int deaths = players.NoviceDeaths();
+    for (const DeathCount& d : players.Worst()) {
+        if (!worst.empty()) worst += ", ";
+        worst += Sprintf("(%d, %d) %d%%", d.cell.first, d.cell.second,
+                         static_cast<std::int64_t>(std::lround(100.0 * d.count / deaths)));
+    }
+    out += "check: deaths: " + (worst.empty() ? std::string("none") : worst) + "\n";
+    if (const int cut = players.CutShort(); cut > 0) {
+        out += Sprintf("check: %d of the players' runs stopped at their budget of steps\n", cut);
+    }
     return out;
 }
 

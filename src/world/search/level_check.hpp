@@ -69,6 +69,9 @@ LevelCheck CheckLevel(const World& start, const CheckOptions& options = {});
 
 // The check's lines, each ending with a newline, "check: " first.
 std::string DescribeCheck(const LevelCheck& check);
+// The players' lines alone: their clear rates, where novices die most, and
+// how many runs stopped at their budget.
+std::string DescribePlayers(const PlayersResult& players);
 // The same as one JSON object, on one line with a newline.
 std::string CheckJson(const LevelCheck& check);
 

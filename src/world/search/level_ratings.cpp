@@ -6,7 +6,10 @@
 namespace cloudhop {
 
 LevelRating RatingOf(const LevelCheck& check) {
-    if (check.difficulty) return {LevelRating::Kind::Rated, check.difficulty->score};
+    if (check.difficulty) {
+        return {LevelRating::Kind::Rated, check.difficulty->score,
+                check.players ? check.players->profiles[0].ClearPercent() : -1};
+    }
     if (check.solve.outcome == SolveResult::Outcome::NoRoute) return {LevelRating::Kind::NoRoute, 0};
     return {};
 }
@@ -14,7 +17,11 @@ LevelRating RatingOf(const LevelCheck& check) {
 std::string RatingText(const std::optional<LevelRating>& rating) {
     if (!rating) return "difficulty ...";
     switch (rating->kind) {
-        case LevelRating::Kind::Rated: return Sprintf("difficulty %d", rating->difficulty);
+        case LevelRating::Kind::Rated:
+            if (rating->novicePercent >= 0) {
+                return Sprintf("difficulty %d, novices %d%%", rating->difficulty, rating->novicePercent);
+            }
+            return Sprintf("difficulty %d", rating->difficulty);
         case LevelRating::Kind::NoRoute: return "no route found";
         case LevelRating::Kind::Unknown: break;
     }
@@ -59,6 +66,7 @@ bool LevelRatings::Poll(bool run) {
         CheckOptions options;
         options.secondsLimit = Seconds;
         options.stop = stop;
+        options.players = DefaultPlayerRuns;
         return RatingOf(CheckLevel(*world, options));
     });
     return known;

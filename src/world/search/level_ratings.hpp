@@ -18,6 +18,9 @@ struct LevelRating {
     enum class Kind { Rated, NoRoute, Unknown };
     Kind kind = Kind::Unknown;
     int difficulty = 0;  // Rated: 0 to 100
+    // Rated, once simulated players have played it: the share of novices
+    // who clear it within 10 tries, in percent (-1: not played).
+    int novicePercent = -1;
 
     bool operator==(const LevelRating&) const = default;
 };
@@ -26,7 +29,8 @@ struct LevelRating {
 // none; Unknown when it stopped early.
 LevelRating RatingOf(const LevelCheck& check);
 
-// "difficulty 42", "no route found" or "difficulty unknown"; while the
+// "difficulty 42" (", novices 90%" after it once players have played),
+// "no route found" or "difficulty unknown"; while the
 // rating is not known yet, "difficulty ...".
 std::string RatingText(const std::optional<LevelRating>& rating);
 
