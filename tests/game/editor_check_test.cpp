@@ -41,13 +41,16 @@ protected:
 
     void Level(const std::vector<std::string>& rows) { testing_support::Build(rig.tiles, rows); }
 
-    // Polls as the frame loop does until the check has answered.
+    // Polls as the frame loop does until the check, and the simulated
+    // players after it, have answered.
     void AwaitAnswer() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (rig.editor.Checking() && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        rig.editor.Poll();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        do {
+            while (rig.editor.Checking() && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            rig.editor.Poll();
+        } while (rig.editor.Checking() && std::chrono::steady_clock::now() < until);
     }
 
     EditorRig rig{testing_support::ThreeTabs(), "unused-level.json", "unused-entities.json"};
@@ -64,7 +67,11 @@ TEST_F(EditorCheck, KChecksTheLevelAndShowsTheAnswerAndTheRoute) {
     EXPECT_FALSE(rig.editor.Checking());
     ASSERT_EQ(rig.out.rfind("check: winnable in ", 0), 0u) << rig.out;
     EXPECT_EQ(rig.out.substr(0, rig.out.find('\n') + 1), rig.editor.CheckLine() + "\n");
-    EXPECT_TRUE(rig.out.ends_with("check: 0 problems\n")) << rig.out;
+    EXPECT_NE(rig.out.find("check: 0 problems\n"), std::string::npos) << rig.out;
+    // Then the simulated players' lines: everyone walks a flat level.
+    EXPECT_TRUE(rig.out.ends_with("check: players: novice 100%, average 100%, expert 100% clear within 10 tries\n"
+                                  "check: deaths: none\n"))
+        << rig.out;
     EXPECT_FALSE(rig.editor.Route().empty());
     // The route ends at the exit sign, in column 8.
     EXPECT_GT(rig.editor.Route().back().first, 8 * 64 - 40);

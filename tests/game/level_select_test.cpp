@@ -151,7 +151,7 @@ TEST_F(LevelSelectTest, ThePageShowsEachLevelsDifficultyOnceWorkedOut) {
         screens->Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_TRUE(std::regex_match(page.levels()[0].rating, std::regex("difficulty [0-9]+"))) << page.levels()[0].rating;
+    EXPECT_TRUE(std::regex_match(page.levels()[0].rating, std::regex("difficulty [0-9]+, novices [0-9]+%"))) << page.levels()[0].rating;
     EXPECT_EQ(page.levels()[1].rating, page.levels()[0].rating) << "the same walk";
     EXPECT_EQ(page.levels()[2].rating, "");
     EXPECT_FALSE(screens->Still()) << "the page is drawn again with it";
