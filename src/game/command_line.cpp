@@ -394,6 +394,8 @@ int RunImportCommand(const CommandLine& command) {
         std::fprintf(stderr, "import: %s\n", checked.error().Message().c_str());
         return 2;
     }
+    // Why the run did not validate, before what became of the package.
+    if (checked->runRefused()) Print(Sprintf("import: %s\n", checked->notValidated));
     auto user = UserDataFolder();
     if (!user) {
         std::fprintf(stderr, "import: %s\n", user.error().Message().c_str());
@@ -401,9 +403,9 @@ int RunImportCommand(const CommandLine& command) {
     }
     auto installed = InstallPackage(*checked, *user, command.replace);
     if (!installed) {
-        const bool already = FindPackageFolder(*user, checked->meta.id).has_value();
+        const bool offerReplace = !command.replace && FindPackageFolder(*user, checked->meta.id).has_value();
         std::fprintf(stderr, "import: %s%s\n", installed.error().Message().c_str(),
-                     already ? "; --replace replaces it" : "");
+                     offerReplace ? "; --replace replaces it" : "");
         return 2;
     }
     std::string line = Sprintf("import: added %q as levels/%s", checked->meta.title, installed->folder);
@@ -421,6 +423,8 @@ int RunGameCommand(const CommandLine& command) {
             return 2;
         }
     }
+    // What imports and duplicates killed halfway left is tidied at once.
+    if (auto user = UserDataFolder(); user) ClearDeadStaging(*user);
     Screens screens(SystemInput(), FilesFor(command));
     if (command.open) screens.OpenOnStart(*command.open);
     Recording recording;

@@ -199,6 +199,7 @@ Result<LoadedLevel> WithArt(LoadedLevel level, const std::string& assetsFolder) 
     auto enemies = LoadSpritesheet(sheet("spritesheet-enemies-default.xml"));
     if (!enemies) return Fail(Errorf("frog: load spritesheet: %w", enemies.error()));
     level.enemyArt = std::make_shared<enemies::EnemyArtCache>(*enemies);
+    level.enemySheet = *enemies;
     return level;
 }
 

@@ -71,6 +71,7 @@ struct LoadedLevel {
     SettingsPtr settings;
     WorldArt art;
     std::shared_ptr<enemies::EnemyArtCache> enemyArt;
+    SpritesheetPtr enemySheet;  // what enemyArt draws from, for the level page's checks
 
     Result<World> NewWorld() const;
 };
