@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -761,6 +763,74 @@ TEST(Package, ChangesKilledAtEachFileOperationLoseNothing) {
         }
         std::printf("%-10s killed at each of its %d file operations: nothing lost\n", operation.what, points);
         EXPECT_GT(points, 3);
+    }
+}
+
+// Two running copies importing, renaming, duplicating and deleting at the
+// same moment: the index ends up with every change of both.
+TEST(Package, TwoCopiesChangingTheLevelsAtOnceKeepEachOthersChanges) {
+    constexpr int Imports = 6;
+    std::vector<CheckedPackage> packages;
+    PackageSource source = FirstLevel(false);
+    for (int i = 0; i < 2 * Imports; ++i) {
+        source.title = Sprintf("Level %d", i);
+        auto made = MakePackage(source, "x.cloudhop");
+        ASSERT_TRUE(made) << made.error().Message();
+        packages.push_back(std::move(*made));
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        const std::string user = dir.File("user");
+        for (const char* folder : {"r0", "r1", "d0", "d1"}) {
+            fs::create_directories(user + "/levels/" + folder);
+            WriteText(user + "/levels/" + std::string(folder) + "/level.json", source.level);
+            WriteText(user + "/levels/" + std::string(folder) + "/entities.json", source.entities);
+            ASSERT_TRUE(OwnLevels(user).Add(folder, folder));
+        }
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        std::vector<pid_t> copies;
+        for (int copy = 0; copy < 2; ++copy) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                char go = 0;
+                (void)::read(ready[0], &go, 1);
+                bool ok = true;
+                for (int i = 0; i < Imports; ++i) {
+                    ok = InstallPackage(packages[static_cast<size_t>(copy * Imports + i)], user, false) && ok;
+                }
+                OwnLevels own(user);
+                const std::string mine = Sprintf("r%d", copy);
+                ok = own.Rename(mine, "Renamed " + mine) && ok;
+                ok = own.Duplicate(mine, "Copy of " + mine) && ok;
+                ok = own.Delete(Sprintf("d%d", copy)) && ok;
+                ::_exit(ok ? 0 : 1);
+            }
+            copies.push_back(pid);
+        }
+        // Both start at once.
+        ASSERT_EQ(::write(ready[1], "gg", 2), 2);
+        for (const pid_t pid : copies) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        ::close(ready[0]);
+        ::close(ready[1]);
+
+        auto index = ParseLevelIndex(ReadText(user + "/levels/index.json"));
+        ASSERT_TRUE(index) << index.error().Message();
+        std::set<std::string> titles;
+        for (const auto& entry : index->levels) {
+            titles.insert(entry.title);
+            EXPECT_TRUE(fs::is_directory(user + "/levels/" + entry.folder)) << entry.folder;
+        }
+        std::set<std::string> want = {"Renamed r0", "Renamed r1", "Copy of r0", "Copy of r1"};
+        for (int i = 0; i < 2 * Imports; ++i) want.insert(Sprintf("Level %d", i));
+        EXPECT_EQ(titles, want);
+        EXPECT_TRUE(fs::is_regular_file(user + "/trash/d0/level.json"));
+        EXPECT_TRUE(fs::is_regular_file(user + "/trash/d1/level.json"));
     }
 }
 

@@ -676,6 +676,7 @@ bool Screens::Step() {
     if (loading()) return true;
     editor_->Poll();
     pollRatings();
+    pollPackageCheck();
     holdSounds();
     if (mode_ != Mode::Play || paused()) return true;
     const int speed = std::clamp(SpeedPercent(), 1, 100);

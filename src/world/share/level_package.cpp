@@ -125,6 +125,21 @@ Result<CheckedPackage> CheckPackage(PackageFiles files, const std::string& name,
     return checked;
 }
 
+BackgroundPackageCheck::BackgroundPackageCheck(std::string path, PackageCheckOptions options)
+    : path_(std::move(path)), thread_([this, options = std::move(options)](std::stop_token stop) mutable {
+          options.stop = stop;
+          auto files = ReadPackage(path_);
+          Result<CheckedPackage> checked =
+              files ? CheckPackage(std::move(*files), path_, options) : Result<CheckedPackage>(Fail(files.error()));
+          const std::scoped_lock held(lock_);
+          result_ = std::move(checked);
+      }) {}
+
+std::optional<Result<CheckedPackage>> BackgroundPackageCheck::Take() {
+    const std::scoped_lock held(lock_);
+    return std::exchange(result_, std::nullopt);
+}
+
 std::string NewPackageId() {
     std::random_device random;
     std::string id;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <thread>
 
 #include "world/base/commons.hpp"
 #include "world/base/error.hpp"
@@ -64,6 +66,31 @@ struct PackageCheckOptions {
 // read, is longer than AuthorRunBound or does not win only drops the run.
 Result<CheckedPackage> CheckPackage(PackageFiles files, const std::string& name,
                                     const PackageCheckOptions& options = {});
+
+// A package file read and checked on a thread of its own, so that the
+// window keeps drawing and can stop it.
+class BackgroundPackageCheck {
+public:
+    BackgroundPackageCheck(std::string path, PackageCheckOptions options = {});
+    // Stops the check and waits for it.
+    ~BackgroundPackageCheck() = default;
+    BackgroundPackageCheck(const BackgroundPackageCheck&) = delete;
+    BackgroundPackageCheck& operator=(const BackgroundPackageCheck&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Ends the author's run at once: the result comes soon after, the run
+    // not validated ("the check was stopped").
+    void Stop() { thread_.request_stop(); }
+    bool stopped() const { return thread_.get_stop_token().stop_requested(); }
+    // The result once the check is done, taken once.
+    std::optional<Result<CheckedPackage>> Take();
+
+private:
+    std::string path_;
+    std::mutex lock_;
+    std::optional<Result<CheckedPackage>> result_;
+    std::jthread thread_;  // last: it ends before what it writes into
+};
 
 // What an export packs.
 struct PackageSource {
