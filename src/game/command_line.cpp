@@ -328,14 +328,14 @@ std::string TitleOf(const std::string& folder) {
         if (auto parsed = ParsePackageMeta(*meta); parsed) return parsed->title;
     }
     const std::string name = std::filesystem::path(folder).filename().string();
-    if (auto index = ReadWholeFile(JoinPath({folder, "..", "index.json"})); index) {
+    if (auto index = ReadWholeFile(JoinPath({folder, "..", "index.json"}), MostIndexBytes); index) {
         if (auto parsed = ParseLevelIndex(*index); parsed) {
             for (const auto& entry : parsed->levels) {
                 if (entry.folder == name && !entry.title.empty()) return entry.title;
             }
         }
     }
-    if (auto index = ReadWholeFile(JoinPath({folder, "levels", "index.json"})); index) {
+    if (auto index = ReadWholeFile(JoinPath({folder, "levels", "index.json"}), MostIndexBytes); index) {
         if (auto parsed = ParseLevelIndex(*index); parsed && parsed->firstTitle) return *parsed->firstTitle;
     }
     return name.empty() ? std::string("Level") : name;

@@ -561,7 +561,7 @@ TEST(Package, HostilePackagesCostOnlyTheirBounds) {
         std::string zip;
         std::string message;  // in the refusal, or why it is not validated
         bool refused = true;
-        bool hugeMetaBeside = false;
+        const char* hugeFileBeside = nullptr;  // in the data folder, sparse: 1 GiB to read
     };
     const Case cases[] = {
         {"PNG bomb, 16384x16384 at 8 bits", with([](auto& f) { f.thumbnail = PngBomb(16384, 8); }),
@@ -590,7 +590,8 @@ TEST(Package, HostilePackagesCostOnlyTheirBounds) {
         {"an enemy without a picture",
          with([](auto& f) { f.entities = R"({"entities": [{"type": "frog_nosuch", "grid_x": 3, "grid_y": 4}]})"; }),
          "entities.json: enemy \"frog_nosuch\" at cell (3, 4) has no picture"},
-        {"a 1 GiB meta.json in the data folder", with([](auto&) {}), "", false, true},
+        {"a 1 GiB meta.json in the data folder", with([](auto&) {}), "", false, "levels/big/meta.json"},
+        {"a 1 GiB index.json in the data folder", with([](auto&) {}), "", false, "levels/index.json"},
     };
     std::printf("%-40s %10s %12s  %s\n", "package", "cpu s", "peak KiB", "what it says");
     for (const Case& c : cases) {
@@ -598,10 +599,9 @@ TEST(Package, HostilePackagesCostOnlyTheirBounds) {
         TempDir dir;
         const std::string user = dir.File("user");
         fs::create_directories(user + "/levels/big");
-        if (c.hugeMetaBeside) {
-            // Sparse: a gigabyte to read, no disk to hold it.
-            std::ofstream(user + "/levels/big/meta.json").close();
-            fs::resize_file(user + "/levels/big/meta.json", 1ull << 30);
+        if (c.hugeFileBeside != nullptr) {
+            std::ofstream(user + "/" + c.hugeFileBeside).close();
+            fs::resize_file(user + "/" + c.hugeFileBeside, 1ull << 30);
         }
         const std::string path = dir.File("x.cloudhop");
         WriteText(path, c.zip);
@@ -624,6 +624,9 @@ TEST(Package, HostilePackagesCostOnlyTheirBounds) {
             EXPECT_TRUE(installed) << installed.error().Message();
         }
         EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        if (c.hugeFileBeside != nullptr) {
+            EXPECT_EQ(fs::file_size(user + "/" + c.hugeFileBeside), 1ull << 30) << "left as it is";
+        }
         EXPECT_LT(peak, 64 * 1024) << "KiB";
         if (!Sanitized) {
             EXPECT_LT(cpu, 1.0) << "processor seconds";

@@ -17,10 +17,10 @@ std::string IndexPath(const std::string& user) { return JoinPath({user, "levels"
 
 Result<LevelIndex> ReadOwnIndex(const std::string& user) {
     const std::string path = IndexPath(user);
-    auto bytes = ReadWholeFile(path);
+    auto bytes = ReadWholeFile(path, MostIndexBytes);
     if (!bytes) {
         if (bytes.error().Is(ErrorKind::NotFound)) return LevelIndex{};
-        return Fail(Errorf("%s: %w", path, bytes.error()));
+        return Fail(Error(FileMessage(path, bytes.error()), std::make_shared<const Error>(bytes.error())));
     }
     auto index = ParseLevelIndex(*bytes);
     // A broken index is the user's to mend, never written over.

@@ -107,7 +107,8 @@ Result<CheckedPackage> CheckPackage(PackageFiles files, const std::string& name,
     // its header.
     auto thumbnail = DecodePNGBytes(files.thumbnail, "thumbnail.png", CheckThumbnailHeader);
     if (!thumbnail) return Fail(Errorf("%s: thumbnail.png: %w", name, thumbnail.error()));
-    auto level = LoadLevelFromBytes(files.level, files.entities, files.settings, name, options.assetsFolder);
+    auto level =
+        LoadLevelFromBytes(files.level, files.entities, files.settings, name, options.assetsFolder, options.sheets);
     if (!level) return Fail(level.error());
     auto world = StartLevel(*level, name);
     if (!world) return Fail(world.error());

@@ -57,6 +57,8 @@ struct PackageCheckOptions {
     std::int64_t mostAuthorSteps = MostAuthorRunSteps;
     // Asked to stop, the check ends at once, its run not validated.
     std::stop_token stop = {};
+    // Sheets kept from one check to the next (one thread's only).
+    SheetCache* sheets = nullptr;
 };
 
 // A broken inner file is refused with the package's name and the file's,
