@@ -28,8 +28,8 @@ Result<> CheckThumbnailHeader(const PngHeader& header) {
                        ThumbnailWidth, ThumbnailHeight));
 }
 
-// Why a level cannot be started, as the level page would say it; empty
-// when it can, with its world made.
+// The level's world at its start, or why it cannot be started as the
+// level page would say it.
 Result<World> StartLevel(const LoadedLevel& level, const std::string& name) {
     if (auto missing = MissingEnemyPicture(level.entities->Entities, *level.enemySheet, name + ": entities.json");
         !missing.empty()) {
