@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-namespace testing_support {
+namespace cloudhop::testing_support {
 
 // Whether the system call changes what is on disk: made, written, synced,
 // renamed or removed. An open counts when it may create or write.
@@ -115,4 +115,4 @@ inline bool KilledAt(int killAt, const std::function<bool()>& work, bool* workSu
     }
 }
 
-}  // namespace testing_support
+}  // namespace cloudhop::testing_support

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/data_level.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/fixtures.hpp"
 #include "support/kill_points.hpp"
 #include "world/art/png_write.hpp"
@@ -426,6 +427,28 @@ TEST(Package, SameIdReplacesOnlyWhenAsked) {
         << "listed once";
 }
 
+// A disk that fills up during the import: the message names the level's
+// folder, never the hidden one its files were written into first, and
+// nothing is left behind.
+TEST(Package, AFullDiskNamesTheLevelAndLeavesNothing) {
+    TempDir dir;
+    const std::string user = dir.File("user");
+    auto package = CheckPackage(GoodFiles(), "a.cloudhop");
+    ASSERT_TRUE(package) << package.error().Message();
+    fs::create_directories(user + "/levels");
+    Result<Installed> installed = Fail(Error("not installed"));
+    {
+        testing_support::FileSizeLimit full(1024);
+        ASSERT_TRUE(full.active());
+        installed = InstallPackage(*package, user, false);
+    }
+    ASSERT_FALSE(installed);
+    EXPECT_NE(installed.error().Message().find(user + "/levels/green-hills-"), std::string::npos)
+        << installed.error().Message();
+    EXPECT_EQ(installed.error().Message().find(".import"), std::string::npos) << installed.error().Message();
+    EXPECT_EQ(Tree(user), (std::map<std::string, std::string>{{"levels", "<dir>"}}));
+}
+
 // Hostile and broken packages: each refused with the package's name and
 // the inner file in its message, and nothing written; a run that does not
 // win only loses the package its validation.
@@ -676,7 +699,7 @@ std::map<std::string, std::string> OwnListed(const std::string& user) {
 // before is listed after (old or new, whole), what left the list is in
 // the trash, and no staging folder is left.
 TEST(Package, ChangesKilledAtEachFileOperationLoseNothing) {
-    if (!::testing_support::CanKillAtFileOperations()) GTEST_SKIP() << "no ptrace here";
+    if (!testing_support::CanKillAtFileOperations()) GTEST_SKIP() << "no ptrace here";
     PackageSource first = FirstLevel(false);
     auto a = MakePackage(first, "a.cloudhop");
     first.title = "Bee";
@@ -725,7 +748,7 @@ TEST(Package, ChangesKilledAtEachFileOperationLoseNothing) {
                       R"({"version": 1, "levels": [{"folder": "a", "title": "Ay"}, {"folder": "b", "title": "Bee"}]})");
             const auto before = OwnListed(user);
             bool succeeded = false;
-            const bool killed = ::testing_support::KilledAt(
+            const bool killed = testing_support::KilledAt(
                 killAt, [&] { return operation.run(user); }, &succeeded);
             if (!killed) {
                 EXPECT_TRUE(succeeded) << "it fails without a kill";
