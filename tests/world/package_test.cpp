@@ -400,6 +400,31 @@ TEST(Package, ExportsKeepTheIdAndTheAuthorRunOfTheFilesAsTheyAre) {
     EXPECT_EQ(edited->meta.id, first->meta.id);
 }
 
+// A level whose package an import would refuse by its size is not
+// exported: the reason and the size, and nothing written.
+TEST(Package, ExportRefusesWhatAnImportWouldRefuse) {
+    TempDir dir;
+    fs::create_directories(dir.Path() / "level");
+    for (const char* file : {"level.json", "entities.json", "settings.json"}) {
+        fs::copy_file(SourcePath(std::string("data/") + file), dir.File(std::string("level/") + file));
+    }
+    ExportRequest request;
+    request.levelFile = dir.File("level/level.json");
+    request.entitiesFile = dir.File("level/entities.json");
+    request.settingsFile = dir.File("level/settings.json");
+    request.title = "Big";
+    request.thumbnail = Thumbnail();
+    request.userFolder = dir.File("user");
+    request.out = dir.File("out/big.cloudhop");
+    // Sparse: 92 MiB to read, no disk to hold it.
+    fs::resize_file(request.levelFile, 92ull << 20);
+    auto exported = ExportLevel(request);
+    ASSERT_FALSE(exported);
+    EXPECT_EQ(exported.error().Message(), request.levelFile + ": 96468992 bytes, larger than the 16777216 it may have");
+    EXPECT_FALSE(fs::exists(dir.File("out")));
+    EXPECT_FALSE(fs::exists(request.userFolder + "/exported"));
+}
+
 // A package of the same id replaces the old level only when asked to; the
 // old files go to the trash, the folder and its place stay.
 TEST(Package, SameIdReplacesOnlyWhenAsked) {
