@@ -350,14 +350,14 @@ std::string TitleOf(const std::string& folder) {
         if (auto parsed = ParsePackageMeta(*meta); parsed) return parsed->title;
     }
     const std::string name = std::filesystem::path(folder).filename().string();
-    if (auto index = ReadWholeFile(JoinPath({folder, "..", "index.json"})); index) {
+    if (auto index = ReadWholeFile(JoinPath({folder, "..", "index.json"}), MostIndexBytes); index) {
         if (auto parsed = ParseLevelIndex(*index); parsed) {
             for (const auto& entry : parsed->levels) {
                 if (entry.folder == name && !entry.title.empty()) return entry.title;
             }
         }
     }
-    if (auto index = ReadWholeFile(JoinPath({folder, "levels", "index.json"})); index) {
+    if (auto index = ReadWholeFile(JoinPath({folder, "levels", "index.json"}), MostIndexBytes); index) {
         if (auto parsed = ParseLevelIndex(*index); parsed && parsed->firstTitle) return *parsed->firstTitle;
     }
     return name.empty() ? std::string("Level") : name;
@@ -416,6 +416,8 @@ int RunImportCommand(const CommandLine& command) {
         std::fprintf(stderr, "import: %s\n", checked.error().Message().c_str());
         return 2;
     }
+    // Why the run did not validate, before what became of the package.
+    if (checked->runRefused()) Print(Sprintf("import: %s\n", checked->notValidated));
     auto user = UserDataFolder();
     if (!user) {
         std::fprintf(stderr, "import: %s\n", user.error().Message().c_str());
@@ -423,9 +425,9 @@ int RunImportCommand(const CommandLine& command) {
     }
     auto installed = InstallPackage(*checked, *user, command.replace);
     if (!installed) {
-        const bool already = FindPackageFolder(*user, checked->meta.id).has_value();
+        const bool offerReplace = !command.replace && FindPackageFolder(*user, checked->meta.id).has_value();
         std::fprintf(stderr, "import: %s%s\n", installed.error().Message().c_str(),
-                     already ? "; --replace replaces it" : "");
+                     offerReplace ? "; --replace replaces it" : "");
         return 2;
     }
     std::string line = Sprintf("import: added %q as levels/%s", checked->meta.title, installed->folder);
@@ -443,6 +445,8 @@ int RunGameCommand(const CommandLine& command) {
             return 2;
         }
     }
+    // What imports and duplicates killed halfway left is tidied at once.
+    if (auto user = UserDataFolder(); user) ClearDeadStaging(*user);
     Screens screens(SystemInput(), FilesFor(command));
     if (command.open) screens.OpenOnStart(*command.open);
     Recording recording;

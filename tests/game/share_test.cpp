@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 #include <string>
 
@@ -89,6 +92,16 @@ protected:
         ASSERT_TRUE(screens->Event(e));
         if (e.type == SDL_EVENT_DROP_FILE) SDL_free(const_cast<char*>(e.drop.data));
     }
+    // A dropped package, checked in the background while frames go on.
+    void DropAndWait(const std::string& path) {
+        Event(Drop(path));
+        for (int frame = 0; frame < 6000 && screens->checkingPackage(); ++frame) {
+            EXPECT_FALSE(screens->Still());
+            screens->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(screens->checkingPackage());
+    }
     void Click(SDL_FPoint p) { Event(ButtonDown(SDL_BUTTON_LEFT, p.x, p.y)); }
     void Key(SDL_Scancode key) { Event(KeyDown(key)); }
     const LevelPage& page() const { return screens->menu().levelPage(); }
@@ -135,7 +148,7 @@ TEST_F(ShareTest, ADroppedPackageIsAddedAndTheSameIdAsksBeforeReplacing) {
     ASSERT_TRUE(screens->Event(KeyDown(SDL_SCANCODE_ESCAPE)));
     {
         CapturedOutput out(stdout);
-        Event(Drop(package));
+        DropAndWait(package);
         out.Restore();
         EXPECT_NE(out.Text().find("import: added \"A Walk\" as levels/a-walk-"), std::string::npos) << out.Text();
         EXPECT_NE(out.Text().find("; not validated by its author"), std::string::npos) << out.Text();
@@ -153,19 +166,19 @@ TEST_F(ShareTest, ADroppedPackageIsAddedAndTheSameIdAsksBeforeReplacing) {
     EXPECT_TRUE(screens->Draw());
     EXPECT_NE(page().levels()[static_cast<size_t>(focused)].picture, nullptr) << "the row shows the level";
 
-    Event(Drop(package));
+    DropAndWait(package);
     ASSERT_TRUE(page().dialogOpen());
     EXPECT_NE(page().dialogMessage().find("Replace it with version 1?"), std::string::npos) << page().dialogMessage();
     Key(SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(fs::exists(userFolder + "/trash")) << "No replaces nothing";
-    Event(Drop(package));
+    DropAndWait(package);
     Key(SDL_SCANCODE_RETURN);
     EXPECT_EQ(OwnCount(), 1);
     EXPECT_TRUE(fs::is_regular_file(userFolder + "/trash/" + imported.folder + "/level.json"));
 
     // A broken package is refused on screen, and nothing is added.
     WriteText(dir.File("broken.cloudhop"), "PK not really");
-    Event(Drop(dir.File("broken.cloudhop")));
+    DropAndWait(dir.File("broken.cloudhop"));
     ASSERT_TRUE(page().dialogOpen());
     EXPECT_NE(page().dialogMessage().find("broken.cloudhop: not a readable zip archive"), std::string::npos)
         << page().dialogMessage();
@@ -173,10 +186,59 @@ TEST_F(ShareTest, ADroppedPackageIsAddedAndTheSameIdAsksBeforeReplacing) {
     EXPECT_EQ(OwnCount(), 1);
 }
 
+// The author's run is checked beside the window: frames go on, Escape
+// stops the check, and a package whose run did not validate goes in only
+// when the player says so.
+TEST_F(ShareTest, ThePackageCheckRunsBesideTheWindowAndEscapeStopsIt) {
+    auto files = ReadPackage(Package());
+    ASSERT_TRUE(files) << files.error().Message();
+    // Enough foes that the run takes a while to check.
+    files->entities = R"({"entities": [)";
+    for (int i = 0; i < 20000; ++i) {
+        files->entities +=
+            Sprintf(R"(%s{"type": "frog_idle", "grid_x": %d, "grid_y": 2})", i == 0 ? "" : ",", 4 + i % 8);
+    }
+    files->entities += "]}";
+    files->authorReplay = "cloudhop-replay 1\nsteps 37\n";
+    auto zip = EncodePackage(*files);
+    ASSERT_TRUE(zip);
+    const std::string path = dir.File("frogs.cloudhop");
+    WriteText(path, *zip);
+    ASSERT_TRUE(screens->Event(KeyDown(SDL_SCANCODE_ESCAPE)));
+
+    CapturedOutput out(stdout);
+    Event(Drop(path));
+    ASSERT_TRUE(screens->checkingPackage());
+    EXPECT_NE(page().dialogMessage().find("Checking package..."), std::string::npos) << page().dialogMessage();
+    EXPECT_FALSE(screens->Still()) << "frames keep coming";
+    EXPECT_TRUE(screens->Draw());
+    Key(SDL_SCANCODE_ESCAPE);
+    for (int frame = 0; frame < 6000 && screens->checkingPackage(); ++frame) {
+        screens->Step();
+        EXPECT_TRUE(screens->Draw());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(screens->checkingPackage());
+    ASSERT_TRUE(page().dialogOpen());
+    EXPECT_NE(page().dialogMessage().find("all the same, not validated?"), std::string::npos) << page().dialogMessage();
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(OwnCount(), 0) << "No imports nothing";
+
+    // Left to finish, the run does not win: asked again, Yes imports it.
+    DropAndWait(path);
+    ASSERT_TRUE(page().dialogOpen());
+    EXPECT_NE(page().dialogMessage().find("the run ends without reaching the exit at step 37"), std::string::npos)
+        << page().dialogMessage();
+    Key(SDL_SCANCODE_RETURN);
+    out.Restore();
+    EXPECT_EQ(OwnCount(), 1);
+    EXPECT_NE(out.Text().find("import: not validated by its author: "), std::string::npos) << out.Text();
+}
+
 // Rename with the text field, Duplicate, and Delete after asking: the
 // folder goes to the trash.
 TEST_F(ShareTest, RenameDuplicateAndDeleteThePlayersLevels) {
-    Event(Drop(Package()));
+    DropAndWait(Package());
     const std::string folder = screens->levels()[static_cast<size_t>(page().focus())].folder;
 
     Key(SDL_SCANCODE_F2);

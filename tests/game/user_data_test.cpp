@@ -174,16 +174,68 @@ TEST(PreferencesFile, VolumesSpeedShownThingsAndKeys) {
     ASSERT_TRUE(back) << back.error().Message();
     EXPECT_EQ(*back, chosen);
 
-    // Out of range is brought into range; a speed not offered is full speed.
-    auto odd = ParsePreferences(R"({"music_volume": 250, "effects_volume": -3, "game_speed": 60})");
+    // Out of range is brought into range; a speed not offered is the
+    // nearest one offered; each is told.
+    auto odd = ParsePreferencesDocument(R"({"music_volume": 250, "effects_volume": -3, "game_speed": 60})");
     ASSERT_TRUE(odd);
-    EXPECT_EQ(odd->MusicVolume, 100);
-    EXPECT_EQ(odd->EffectsVolume, 0);
-    EXPECT_EQ(odd->GameSpeed, 100);
+    EXPECT_EQ(odd->preferences.MusicVolume, 100);
+    EXPECT_EQ(odd->preferences.EffectsVolume, 0);
+    EXPECT_EQ(odd->preferences.GameSpeed, 50);
+    EXPECT_EQ(odd->adjusted,
+              (std::vector<std::string>{"\"music_volume\" is 250, not 0 to 100; the game uses 100",
+                                        "\"effects_volume\" is -3, not 0 to 100; the game uses 0",
+                                        "\"game_speed\" is 60, not one of 100, 90, 75 or 50; the game uses 50"}));
     for (const char* bad : {R"({"music_volume": "loud"})", R"({"keys": ["Space"]})", R"({"keys": {"jump": "Space"}})",
                             R"({"keys": {"jump": [32]}})", R"({"show_timer": 0})"}) {
         EXPECT_FALSE(ParsePreferences(bad)) << bad;
     }
+}
+
+// What the game does not understand stays in the file as written when
+// another choice is saved: unknown actions and key names, and numbers out
+// of range (used as the nearest valid value meanwhile).
+TEST_F(Folders, PreferencesKeepWhatTheyDoNotUnderstand) {
+    const std::string written = R"({
+  "version": 1,
+  "game_speed": 33,
+  "music_volume": 500,
+  "keys": {
+    "dash": ["Left Shift"],
+    "left": ["Left", "Hyper Key"],
+    "jump": ["Up"]
+  }
+})";
+    Touch("preferences.json", written);
+    auto loaded = LoadPreferencesFrom(root_.string());
+    ASSERT_TRUE(loaded) << loaded.error().Message();
+    EXPECT_EQ(loaded->preferences.GameSpeed, 50);
+    EXPECT_EQ(loaded->preferences.MusicVolume, 100);
+    EXPECT_EQ(loaded->adjusted.size(), 2u);
+    // Jump rebound to Space, as the Controls page saves it.
+    ASSERT_TRUE(UpdatePreferencesIn(root_.string(), [](Preferences& p) { p.Keys["jump"] = {"Space"}; }));
+    EXPECT_EQ(Slurp(root_ / "preferences.json"), R"({
+  "version": 1,
+  "game_speed": 33,
+  "music_volume": 500,
+  "keys": {
+    "dash": [
+      "Left Shift"
+    ],
+    "left": [
+      "Left",
+      "Hyper Key"
+    ],
+    "jump": [
+      "Space"
+    ]
+  },
+  "fullscreen": false
+}
+)");
+    // A choice that differs from what the file reads as is written.
+    ASSERT_TRUE(UpdatePreferencesIn(root_.string(), [](Preferences& p) { p.MusicVolume = 40; }));
+    EXPECT_NE(Slurp(root_ / "preferences.json").find("\"music_volume\": 40"), std::string::npos);
+    EXPECT_NE(Slurp(root_ / "preferences.json").find("\"game_speed\": 33"), std::string::npos);
 }
 
 TEST_F(Folders, PreferencesLiveInTheirFolderAndSurviveABrokenFile) {

@@ -38,14 +38,26 @@ void Report(const std::string& line) {
     if (said.insert(line).second) Tell(line);
 }
 
-// A whole number; out of range it is brought into range, not refused.
-Result<> ReadPercent(const Value& object, std::string_view key, int& into) {
+// A whole number; out of range it is brought into range, not refused, and
+// the player is told.
+Result<> ReadPercent(const Value& object, std::string_view key, int& into, std::vector<std::string>& adjusted) {
     const Value* value = leveljson::FindMember(object, key);
     if (value == nullptr || value->IsNull()) return {};
     auto n = leveljson::ReadInt64(*value, key);
     if (!n) return Fail(n.error());
     into = static_cast<int>(std::clamp<std::int64_t>(*n, 0, 100));
+    if (into != *n) adjusted.push_back(Sprintf("%q is %d, not 0 to 100; the game uses %d", key, *n, into));
     return {};
+}
+
+// The offered speed nearest to the one asked for (the faster of two as near).
+int NearestSpeed(std::int64_t asked) {
+    int nearest = GameSpeeds[0];
+    for (int speed : GameSpeeds) {
+        const auto off = [&](int s) { return s > asked ? s - asked : asked - s; };
+        if (off(speed) < off(nearest)) nearest = speed;
+    }
+    return nearest;
 }
 
 Result<> ReadKeys(const Value& object, std::map<std::string, std::vector<std::string>>& into) {
@@ -71,33 +83,49 @@ const char* const Advice = "fix or remove the file; the game uses its defaults m
 
 }  // namespace
 
-Result<PreferencesDocument> ParsePreferencesDocument(std::string_view json) {
-    auto root = leveljson::Parse(json);
-    if (!root) return Fail(root.error());
-    if (root->kind != Value::Kind::Object) return Fail(leveljson::NotAnObject(*root, "the preferences"));
-    PreferencesDocument read;
-    if (const Value* version = leveljson::FindMember(*root, "version"); version != nullptr && !version->IsNull()) {
+namespace {
+
+// The choices a document holds.
+Result<> ReadChoices(const Value& root, PreferencesDocument& read) {
+    if (const Value* version = leveljson::FindMember(root, "version"); version != nullptr && !version->IsNull()) {
         auto n = leveljson::ReadInt64(*version, "version");
         if (!n) return Fail(n.error());
         if (*n > PreferencesVersion) read.newerVersion = *n;
     }
     Preferences& p = read.preferences;
-    if (auto r = ReadBool(*root, "fullscreen", [&](bool v) { p.Fullscreen = v; }); !r) return Fail(r.error());
-    if (auto r = ReadBool(*root, "sounds_enabled", [&](bool v) { p.SoundsEnabled = v; }); !r) return Fail(r.error());
-    if (auto r = ReadPercent(*root, "music_volume", p.MusicVolume); !r) return Fail(r.error());
-    if (auto r = ReadPercent(*root, "effects_volume", p.EffectsVolume); !r) return Fail(r.error());
-    if (auto r = ReadBool(*root, "show_timer", [&](bool v) { p.ShowTimer = v; }); !r) return Fail(r.error());
-    if (auto r = ReadBool(*root, "show_ghosts", [&](bool v) { p.ShowGhosts = v; }); !r) return Fail(r.error());
-    int speed = 100;
-    if (auto r = ReadPercent(*root, "game_speed", speed); !r) return Fail(r.error());
-    // A speed the menu does not offer is taken as full speed.
-    if (std::find(std::begin(GameSpeeds), std::end(GameSpeeds), speed) != std::end(GameSpeeds)) p.GameSpeed = speed;
-    if (auto r = ReadKeys(*root, p.Keys); !r) return Fail(r.error());
-    if (const Value* author = leveljson::FindMember(*root, "author"); author != nullptr && !author->IsNull()) {
+    if (auto r = ReadBool(root, "fullscreen", [&](bool v) { p.Fullscreen = v; }); !r) return Fail(r.error());
+    if (auto r = ReadBool(root, "sounds_enabled", [&](bool v) { p.SoundsEnabled = v; }); !r) return Fail(r.error());
+    if (auto r = ReadPercent(root, "music_volume", p.MusicVolume, read.adjusted); !r) return Fail(r.error());
+    if (auto r = ReadPercent(root, "effects_volume", p.EffectsVolume, read.adjusted); !r) return Fail(r.error());
+    if (auto r = ReadBool(root, "show_timer", [&](bool v) { p.ShowTimer = v; }); !r) return Fail(r.error());
+    if (auto r = ReadBool(root, "show_ghosts", [&](bool v) { p.ShowGhosts = v; }); !r) return Fail(r.error());
+    if (const Value* speed = leveljson::FindMember(root, "game_speed"); speed != nullptr && !speed->IsNull()) {
+        auto asked = leveljson::ReadInt64(*speed, "game_speed");
+        if (!asked) return Fail(asked.error());
+        // A speed the menu does not offer is taken as the nearest it does.
+        p.GameSpeed = NearestSpeed(*asked);
+        if (p.GameSpeed != *asked) {
+            read.adjusted.push_back(
+                Sprintf("\"game_speed\" is %d, not one of 100, 90, 75 or 50; the game uses %d", *asked, p.GameSpeed));
+        }
+    }
+    if (auto r = ReadKeys(root, p.Keys); !r) return Fail(r.error());
+    if (const Value* author = leveljson::FindMember(root, "author"); author != nullptr && !author->IsNull()) {
         auto name = leveljson::ReadString(*author, "author");
         if (!name) return Fail(name.error());
         p.Author = std::move(*name);
     }
+    return {};
+}
+
+}  // namespace
+
+Result<PreferencesDocument> ParsePreferencesDocument(std::string_view json) {
+    auto root = leveljson::Parse(json);
+    if (!root) return Fail(root.error());
+    if (root->kind != Value::Kind::Object) return Fail(leveljson::NotAnObject(*root, "the preferences"));
+    PreferencesDocument read;
+    if (auto r = ReadChoices(*root, read); !r) return Fail(r.error());
     read.document = std::move(*root);
     return read;
 }
@@ -121,27 +149,39 @@ std::string EncodePreferences(const Preferences& preferences, Value document) {
         leveljson::SetMember(document, "author", leveljson::StringValue(preferences.Author));
     }
     // A fresh file holds only what differs from the defaults, so it says
-    // what was chosen; a field already there follows the choice.
+    // what was chosen; a field already there follows the choice, and stays
+    // as written while it reads as the choice (a volume of 500 stays 500).
     const Preferences defaults;
-    const auto put = [&](std::string_view field, bool chosen, Value value) {
-        if (chosen || leveljson::FindMember(document, field) != nullptr) {
-            leveljson::SetMember(document, field, std::move(value));
+    PreferencesDocument was;
+    (void)ReadChoices(document, was);
+    const Preferences& read = was.preferences;
+    const auto put = [&](std::string_view field, auto Preferences::*choice, auto value) {
+        const bool there = leveljson::FindMember(document, field) != nullptr;
+        if (there ? preferences.*choice != read.*choice : preferences.*choice != defaults.*choice) {
+            leveljson::SetMember(document, field, value(preferences.*choice));
         }
     };
-    put("music_volume", preferences.MusicVolume != defaults.MusicVolume,
-        leveljson::IntegerValue(preferences.MusicVolume));
-    put("effects_volume", preferences.EffectsVolume != defaults.EffectsVolume,
-        leveljson::IntegerValue(preferences.EffectsVolume));
-    put("show_timer", preferences.ShowTimer != defaults.ShowTimer, leveljson::BoolValue(preferences.ShowTimer));
-    put("show_ghosts", preferences.ShowGhosts != defaults.ShowGhosts, leveljson::BoolValue(preferences.ShowGhosts));
-    put("game_speed", preferences.GameSpeed != defaults.GameSpeed, leveljson::IntegerValue(preferences.GameSpeed));
-    Value keys = leveljson::ObjectValue();
+    const auto integer = [](int v) { return leveljson::IntegerValue(v); };
+    const auto boolean = [](bool v) { return leveljson::BoolValue(v); };
+    put("music_volume", &Preferences::MusicVolume, integer);
+    put("effects_volume", &Preferences::EffectsVolume, integer);
+    put("show_timer", &Preferences::ShowTimer, boolean);
+    put("show_ghosts", &Preferences::ShowGhosts, boolean);
+    put("game_speed", &Preferences::GameSpeed, integer);
+    // Each action's list is written only when it changed: actions and key
+    // names this game does not know stay as they are.
+    const Value* keysThere = leveljson::FindMember(document, "keys");
+    Value keys = keysThere != nullptr && keysThere->kind == Value::Kind::Object ? *keysThere : leveljson::ObjectValue();
+    bool keysChanged = false;
     for (const auto& [action, names] : preferences.Keys) {
+        const auto before = read.Keys.find(action);
+        if (keysThere != nullptr && before != read.Keys.end() && before->second == names) continue;
         std::vector<Value> list;
         for (const auto& name : names) list.push_back(leveljson::StringValue(name));
         leveljson::SetMember(keys, action, leveljson::ArrayValue(std::move(list)));
+        keysChanged = true;
     }
-    put("keys", !preferences.Keys.empty(), std::move(keys));
+    if (keysChanged) leveljson::SetMember(document, "keys", std::move(keys));
     return leveljson::Encode(document) + "\n";
 }
 
@@ -201,6 +241,9 @@ Preferences LoadPreferences() {
     if (loaded->newerVersion) {
         Report(Sprintf("%s: written by a newer game (version %d); read as far as understood and never rewritten",
                        JoinPath({*folder, PreferencesFile}), *loaded->newerVersion));
+    }
+    for (const std::string& line : loaded->adjusted) {
+        Report(Sprintf("%s: %s; the file keeps it as written", JoinPath({*folder, PreferencesFile}), line));
     }
     return loaded->preferences;
 }

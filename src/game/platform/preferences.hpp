@@ -53,6 +53,9 @@ struct PreferencesDocument {
     leveljson::Value document;
     // Written by a newer game: read as far as understood, never rewritten.
     std::optional<std::int64_t> newerVersion;
+    // Values out of range, each taken as the nearest valid one for the run
+    // and left in the file as written: one line each, to tell the player.
+    std::vector<std::string> adjusted = {};
 };
 
 // Keys follow the files' key rule; unknown keys are kept, not read. Errors
@@ -60,7 +63,9 @@ struct PreferencesDocument {
 Result<PreferencesDocument> ParsePreferencesDocument(std::string_view json);
 Result<Preferences> ParsePreferences(std::string_view json);
 // The document with the choices written into it (the keys it has keep
-// their places; "version" is added to a new one).
+// their places; "version" is added to a new one). A value already there
+// that reads as the choice stays as written (an out-of-range volume, key
+// names or actions this game does not know).
 std::string EncodePreferences(const Preferences& preferences, leveljson::Value document = {});
 
 // The file in a given folder: a missing file gives the defaults. Errors

@@ -106,6 +106,8 @@ public:
     // A message with OK.
     void Tell(std::string title, std::string message);
     bool dialogOpen() const { return dialog_.kind != Dialog::Kind::None; }
+    // Takes away a notice that has served its turn.
+    void CloseDialog() { dialog_ = Dialog{}; }
     const std::string& dialogMessage() const { return dialog_.message; }
     // The title typed into the Rename field, for Choice::Rename.
     const std::string& enteredTitle() const { return dialog_.field; }

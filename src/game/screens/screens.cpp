@@ -435,7 +435,16 @@ void Screens::applyOptions(const PlayOptions& before, const Keymap& keysBefore) 
     }
     if (menu_.keys() != keysBefore) {
         keyboard_.SetKeymap(menu_.keys());
-        UpdatePreferences([names = menu_.keys().Names()](Preferences& p) { p.Keys = names; });
+        // Only the actions whose keys changed are written: the others keep
+        // their lists as written, key names this game does not know too.
+        UpdatePreferences([keys = menu_.keys()](Preferences& p) {
+            const Keymap written = Keymap::FromNames(p.Keys, [](const std::string&) {});
+            const auto names = keys.Names();
+            for (const KeyAction action : KeyActions) {
+                const std::string name(KeyActionName(action));
+                if (written.Keys(action) != keys.Keys(action)) p.Keys[name] = names.at(name);
+            }
+        });
     }
 }
 
@@ -676,6 +685,7 @@ bool Screens::Step() {
     if (loading()) return true;
     editor_->Poll();
     pollRatings();
+    pollPackageCheck();
     holdSounds();
     if (mode_ != Mode::Play || paused()) return true;
     const int speed = std::clamp(SpeedPercent(), 1, 100);

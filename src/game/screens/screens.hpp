@@ -79,6 +79,7 @@ public:
     // not at all.
     bool Still() const override {
         if (loading()) return false;
+        if (checkingPackage()) return false;
         return (mode_ == Mode::Menu && !picturesToDraw() && !ratingsChanged_) || paused() || askingAfterVictory();
     }
     int SpeedPercent() const override { return menu_.options().gameSpeed; }
@@ -92,6 +93,8 @@ public:
     // would replace one, and shows the level page with it (a file dropped
     // on the window, or named on the command line).
     void ImportPackage(const std::string& path);
+    // A package is being checked ("Checking package..." on the level page).
+    bool checkingPackage() const { return packageCheck_ != nullptr; }
 
     Mode mode() const { return mode_; }
     // A level file big enough to take a while is being opened: the frame
@@ -174,6 +177,12 @@ private:
     void duplicateLevel(size_t index);
     void deleteLevel(size_t index);
     void installPending(bool replace);
+    // The package checked in the background: its result, and Escape (the
+    // notice closed) stops it.
+    void pollPackageCheck();
+    // The checked package goes on: asks before replacing a level, else
+    // installs it.
+    void offerPending();
     void showImported(const std::string& folder, const std::string& notice);
     // Keeps the run just won as the level's author run when the level
     // played is the level saved.
@@ -251,6 +260,10 @@ private:
     std::optional<int> retryHeld_;
     std::string openOnStart_;
     std::optional<CheckedPackage> pendingImport_;
+    std::unique_ptr<BackgroundPackageCheck> packageCheck_;
+    // What the question on the level page asks about the pending import.
+    enum class ImportQuestion { None, NotValidated, Replace };
+    ImportQuestion importQuestion_ = ImportQuestion::None;
     std::unique_ptr<ThumbnailMaker> thumbnails_;
     bool thumbnailsFailed_ = false;
     // Each level's small picture, by its key, with its files' fingerprint.

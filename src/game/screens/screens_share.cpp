@@ -73,7 +73,13 @@ Result<> Screens::levelPageAction(MainMenu::Choice choice) {
         case MainMenu::Choice::Rename: renameLevel(index, menu_.levelPage().enteredTitle()); break;
         case MainMenu::Choice::Duplicate: duplicateLevel(index); break;
         case MainMenu::Choice::Delete: deleteLevel(index); break;
-        case MainMenu::Choice::Confirmed: installPending(true); break;
+        case MainMenu::Choice::Confirmed:
+            if (importQuestion_ == ImportQuestion::NotValidated) {
+                offerPending();
+            } else {
+                installPending(true);
+            }
+            break;
         default: break;
     }
     return {};
@@ -182,19 +188,49 @@ void Screens::ImportPackage(const std::string& path) {
     if (mode_ != Mode::Menu) (void)leaveForMenu();
     menu_.ShowLevelPage();
     pendingImport_.reset();
-    auto files = ReadPackage(path);
-    auto checked = files ? CheckPackage(std::move(*files), path) : Result<CheckedPackage>(Fail(files.error()));
-    if (!checked) {
-        say("import: " + checked.error().Message(), "");
-        page.Tell("Import", "Not imported: " + checked.error().Message());
+    importQuestion_ = ImportQuestion::None;
+    // The author's run may take a while: the window keeps drawing, and
+    // closing the notice stops the check.
+    packageCheck_ = std::make_unique<BackgroundPackageCheck>(path);
+    page.Tell("Import", "Checking package... Escape stops the check.");
+}
+
+void Screens::pollPackageCheck() {
+    if (!packageCheck_) return;
+    LevelPage& page = menu_.levelPage();
+    if (!page.dialogOpen() && !packageCheck_->stopped()) packageCheck_->Stop();
+    auto checked = packageCheck_->Take();
+    if (!checked) return;
+    const bool stopped = packageCheck_->stopped();
+    packageCheck_.reset();
+    if (page.dialogOpen()) page.CloseDialog();
+    if (!*checked) {
+        say("import: " + checked->error().Message(), "");
+        page.Tell("Import", "Not imported: " + checked->error().Message());
         return;
     }
+    pendingImport_ = std::move(**checked);
+    if (pendingImport_->runRefused()) {
+        say("import: " + pendingImport_->notValidated, "");
+        importQuestion_ = ImportQuestion::NotValidated;
+        page.Ask("Import",
+                 Sprintf("%s%s. Import %q all the same, not validated?", stopped ? "The check was stopped: " : "",
+                         pendingImport_->notValidated, pendingImport_->meta.title));
+        return;
+    }
+    offerPending();
+}
+
+void Screens::offerPending() {
+    if (!pendingImport_) return;
+    importQuestion_ = ImportQuestion::None;
     const std::string user = userFolder();
     if (user.empty()) return;
-    pendingImport_ = std::move(*checked);
     if (auto folder = FindPackageFolder(user, pendingImport_->meta.id)) {
-        page.Ask("Import", Sprintf("%q is one of your levels already (levels/%s). Replace it with version %d?",
-                                   pendingImport_->meta.title, *folder, pendingImport_->meta.version));
+        importQuestion_ = ImportQuestion::Replace;
+        menu_.levelPage().Ask("Import",
+                              Sprintf("%q is one of your levels already (levels/%s). Replace it with version %d?",
+                                      pendingImport_->meta.title, *folder, pendingImport_->meta.version));
         return;
     }
     installPending(false);
@@ -202,6 +238,7 @@ void Screens::ImportPackage(const std::string& path) {
 
 void Screens::installPending(bool replace) {
     if (!pendingImport_) return;
+    importQuestion_ = ImportQuestion::None;
     const CheckedPackage package = std::move(*pendingImport_);
     pendingImport_.reset();
     auto installed = InstallPackage(package, userFolder(), replace);

@@ -143,6 +143,7 @@ struct PngDecoder {
     char error[256] = {};
     png_structp png = nullptr;
     png_infop info = nullptr;
+    int fileDepth = 0;  // as the file has it, before any conversion
 
     ~PngDecoder() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
 };
@@ -169,6 +170,7 @@ bool ReadPngHeader(PngDecoder& d) {
     png_read_info(d.png, d.info);
     const int colourType = png_get_color_type(d.png, d.info);
     const int bitDepth = png_get_bit_depth(d.png, d.info);
+    d.fileDepth = bitDepth;
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(d.png);
     if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(d.png);
     const bool hasTrns = png_get_valid(d.png, d.info, PNG_INFO_tRNS) != 0;
@@ -245,7 +247,7 @@ Result<TextureAtlas> ParseTextureAtlas(std::string_view xml) {
     return atlas;
 }
 
-Result<RGBAImage> DecodePNGBytes(std::string_view bytes, const std::string& path) {
+Result<RGBAImage> DecodePNGBytes(std::string_view bytes, const std::string& path, const PngHeaderCheck& check) {
     if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
         return Fail(Errorf("png %s: not a PNG file", path));
     }
@@ -268,6 +270,10 @@ Result<RGBAImage> DecodePNGBytes(std::string_view bytes, const std::string& path
     const std::uint64_t height = png_get_image_height(d.png, d.info);
     if (width == 0 || height == 0 || width * height > MaxImagePixels) {
         return Fail(Errorf("png %s: image size %dx%d is too large", path, width, height));
+    }
+    if (check) {
+        const PngHeader header{static_cast<std::int64_t>(width), static_cast<std::int64_t>(height), d.fileDepth};
+        if (auto accepted = check(header); !accepted) return Fail(accepted.error());
     }
     const bool deep = png_get_bit_depth(d.png, d.info) == 16;
     if (png_get_rowbytes(d.png, d.info) != width * (deep ? 8 : 4)) {

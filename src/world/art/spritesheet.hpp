@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,8 +56,19 @@ Result<TextureAtlas> ParseTextureAtlas(std::string_view xml);
 
 // Decodes a PNG file of any colour type and bit depth into 8-bit RGBA.
 Result<RGBAImage> DecodePNG(const std::string& path);
+// What a PNG's header says, before any pixel is decoded.
+struct PngHeader {
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+    int BitDepth = 0;  // per sample, as in the file
+};
+// Refuses an image by its header, so that a picture of the wrong size
+// costs nothing to turn down.
+using PngHeaderCheck = std::function<Result<>(const PngHeader&)>;
+
 // The same for PNG bytes already in memory; the name only goes into errors.
-Result<RGBAImage> DecodePNGBytes(std::string_view bytes, const std::string& name);
+// With a check, the header must pass it before the pixels are decoded.
+Result<RGBAImage> DecodePNGBytes(std::string_view bytes, const std::string& name, const PngHeaderCheck& check = {});
 
 Result<> validateSubTexture(const RGBAImage& image, std::string_view name, std::int64_t x,
                             std::int64_t y, std::int64_t width, std::int64_t height);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -217,8 +219,16 @@ size_t FileReader::SizeHint() const {
 }
 
 Result<std::string> ReadWholeFile(const std::string& path) {
+    return ReadWholeFile(path, std::numeric_limits<std::uint64_t>::max());
+}
+
+Result<std::string> ReadWholeFile(const std::string& path, std::uint64_t mostBytes) {
     auto reader = FileReader::Open(path);
     if (!reader) return Fail(reader.error());
+    const auto tooLarge = [&](std::uint64_t size) {
+        return Fail(Errorf("%s: %d bytes, larger than the %d it may have", path, size, mostBytes));
+    };
+    if (reader->SizeHint() > mostBytes) return tooLarge(reader->SizeHint());
     std::string bytes;
     bytes.reserve(reader->SizeHint());
     char buffer[64 * 1024];
@@ -226,6 +236,8 @@ Result<std::string> ReadWholeFile(const std::string& path) {
         auto n = reader->Read(buffer, sizeof buffer);
         if (!n) return Fail(n.error());
         if (*n == 0) break;
+        // It may have grown since it was looked at.
+        if (bytes.size() + *n > mostBytes) return tooLarge(bytes.size() + *n);
         bytes.append(buffer, *n);
     }
     return bytes;
@@ -282,6 +294,56 @@ Result<std::string> MoveAside(const std::string& path, std::string_view suffix) 
         return aside;
     }
     return Fail(Errorf("rename %s: every name for it is taken", path));
+}
+
+Result<std::string> MakeStagingFolder(const std::string& parent, std::string_view kind) {
+    std::string folder = JoinPath({parent, Sprintf(".%s-%d-XXXXXX", std::string(kind), ::getpid())});
+    if (::mkdtemp(folder.data()) == nullptr) {
+        return Fail(Errorf("make a folder in %s: %s", parent, SystemMessage(errno)));
+    }
+    return folder;
+}
+
+std::vector<std::string> DeadStagingFolders(const std::string& parent, std::string_view kind) {
+    std::vector<std::string> dead;
+    const std::string prefix = "." + std::string(kind) + "-";
+    DIR* dir = ::opendir(parent.empty() ? "." : parent.c_str());
+    if (dir == nullptr) return dead;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix)) continue;
+        const std::string_view rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == std::string_view::npos || dash > 9 || !AllDigits(rest.substr(0, dash))) continue;
+        const auto owner = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+        if (owner <= 0 || owner == ::getpid() || ProcessRuns(owner)) continue;
+        const std::string path = JoinPath({parent, std::string(name)});
+        std::error_code ec;
+        if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::directory) continue;
+        dead.push_back(path);
+    }
+    ::closedir(dir);
+    std::sort(dead.begin(), dead.end());
+    return dead;
+}
+
+Result<> ExchangeFolders(const std::string& a, const std::string& b) {
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return {};
+    const int err = errno;
+    if (err == EINVAL || err == ENOSYS)
+        return Fail(Error(Sprintf("rename %s: cannot swap folders here", b), ErrorKind::NotFound));
+    return Fail(PathError("rename", b, err));
+}
+
+Result<> RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return Fail(PathError("rename", to, errno));
+    // Without the no-replace rename: a folder is never renamed over a
+    // folder with files in it, and the name was free when looked at.
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(to, ec))) return Fail(PathError("rename", to, EEXIST));
+    if (::rename(from.c_str(), to.c_str()) != 0) return Fail(PathError("rename", to, errno));
+    return {};
 }
 
 FolderLock::FolderLock(const std::string& folder)

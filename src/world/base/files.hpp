@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "world/base/error.hpp"
 
@@ -14,6 +16,9 @@ namespace cloudhop {
 // file belongs is an error naming it, at once (a pipe would hang the game,
 // /dev/zero would fill its memory).
 Result<std::string> ReadWholeFile(const std::string& path);
+// The same for a file that may not be larger than `mostBytes`: a bigger
+// one is refused by its size, before it is read, with both sizes named.
+Result<std::string> ReadWholeFile(const std::string& path, std::uint64_t mostBytes);
 
 // A file read a stretch at a time, for files too big to hold whole (a
 // level's million tiles), with ReadWholeFile's checks and messages.
@@ -73,6 +78,19 @@ Result<> CheckWritable(const std::string& path);
 // the move itself (no replacing), so two running copies that move their
 // broken files at once never lose one. Returns the name it now has.
 Result<std::string> MoveAside(const std::string& path, std::string_view suffix = "broken");
+
+// A fresh hidden folder in `parent` for files that are renamed into place
+// once all are written: "<parent>/.<kind>-<pid>-XXXXXX".
+Result<std::string> MakeStagingFolder(const std::string& parent, std::string_view kind);
+// Such folders of `kind` whose process has ended (killed halfway): theirs
+// to tidy, since nothing else will.
+std::vector<std::string> DeadStagingFolders(const std::string& parent, std::string_view kind);
+
+// Swaps two folders in one step, so that each name always holds one whole
+// of them. Errors of kind NotFound where the file system cannot swap.
+Result<> ExchangeFolders(const std::string& a, const std::string& b);
+// Renames without replacing whatever already has the name.
+Result<> RenameNoReplace(const std::string& from, const std::string& to);
 
 // An advisory lock on a folder, held while a file in it is re-read, merged
 // and written, so that two running copies take their turns instead of one

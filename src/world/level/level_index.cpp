@@ -293,7 +293,7 @@ namespace {
 // The index at `path`; a missing one is empty, a broken one is warned about
 // and empty too.
 LevelIndex ReadIndex(const std::string& path, const Warn& warn) {
-    auto bytes = ReadWholeFile(path);
+    auto bytes = ReadWholeFile(path, MostIndexBytes);
     if (!bytes) {
         if (!bytes.error().Is(ErrorKind::NotFound)) {
             warn(FileMessage(path, bytes.error()) + "; levels are listed by folder name");
@@ -488,7 +488,7 @@ Result<std::string> Create(const Places& places, size_t levelCount) {
     // The user's index names the player's own levels: a new one starts
     // empty rather than as a copy of the game's.
     std::string text = "null";
-    if (auto bytes = ReadWholeFile(*indexPath); bytes) {
+    if (auto bytes = ReadWholeFile(*indexPath, MostIndexBytes); bytes) {
         auto parsed = ParseLevelIndex(*bytes);
         // A broken index is the user's to mend, and a newer game's is not
         // ours to rewrite; the new level still lists by its folder name.

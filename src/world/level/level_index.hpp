@@ -39,6 +39,10 @@ struct LevelIndex {
     bool operator==(const LevelIndex&) const = default;
 };
 
+// An index is read only up to this size (some 25,000 levels); a bigger
+// one is told about and left as it is, the levels listed by folder name.
+inline constexpr std::uint64_t MostIndexBytes = 4u << 20;
+
 // Keys match exactly or regardless of letter case, unknown keys are
 // ignored, as in the other files of the game. A version below 1 is refused
 // rather than misread; a newer one is read as far as understood.

@@ -17,10 +17,10 @@ std::string IndexPath(const std::string& user) { return JoinPath({user, "levels"
 
 Result<LevelIndex> ReadOwnIndex(const std::string& user) {
     const std::string path = IndexPath(user);
-    auto bytes = ReadWholeFile(path);
+    auto bytes = ReadWholeFile(path, MostIndexBytes);
     if (!bytes) {
         if (bytes.error().Is(ErrorKind::NotFound)) return LevelIndex{};
-        return Fail(Errorf("%s: %w", path, bytes.error()));
+        return Fail(Error(FileMessage(path, bytes.error()), std::make_shared<const Error>(bytes.error())));
     }
     auto index = ParseLevelIndex(*bytes);
     // A broken index is the user's to mend, never written over.
@@ -88,6 +88,11 @@ std::string OwnLevels::FreeFolder(std::string_view title, std::string_view suffi
 }
 
 Result<> OwnLevels::Add(const std::string& folder, const std::string& title) {
+    const FolderLock lock(user_);
+    return AddLocked(folder, title);
+}
+
+Result<> OwnLevels::AddLocked(const std::string& folder, const std::string& title) {
     auto index = ReadOwnIndex(user_);
     if (!index) return Fail(index.error());
     auto entry = std::find_if(index->levels.begin(), index->levels.end(),
@@ -109,23 +114,25 @@ Result<> OwnLevels::Rename(const std::string& folder, const std::string& title) 
 Result<std::string> OwnLevels::Duplicate(const std::string& folder, const std::string& title) {
     if (auto ok = CheckFolder(*this, folder); !ok) return Fail(ok.error());
     if (auto ok = CheckTitle(title); !ok) return Fail(ok.error());
+    const FolderLock lock(user_);
+    ClearDeadStagingLocked();
     auto index = ReadOwnIndex(user_);
     if (!index) return Fail(index.error());
     const std::string copy = FreeFolder(title);
     // Copied beside the levels under a name the list passes over, then
     // renamed into place: a failed copy never shows as a level.
-    const std::string staging = JoinPath({user_, ".copy-" + copy});
+    auto staging = MakeStagingFolder(user_, "copy");
+    if (!staging) return Fail(Errorf("duplicate %s: %w", FolderPath(folder), staging.error()));
     std::error_code ec;
-    fs::remove_all(staging, ec);
-    fs::copy(FolderPath(folder), staging, fs::copy_options::recursive, ec);
-    if (!ec) fs::rename(staging, FolderPath(copy), ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove_all(staging, ignored);
-        return Fail(Errorf("duplicate %s: %s", FolderPath(folder), ec.message()));
-    }
+    fs::copy(FolderPath(folder), *staging, fs::copy_options::recursive, ec);
     // A copy is a level of its own: its first export gives it an id.
-    fs::remove(JoinPath({FolderPath(copy), "meta.json"}), ec);
+    if (!ec) fs::remove(JoinPath({*staging, "meta.json"}), ec);
+    Result<> moved = ec ? Result<>(Fail(Error(ec.message()))) : RenameNoReplace(*staging, FolderPath(copy));
+    if (!moved) {
+        std::error_code ignored;
+        fs::remove_all(*staging, ignored);
+        return Fail(Errorf("duplicate %s: %w", FolderPath(folder), moved.error()));
+    }
     auto at = std::find_if(index->levels.begin(), index->levels.end(),
                            [&](const LevelIndex::Entry& e) { return e.folder == folder; });
     index->levels.insert(at == index->levels.end() ? at : at + 1, LevelIndex::Entry{copy, title});
@@ -133,21 +140,28 @@ Result<std::string> OwnLevels::Duplicate(const std::string& folder, const std::s
     return copy;
 }
 
-Result<std::string> OwnLevels::MoveToTrash(const std::string& folder) {
+std::string OwnLevels::FreeTrashPath(const std::string& folder) const {
+    const std::string trash = JoinPath({user_, "trash"});
+    std::string target = JoinPath({trash, folder});
+    for (int n = 2; Exists(target); ++n) target = JoinPath({trash, Sprintf("%s-%d", folder, n)});
+    return target;
+}
+
+Result<std::string> OwnLevels::moveToTrashLocked(const std::string& folder) {
     if (auto ok = CheckFolder(*this, folder); !ok) return Fail(ok.error());
     const std::string trash = JoinPath({user_, "trash"});
     std::error_code ec;
     fs::create_directories(trash, ec);
     if (ec) return Fail(Errorf("%s: %s", trash, ec.message()));
-    std::string target = JoinPath({trash, folder});
-    for (int n = 2; Exists(target); ++n) target = JoinPath({trash, Sprintf("%s-%d", folder, n)});
+    const std::string target = FreeTrashPath(folder);
     fs::rename(FolderPath(folder), target, ec);
     if (ec) return Fail(Errorf("delete %s: %s", FolderPath(folder), ec.message()));
     return target;
 }
 
 Result<std::string> OwnLevels::Delete(const std::string& folder) {
-    auto target = MoveToTrash(folder);
+    const FolderLock lock(user_);
+    auto target = moveToTrashLocked(folder);
     if (!target) return Fail(target.error());
     // A broken index is left as it is; the folder is gone from the list
     // all the same.
@@ -156,6 +170,23 @@ Result<std::string> OwnLevels::Delete(const std::string& folder) {
         if (auto written = WriteOwnIndex(user_, *index); !written) return Fail(written.error());
     }
     return target;
+}
+
+void OwnLevels::ClearDeadStagingLocked() const {
+    std::error_code ec;
+    for (const std::string& staging : DeadStagingFolders(user_, "copy")) fs::remove_all(staging, ec);
+    for (const std::string& staging : DeadStagingFolders(user_, "import")) {
+        // Killed before its level.json was written it holds nothing of a
+        // level; after the swap of a replace it holds the old level.
+        if (!fs::exists(JoinPath({staging, "level.json"}), ec)) {
+            fs::remove_all(staging, ec);
+            continue;
+        }
+        fs::create_directories(JoinPath({user_, "trash"}), ec);
+        const std::string name = fs::path(staging).filename().string().substr(1);
+        // Kept where it is when it cannot move: a level is never removed.
+        (void)RenameNoReplace(staging, FreeTrashPath(name));
+    }
 }
 
 }  // namespace cloudhop

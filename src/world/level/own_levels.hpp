@@ -10,6 +10,12 @@ namespace cloudhop {
 // The player's own levels: folders under levels/ in the user's data folder,
 // ordered and titled by the levels/index.json there. Deleting never
 // removes a file: the folder moves to trash/ in the user's data folder.
+//
+// Every change re-reads the index and writes it under the data folder's
+// lock (the one progress and preferences take), so that two running
+// copies each keep the other's change. The ...Locked methods are for a
+// caller that holds that lock already: a second lock of the same folder
+// would wait for itself.
 class OwnLevels {
 public:
     explicit OwnLevels(std::string userFolder) : user_(std::move(userFolder)) {}
@@ -28,18 +34,25 @@ public:
     // when that is taken) and takes it out of the index; returns where it
     // went.
     Result<std::string> Delete(const std::string& folder);
-    // The same move, leaving the index as it is (a replaced level keeps its
-    // place).
-    Result<std::string> MoveToTrash(const std::string& folder);
     // Lists a folder in the index with its title (after the others, or
     // retitled where it is already listed).
     Result<> Add(const std::string& folder, const std::string& title);
+    Result<> AddLocked(const std::string& folder, const std::string& title);
+
+    // A free name in trash/ for a folder of this name.
+    std::string FreeTrashPath(const std::string& folder) const;
+    // Staging folders of copies that were killed halfway: an import's, which
+    // may hold a level (the one it replaced), goes to trash/; a duplicate's
+    // is only a copy and is removed. For a caller holding the lock.
+    void ClearDeadStagingLocked() const;
 
     // A folder name free in levels/, made from the title (lower-case
     // letters, digits and dashes) and the suffix.
     std::string FreeFolder(std::string_view title, std::string_view suffix = {}) const;
 
 private:
+    Result<std::string> moveToTrashLocked(const std::string& folder);
+
     std::string user_;
 };
 

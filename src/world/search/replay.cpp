@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "world/art/sheet_cache.hpp"
 #include "world/base/assets.hpp"
 #include "world/base/commons.hpp"
 #include "world/base/files.hpp"
@@ -185,20 +186,25 @@ Result<World> LoadedLevel::NewWorld() const {
 namespace {
 
 // The sheets the world needs, for a level whose maps are read.
-Result<LoadedLevel> WithArt(LoadedLevel level, const std::string& assetsFolder) {
+Result<LoadedLevel> WithArt(LoadedLevel level, const std::string& assetsFolder, SheetCache* sheets = nullptr) {
     const auto sheet = [&](const char* name) { return JoinPath({assetsFolder, name}); };
+    // A cache spares a caller that loads many levels the sheets' decoding.
+    const auto load = [&](const std::string& path) {
+        return sheets != nullptr ? sheets->Load(path) : LoadSpritesheet(path);
+    };
     level.tiles->SetSettings(*level.settings);
-    auto tiles = LoadSpritesheet(sheet("spritesheet-tiles-default.xml"));
+    auto tiles = load(sheet("spritesheet-tiles-default.xml"));
     if (!tiles) return Fail(Errorf("load tile spritesheet: %w", tiles.error()));
     level.tiles->SetPhysicsSheet(*tiles);
-    auto characters = LoadSpritesheet(sheet("spritesheet-characters-default.xml"));
+    auto characters = load(sheet("spritesheet-characters-default.xml"));
     if (!characters) return Fail(Errorf("load player: player: load spritesheet: %w", characters.error()));
     auto player = LoadPlayerArt(**characters);
     if (!player) return Fail(Errorf("load player: %w", player.error()));
     level.art.player = *player;
-    auto enemies = LoadSpritesheet(sheet("spritesheet-enemies-default.xml"));
+    auto enemies = load(sheet("spritesheet-enemies-default.xml"));
     if (!enemies) return Fail(Errorf("frog: load spritesheet: %w", enemies.error()));
     level.enemyArt = std::make_shared<enemies::EnemyArtCache>(*enemies);
+    level.enemySheet = *enemies;
     return level;
 }
 
@@ -219,7 +225,7 @@ Result<LoadedLevel> LoadLevel(const std::string& levelFile, const std::string& e
 
 Result<LoadedLevel> LoadLevelFromBytes(std::string_view levelJson, std::string_view entitiesJson,
                                        std::string_view settingsJson, const std::string& name,
-                                       const std::string& assetsFolder) {
+                                       const std::string& assetsFolder, SheetCache* sheets) {
     LoadedLevel level;
     level.tiles = std::make_unique<TileMap>(JoinPath({name, "level.json"}));
     if (auto read = level.tiles->Decode(levelJson); !read) return Fail(Errorf("%s: level.json: %w", name, read.error()));
@@ -230,7 +236,7 @@ Result<LoadedLevel> LoadLevelFromBytes(std::string_view levelJson, std::string_v
     if (auto read = level.entities->Decode(entitiesJson); !read) {
         return Fail(Errorf("%s: entities.json: %w", name, read.error()));
     }
-    return WithArt(std::move(level), assetsFolder);
+    return WithArt(std::move(level), assetsFolder, sheets);
 }
 
 ReplayOutcome RunReplay(World world, const Replay& replay) {

@@ -16,6 +16,8 @@
 
 namespace cloudhop {
 
+class SheetCache;
+
 // The level a run was made on: its level file as the progress file names
 // it ("level.json", "levels/<folder>/level.json") and the fingerprint of
 // its three files then (LevelFingerprint).
@@ -71,6 +73,7 @@ struct LoadedLevel {
     SettingsPtr settings;
     WorldArt art;
     std::shared_ptr<enemies::EnemyArtCache> enemyArt;
+    SpritesheetPtr enemySheet;  // what enemyArt draws from, for the level page's checks
 
     Result<World> NewWorld() const;
 };
@@ -81,10 +84,10 @@ struct LoadedLevel {
 Result<LoadedLevel> LoadLevel(const std::string& levelFile, const std::string& entitiesFile,
                               const std::string& settingsFile, const std::string& assetsFolder = "assets");
 // The same from the files' bytes (a package's); errors name each file
-// under `name`.
+// under `name`. With a cache, the sheets come from it.
 Result<LoadedLevel> LoadLevelFromBytes(std::string_view levelJson, std::string_view entitiesJson,
                                        std::string_view settingsJson, const std::string& name,
-                                       const std::string& assetsFolder = "assets");
+                                       const std::string& assetsFolder = "assets", SheetCache* sheets = nullptr);
 
 // How a replayed run ended.
 struct ReplayOutcome {
