@@ -356,12 +356,9 @@ TEST(Package, ShippedLevelsRoundTrip) {
     EXPECT_EQ(own, (std::vector<std::string>{"Green Hills", "Sunny Dunes", "Ladder Cliffs", "Frozen Lakes"}));
 }
 
-// The id stays with the level from one export to the next; the version
-// counts up; the author's run kept for the level's files goes in and is
-// left behind once the level changes.
-TEST(Package, ExportsKeepTheIdAndTheAuthorRunOfTheFilesAsTheyAre) {
-    TempDir dir;
-    const std::string user = dir.File("user");
+// The shipped first level copied into `dir`/level, to be exported as
+// `title` into `out`.
+ExportRequest FirstLevelExport(const TempDir& dir, const std::string& title, const std::string& out) {
     fs::create_directories(dir.Path() / "level");
     for (const char* file : {"level.json", "entities.json", "settings.json"}) {
         fs::copy_file(SourcePath(std::string("data/") + file), dir.File(std::string("level/") + file));
@@ -370,10 +367,20 @@ TEST(Package, ExportsKeepTheIdAndTheAuthorRunOfTheFilesAsTheyAre) {
     request.levelFile = dir.File("level/level.json");
     request.entitiesFile = dir.File("level/entities.json");
     request.settingsFile = dir.File("level/settings.json");
-    request.title = "Mine";
+    request.title = title;
     request.thumbnail = Thumbnail();
-    request.userFolder = user;
-    request.out = dir.File("mine.cloudhop");
+    request.userFolder = dir.File("user");
+    request.out = dir.File(out);
+    return request;
+}
+
+// The id stays with the level from one export to the next; the version
+// counts up; the author's run kept for the level's files goes in and is
+// left behind once the level changes.
+TEST(Package, ExportsKeepTheIdAndTheAuthorRunOfTheFilesAsTheyAre) {
+    TempDir dir;
+    const std::string user = dir.File("user");
+    ExportRequest request = FirstLevelExport(dir, "Mine", "mine.cloudhop");
     auto route = LoadReplay(SourcePath("data/routes/level.replay"));
     ASSERT_TRUE(route);
     auto fingerprint = LevelFingerprint(request.levelFile, request.entitiesFile, request.settingsFile);
@@ -404,18 +411,7 @@ TEST(Package, ExportsKeepTheIdAndTheAuthorRunOfTheFilesAsTheyAre) {
 // exported: the reason and the size, and nothing written.
 TEST(Package, ExportRefusesWhatAnImportWouldRefuse) {
     TempDir dir;
-    fs::create_directories(dir.Path() / "level");
-    for (const char* file : {"level.json", "entities.json", "settings.json"}) {
-        fs::copy_file(SourcePath(std::string("data/") + file), dir.File(std::string("level/") + file));
-    }
-    ExportRequest request;
-    request.levelFile = dir.File("level/level.json");
-    request.entitiesFile = dir.File("level/entities.json");
-    request.settingsFile = dir.File("level/settings.json");
-    request.title = "Big";
-    request.thumbnail = Thumbnail();
-    request.userFolder = dir.File("user");
-    request.out = dir.File("out/big.cloudhop");
+    ExportRequest request = FirstLevelExport(dir, "Big", "out/big.cloudhop");
     // Sparse: 92 MiB to read, no disk to hold it.
     fs::resize_file(request.levelFile, 92ull << 20);
     auto exported = ExportLevel(request);
