@@ -28,7 +28,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 start_xvfb() {
   exec 9>"$TMP/display"
-  Xvfb -displayfd 9 -screen 0 "${XVFB_SCREEN:-2560x1600}x24" -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
+  # -noreset: when its last client leaves, Xvfb otherwise resets and refuses
+  # connections for a moment; a game restarted then found "x11 not available".
+  Xvfb -noreset -displayfd 9 -screen 0 "${XVFB_SCREEN:-2560x1600}x24" -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 50); do
     [[ -s $TMP/display ]] && break
