@@ -37,6 +37,51 @@ std::set<GridCell> FoeCells(const World& start, int steps) {
     return cells;
 }
 
+// Cells a player must land on: the floor of an island no wider than
+// `islandColumns` with a pit or a hazard on both sides, and the first cells
+// at the foot of a wall he drops from, going right.
+std::vector<GridCell> OnlyLandings(const TileMap& tiles, const Pickups& pickups, const std::set<GridCell>& hazards,
+                                   const LayoutRules& rules) {
+    std::set<GridCell> touch;
+    for (const TouchTile& t : pickups.Tiles()) touch.emplace(t.GridX, t.GridY);
+    std::set<GridCell> solid;
+    std::int64_t bottom = 0;
+    for (const PlacedTile& t : tiles.Tiles) {
+        bottom = std::max<std::int64_t>(bottom, t.GridY);
+        if (tiles.IsWaterTile(t.Name) || tiles.IsLadderTile(t.Name) || tiles.IsNoCollisionTile(t.Name)) continue;
+        if (!touch.contains({t.GridX, t.GridY})) solid.emplace(t.GridX, t.GridY);
+    }
+    const auto floor = [&](std::int64_t x, std::int64_t y) {
+        return !solid.contains({x, y}) && solid.contains({x, y + 1});
+    };
+    std::set<GridCell> landings;
+    for (const GridCell& below : solid) {
+        const std::int64_t x = below.first;
+        const std::int64_t y = below.second - 1;
+        if (!floor(x, y) || floor(x - 1, y)) continue;  // each stretch of floor once, from its left end
+        std::int64_t end = x;
+        while (floor(end + 1, y)) ++end;
+        const bool wallLeft = solid.contains({x - 1, y}) && solid.contains({x - 1, y - 1});
+        // A pit: below, a hazard or nothing before any ground.
+        const auto gap = [&](std::int64_t c) {
+            for (std::int64_t r = y; r <= bottom; ++r) {
+                if (hazards.contains({c, r})) return true;
+                if (solid.contains({c, r})) return false;
+            }
+            return true;
+        };
+        const bool gapLeft = gap(x - 1);
+        const bool gapRight = gap(end + 1);
+        if (gapLeft && gapRight && end - x + 1 <= rules.islandColumns) {
+            for (std::int64_t c = x; c <= end; ++c) landings.emplace(c, y);
+        }
+        if (wallLeft) {
+            for (std::int64_t c = x; c <= std::min(end, x + 2); ++c) landings.emplace(c, y);
+        }
+    }
+    return {landings.begin(), landings.end()};
+}
+
 }  // namespace
 
 std::vector<LayoutIssue> CheckLayout(const World& start, const LayoutRules& rules) {
@@ -106,6 +151,7 @@ std::vector<LayoutIssue> CheckLayout(const World& start, const LayoutRules& rule
         for (std::int64_t before = 1; before <= 2; ++before)
             guarded({e.first - before, e.second}, "the way into the exit at");
     }
+    for (const GridCell& cell : OnlyLandings(tiles, pickups, hazards, rules)) guarded(cell, "the only landing at");
     std::ranges::stable_sort(issues, [](const LayoutIssue& a, const LayoutIssue& b) { return a.cell < b.cell; });
     return issues;
 }

@@ -17,6 +17,9 @@ struct LayoutRules {
     // A flag at least this many cells before a hazard ahead of it (water,
     // lava, spikes), so that a respawn is not a blind step into it.
     int flagToHazard = 3;
+    // Floor this narrow, between two pits or hazards, is the only place a
+    // jump can land.
+    int islandColumns = 4;
     // How long the foes are watched to learn where they walk and hop.
     int watchSteps = 30 * 60;
 };
@@ -28,7 +31,8 @@ struct LayoutIssue {
 
 // Where the level breaks the rules, left to right: a stretch without a
 // flag, a flag close before a hazard, a foe whose walk or hop covers the
-// foot or the top of a ladder or the two cells before the exit sign.
+// foot or the top of a ladder, the only landing of a jump or a drop, or the
+// two cells before the exit sign.
 std::vector<LayoutIssue> CheckLayout(const World& start, const LayoutRules& rules = {});
 
 }  // namespace cloudhop

@@ -531,8 +531,8 @@ std::uint64_t SeedOf(std::uint64_t seed, int profile, int run) {
 }
 
 constexpr std::array<PlayerProfile, ProfileCount> Profiles{{
-    {"novice", 18, 4.0, 24.0, 0, 25 * StepsPerSecond},
-    {"average", 15, 2.5, 12.0, 2, 40 * StepsPerSecond},
+    {"novice", 22, 6.0, 40.0, 0, 25 * StepsPerSecond},
+    {"average", 16, 3.0, 16.0, 2, 40 * StepsPerSecond},
     {"expert", 12, 1.0, 4.0, 4, 60 * StepsPerSecond},
 }};
 
