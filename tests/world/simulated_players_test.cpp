@@ -73,18 +73,30 @@ TEST(SimulatedPlayers, DeathsShowWhereTheTroubleIs) {
         const char* what;
         Level level;
         std::int64_t fromX, toX;  // where most novices die
+        double share;
     };
     const Case cases[] = {
         {"a one-cell ledge between spikes",
          Level{{"................", "................", "................", "................", "..........E.....",
                 "#####...#...####", "#####^^^#^^^####"}},
-         5, 11},
+         5, 11, 0.8},
+        {"a ladder out of a pit where frogs hop",
+         Level{{"......................", "......................", "......................",
+                "..............H.....E.", "####..........H#######", "####..........H#######",
+                "####..........H#######", "######################"},
+               {{11, 6}, {13, 6}}},
+         4, 14, 0.8},
+        {"a frog walking to a ladder's top",
+         Level{{"....................", "....................", "....................", ".........H........E.",
+                ".........H##########", ".........H..........", ".........H..........", "####################"},
+               {{11, 3}, {15, 3}}},
+         8, 12, 0.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Played played = Play(c.level);
         EXPECT_GT(played.result.NoviceDeaths(), 0);
-        EXPECT_GT(ShareIn(played.result, c.fromX, c.toX), 0.8);
+        EXPECT_GT(ShareIn(played.result, c.fromX, c.toX), c.share);
     }
 }
 
@@ -117,6 +129,28 @@ TEST(SimulatedPlayers, SameSeedSameAnswerAndUnwinnableLevelsClearNobody) {
     for (const ProfileOutcome& p : check.players->profiles) EXPECT_EQ(p.ClearPercent(), 0);
     EXPECT_NE(DescribeCheck(check).find("check: players: novice 0%, average 0%, expert 0% clear within 10 tries\n"),
               std::string::npos)
+        << DescribeCheck(check);
+}
+
+TEST(SimulatedPlayers, AHugeCrowdedLevelStopsAtTheBudgetAndSaysSo) {
+    std::vector<std::string> rows(5, std::string(300, '.'));
+    rows[4][297] = 'E';
+    rows.push_back(std::string(300, '#'));
+    Level crowded{rows};
+    for (std::int64_t x = 60; x < 260; ++x) crowded.frogs.emplace_back(x, 4);
+    const World start = crowded.Make();
+    // The way as a player would walk it, not searched: the level is too
+    // crowded for the solver too.
+    Replay walk;
+    walk.Inputs.assign(300 * 20, PlayerInput{R});
+    PlayersOptions options;
+    options.runs = 3;
+    options.stepBudget = 20000;
+    const PlayersResult result = SimulatePlayers(start, walk, options);
+    EXPECT_GT(result.CutShort(), 0);
+    LevelCheck check;
+    check.players = result;
+    EXPECT_NE(DescribeCheck(check).find("players' runs stopped at their budget of steps"), std::string::npos)
         << DescribeCheck(check);
 }
 

@@ -376,9 +376,11 @@ void print_report(const std::string& prefix, const std::string& report) {
 }
 
 // Any problem of the level check (a coin or flag out of reach, a dead end)
-// fails the build, as an unwinnable level does.
+// fails the build, as an unwinnable level does; so does a place where
+// people die that a perfect player passes (the layout rules).
 void check_problems(Report& r, const std::string& prefix, const PlaythroughResult& run) {
     r.check(run.problems == 0, prefix + std::to_string(run.problems) + " problems in the level check");
+    r.check(run.layoutIssues == 0, prefix + std::to_string(run.layoutIssues) + " layout rules broken");
 }
 
 std::optional<std::string> read_text(const fs::path& p) {

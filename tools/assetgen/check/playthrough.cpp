@@ -20,12 +20,11 @@ PlaythroughResult play_level(const std::filesystem::path& assets, const std::fil
     if (!world) return {false, 0, world.error().Message(), world.error().Message() + "\n"};
     const LevelCheck check = CheckLevel(*world);
     const bool won = check.Winnable();
-    // The rules of thumb for people are listed for the designer; they do
-    // not fail the build.
     std::string report = DescribeCheck(check);
-    for (const LayoutIssue& issue : CheckLayout(*world)) report += "layout: " + issue.text + "\n";
+    const std::vector<LayoutIssue> layout = CheckLayout(*world);
+    for (const LayoutIssue& issue : layout) report += "layout: " + issue.text + "\n";
     return {won, check.Problems() - (won ? 0 : 1), SolveHeadline(check.solve, "check"), report,
-            check.difficulty ? check.difficulty->score : -1};
+            check.difficulty ? check.difficulty->score : -1, static_cast<int>(layout.size())};
 }
 
 }  // namespace cloudhop::assetgen

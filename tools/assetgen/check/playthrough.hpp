@@ -10,6 +10,7 @@ struct PlaythroughResult {
     std::string story;   // the solver's answer in one line, or what kept it from playing
     std::string report;  // every line the check has to say
     int difficulty = -1;  // 0 to 100 on a winnable level
+    int layoutIssues = 0;  // rules of thumb for people the level breaks
 };
 
 // Plays the level in `data` (level.json, entities.json, settings.json) with
