@@ -7,7 +7,7 @@
 #include "world/search/layout_rules.hpp"
 
 // The rules of thumb for levels played by people: flags often enough and
-// not just before a hazard, foes away from ladders and the exit.
+// not just before a hazard, foes away from ladders, landings and the exit.
 namespace cloudhop {
 namespace {
 
@@ -58,6 +58,13 @@ TEST(LayoutRules, SayWhereALevelIsHardOnPeople) {
          {"a foe walks or hops at the way into the exit at (16, 4)",
           "a foe walks or hops at the way into the exit at (17, 4)"}},
         {"a frog away from the exit", Walk(20, {}, {}, {{9, 4}}), {}},
+        {"a frog on an island between waters",
+         Walk(20, {}, {{6, '~'}, {7, '~'}, {11, '~'}, {12, '~'}}, {{9, 4}}),
+         {"a foe walks or hops at the only landing at (8, 4)", "a foe walks or hops at the only landing at (9, 4)",
+          "a foe walks or hops at the only landing at (10, 4)"}},
+        {"a frog on the ground past the island",
+         Walk(30, {}, {{6, '~'}, {7, '~'}, {11, '~'}, {12, '~'}}, {{18, 4}}),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,11 +74,14 @@ TEST(LayoutRules, SayWhereALevelIsHardOnPeople) {
 
 TEST(LayoutRules, AFoeAtTheFootOrTheTopOfALadder) {
     // The exit on the wall the ladder climbs; a low wall keeps the second
-    // frog to its own corner.
+    // frog to its own corner. The ladder's corner is also where a player
+    // lands who drops from the low wall.
     const std::vector<std::string> rows{"..........", "......H..E", "......H###",
                                         "....#.H###", "....#.H###", "##########"};
     EXPECT_EQ(Texts(Level{rows, {{6, 4}}}),
-              (std::vector<std::string>{"a foe walks or hops at the foot of the ladder at (6, 4)"}));
+              (std::vector<std::string>{"a foe walks or hops at the only landing at (5, 4)",
+                                        "a foe walks or hops at the foot of the ladder at (6, 4)",
+                                        "a foe walks or hops at the only landing at (6, 4)"}));
     EXPECT_TRUE(Texts(Level{rows, {{2, 4}}}).empty());
 }
 

@@ -598,6 +598,9 @@ TEST(Package, HostilePackagesCostOnlyTheirBounds) {
     frogs += "]}";
     std::string lyingMeta = good.meta;
     const size_t steps = lyingMeta.find("\"author_steps\": ");
+    const size_t stepsEnd = lyingMeta.find_first_of(",\n", steps);
+    // The kept route's own length, whatever the first level is today.
+    const std::string trueSteps = lyingMeta.substr(steps + 16, stepsEnd - steps - 16);
     lyingMeta.replace(steps, lyingMeta.find('\n', steps) - steps, "\"author_steps\": 1");
 
     struct Case {
@@ -630,7 +633,7 @@ TEST(Package, HostilePackagesCostOnlyTheirBounds) {
          }),
          "not validated by its author: the run ends without reaching the exit at step 37", false},
         {"step count that lies", with([&](auto& f) { f.meta = lyingMeta; }),
-         "not validated by its author: meta.json says the run is 1 steps, it is 2578", false},
+         "not validated by its author: meta.json says the run is 1 steps, it is " + trueSteps, false},
         {"an enemy without a picture",
          with([](auto& f) { f.entities = R"({"entities": [{"type": "frog_nosuch", "grid_x": 3, "grid_y": 4}]})"; }),
          "entities.json: enemy \"frog_nosuch\" at cell (3, 4) has no picture"},
