@@ -64,7 +64,10 @@ int LevelCheck::Problems() const {
     return (Winnable() ? 0 : 1) + static_cast<int>(unreachable.size()) + static_cast<int>(reach.deadEnds.size());
 }
 
-LevelCheck CheckLevel(const World& start, const CheckOptions& options) {
+LevelCheck CheckLevel(const World& level, const CheckOptions& options) {
+    // Every search of the check steps copies of this one world.
+    World start = level;
+    if (!start.SharesFoeMoves()) start.ShareFoeMoves();
     LevelCheck check;
     SolveOptions solve;
     solve.nodeBudget = options.nodeBudget;
