@@ -144,6 +144,12 @@ void World::ShareFoeMoves() {
         std::make_shared<const FoeTimeline>(*tiles_, step_, FoeTimeline::Foes{frogs_, snails_, bees_, slimes_, fish_});
 }
 
+World World::WithOwnTiles() const {
+    World copy = *this;
+    copy.tiles_ = std::make_shared<TileMap>(*tiles_);
+    return copy;
+}
+
 void World::StartPlayerAt(std::int64_t gridX, std::int64_t gridY) {
     player_.Reset();  // the shape of a fresh start, facing right
     const PhysicsBody& body = player_.Body;

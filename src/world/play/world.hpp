@@ -132,6 +132,9 @@ public:
     // foes once between them. Steps exactly as before.
     void ShareFoeMoves();
     bool SharesFoeMoves() const { return foeMoves_ != nullptr; }
+    // A copy with a tile map of its own, to step on another thread: the
+    // copies of a world share one, and its caches are for one thread.
+    World WithOwnTiles() const;
 
     // Every value that decides how the world goes on, as bytes: equal
     // fingerprints step alike. Sprite identities are left out.
