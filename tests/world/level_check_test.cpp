@@ -274,9 +274,8 @@ TEST(LevelCheck, TheAnswerIsTheSameOnOneCoreOrTwo) {
     const Case cases[] = {
         {"a coin sealed in a box", Box('o', false)},
         {"a route through a death after a flag", FlagBehindAWall()},
-        {"a pit and frogs",
-         Items({"..............", "..............", "..............", "..............", "............E.",
-                "####..########", "####..########", "##############"})},
+        {"a pit three cells deep", Items({"..............", "..............", "..............", "..............",
+                                          "............E.", "####..########", "####..########", "##############"})},
         {"a corridor with three frogs",
          Level{{"####################", "....................", "..................E.", "####################"},
                {{6, 2}, {10, 2}, {14, 2}}}},
