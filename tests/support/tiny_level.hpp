@@ -29,6 +29,8 @@ struct Level {
     std::map<char, std::string> legend = {};
     std::vector<SpritePtr> art = {};
     std::function<void(Settings&)> classes = {};
+    // Foes of any kind, after the frogs.
+    std::vector<PlacedEntity> foes = {};
 
     World Make() const {
         Settings settings = TinySettings();
@@ -43,6 +45,7 @@ struct Level {
         Build(map, rows, legend);
         std::vector<PlacedEntity> placements;
         for (auto [x, y] : frogs) placements.push_back({"frog_idle", x, y, false});
+        placements.insert(placements.end(), foes.begin(), foes.end());
         enemies::EnemyArtCache enemyArt(TinyEnemySheet());
         auto player = LoadPlayerArt(*TinyCharacterSheet());
         EXPECT_TRUE(player);

@@ -266,13 +266,44 @@ TEST(LevelCheck, ALevelWithoutAnExitIsOneProblem) {
               "check: no route found; furthest point (100, 100)\ncheck: reachable cells 10\ncheck: 1 problem\n");
 }
 
+TEST(LevelCheck, TheAnswerIsTheSameOnOneCoreOrTwo) {
+    struct Case {
+        const char* what;
+        Level level;
+    };
+    const Case cases[] = {
+        {"a coin sealed in a box", Box('o', false)},
+        {"a route through a death after a flag", FlagBehindAWall()},
+        {"a pit three cells deep", Items({"..............", "..............", "..............", "..............",
+                                          "............E.", "####..########", "####..########", "##############"})},
+        {"a corridor with three frogs",
+         Level{{"####################", "....................", "..................E.", "####################"},
+               {{6, 2}, {10, 2}, {14, 2}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckOptions one;
+        one.threads = 1;
+        CheckOptions two;
+        two.threads = 2;
+        const LevelCheck alone = CheckLevel(c.level.Make(), one);
+        const LevelCheck beside = CheckLevel(c.level.Make(), two);
+        EXPECT_EQ(DescribeCheck(beside), DescribeCheck(alone));
+        EXPECT_EQ(CheckJson(beside), CheckJson(alone));
+        EXPECT_EQ(beside.reach.touched, alone.reach.touched);
+    }
+}
+
 TEST(LevelCheck, AStopFromOutsideGivesUp) {
     std::stop_source stop;
     stop.request_stop();
-    CheckOptions options;
-    options.stop = stop.get_token();
-    const LevelCheck check = CheckLevel(Flat.Make(), options);
-    EXPECT_TRUE(check.gaveUp);
+    for (const int threads : {1, 2}) {
+        CheckOptions options;
+        options.stop = stop.get_token();
+        options.threads = threads;
+        const LevelCheck check = CheckLevel(Flat.Make(), options);
+        EXPECT_TRUE(check.gaveUp) << threads;
+    }
     BackgroundCheck background;
     background.Start(Flat.Make(), {});
     std::optional<LevelCheck> result;

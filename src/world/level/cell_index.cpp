@@ -17,6 +17,10 @@ size_t CapacityFor(size_t cells) { return std::max<size_t>(16, cells + cells / 2
 
 bool Crowded(size_t used, size_t capacity) { return 3 * used > 2 * capacity; }
 
+// A grid of more cells than this per cell used costs more memory than it saves time.
+constexpr std::int64_t GridCellsPerUsed = 8;
+constexpr std::int64_t GridSlack = 4096;
+
 }  // namespace
 
 size_t CellIndex::SlotOf(std::int64_t x, std::int64_t y) const {
@@ -57,6 +61,48 @@ void CellIndex::Build(size_t count, const std::function<Entry(size_t)>& cellOf) 
         indices_[slots_[SlotOf(c.x, c.y)].start++] = static_cast<std::uint32_t>(i);
     }
     for (Slot& s : slots_) s.start -= s.count;
+    mapGrid();
+}
+
+void CellIndex::mapGrid() {
+    grid_.clear();
+    gridColumns_ = gridRows_ = 0;
+    bool first = true;
+    std::int64_t left = 0, right = 0, top = 0, bottom = 0;
+    for (const Slot& s : slots_) {
+        if (s.count == 0) continue;
+        left = first ? s.x : std::min(left, s.x);
+        right = first ? s.x : std::max(right, s.x);
+        top = first ? s.y : std::min(top, s.y);
+        bottom = first ? s.y : std::max(bottom, s.y);
+        first = false;
+    }
+    if (first) return;
+    // Wide arithmetic: hostile cells may lie at the ends of the int64 range.
+    __extension__ typedef __int128 Wide;
+    const Wide columns = Wide{right} - left + 1;
+    const Wide rows = Wide{bottom} - top + 1;
+    const Wide most = Wide{GridCellsPerUsed} * static_cast<std::int64_t>(used_) + GridSlack;
+    if (columns > most || rows > most || columns * rows > most) return;
+    gridLeft_ = left;
+    gridTop_ = top;
+    gridColumns_ = static_cast<std::int64_t>(columns);
+    gridRows_ = static_cast<std::int64_t>(rows);
+    grid_.assign(static_cast<size_t>(gridColumns_ * gridRows_), 0);
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        const Slot& s = slots_[i];
+        if (s.count == 0) continue;
+        grid_[static_cast<size_t>((s.y - top) * gridColumns_ + (s.x - left))] = static_cast<std::uint32_t>(i + 1);
+    }
+}
+
+bool CellIndex::inGrid(std::int64_t x, std::int64_t y, size_t& at) const {
+    // Unsigned differences: one compare each side, and no overflow.
+    const std::uint64_t dx = static_cast<std::uint64_t>(x) - static_cast<std::uint64_t>(gridLeft_);
+    const std::uint64_t dy = static_cast<std::uint64_t>(y) - static_cast<std::uint64_t>(gridTop_);
+    if (dx >= static_cast<std::uint64_t>(gridColumns_) || dy >= static_cast<std::uint64_t>(gridRows_)) return false;
+    at = static_cast<size_t>(dy * static_cast<std::uint64_t>(gridColumns_) + dx);
+    return true;
 }
 
 void CellIndex::Grow() {
@@ -65,18 +111,33 @@ void CellIndex::Grow() {
     for (const Slot& s : old) {
         if (s.count != 0) slots_[SlotOf(s.x, s.y)] = s;
     }
+    if (!grid_.empty()) mapGrid();
 }
 
 void CellIndex::AddToEmptyCell(std::int64_t x, std::int64_t y, size_t index) {
     if (slots_.empty()) slots_.assign(CapacityFor(1), Slot{});
     if (Crowded(used_ + 1, slots_.size())) Grow();
-    Slot& s = slots_[SlotOf(x, y)];
-    s = Slot{x, y, static_cast<std::uint32_t>(indices_.size()), 1};
+    const size_t slot = SlotOf(x, y);
+    slots_[slot] = Slot{x, y, static_cast<std::uint32_t>(indices_.size()), 1};
     indices_.push_back(static_cast<std::uint32_t>(index));
     ++used_;
+    if (grid_.empty()) return;
+    size_t at = 0;
+    if (inGrid(x, y, at)) {
+        grid_[at] = static_cast<std::uint32_t>(slot + 1);
+    } else {
+        grid_.clear();
+        gridColumns_ = gridRows_ = 0;
+    }
 }
 
 std::span<const std::uint32_t> CellIndex::Find(std::int64_t x, std::int64_t y) const {
+    if (!grid_.empty()) {
+        size_t at = 0;
+        if (!inGrid(x, y, at) || grid_[at] == 0) return {};
+        const Slot& s = slots_[grid_[at] - 1];
+        return {indices_.data() + s.start, s.count};
+    }
     if (slots_.empty()) return {};
     const Slot& s = slots_[SlotOf(x, y)];
     if (s.count == 0) return {};

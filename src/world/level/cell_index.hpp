@@ -33,10 +33,17 @@ private:
 
     size_t SlotOf(std::int64_t x, std::int64_t y) const;
     void Grow();
+    // The searches ask for cells millions of times: where the tiles' cells
+    // fill most of the rectangle round them, a plain grid of slots answers
+    // without hashing. Dropped once a cell outside it is added.
+    void mapGrid();
+    bool inGrid(std::int64_t x, std::int64_t y, size_t& at) const;
 
     std::vector<Slot> slots_;  // at most two thirds full
     size_t used_ = 0;
     std::vector<std::uint32_t> indices_;
+    std::vector<std::uint32_t> grid_;  // by cell row by row: its slot + 1, or 0
+    std::int64_t gridLeft_ = 0, gridTop_ = 0, gridColumns_ = 0, gridRows_ = 0;
 };
 
 }  // namespace cloudhop

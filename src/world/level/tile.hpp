@@ -124,6 +124,10 @@ public:
     // Renames a bumpable special block at a list index to its used base
     // name; false (and no change) for any other tile.
     bool BumpSpecialBlock(std::int64_t index);
+    // Whether the tile at a list index answers every query but its name's
+    // as the one at the same index of `other` does: the same cell, the same
+    // class and the same solid pixels. A used block often does.
+    bool CollidesAlike(std::int64_t index, const TileMap& other) const;
     // Whether some water class is configured, so the water phase runs.
     bool HasWaterClass() const { return !waterTiles_.empty(); }
 

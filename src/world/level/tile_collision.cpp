@@ -326,6 +326,25 @@ bool TileMap::Collides(float x, float y, float w, float h, const SpritePtr& body
     });
 }
 
+bool TileMap::CollidesAlike(std::int64_t index, const TileMap& other) const {
+    if (index < 0 || static_cast<std::uint64_t>(index) >= Tiles.size() ||
+        static_cast<std::uint64_t>(index) >= other.Tiles.size()) {
+        return false;
+    }
+    const auto i = static_cast<size_t>(index);
+    const PlacedTile& a = Tiles[i];
+    const PlacedTile& b = other.Tiles[i];
+    if (a.GridX != b.GridX || a.GridY != b.GridY || a.FlippedH != b.FlippedH) return false;
+    const TileInfo& p = (*info_)[i];
+    const TileInfo& q = (*other.info_)[i];
+    if (p.solid != q.solid || p.water != q.water || p.ladder != q.ladder) return false;
+    if (!p.solid) return true;
+    if (p.shape == nullptr || q.shape == nullptr) return p.shape == q.shape;
+    // An odd sprite is sampled pixel by pixel, by name: not compared here.
+    return p.shape->Complete && q.shape->Complete && p.shape->Width == q.shape->Width &&
+           p.shape->Height == q.shape->Height && p.shape->Rows == q.shape->Rows;
+}
+
 std::vector<std::int64_t> TileMap::SpecialBlocksHit(float x, float y, float w, float h) const {
     std::vector<std::int64_t> hit;
     if (specialBlockTiles_.empty()) return hit;

@@ -1,6 +1,8 @@
 #include "world/play/physics.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "world/base/commons.hpp"
 
@@ -21,6 +23,13 @@ PhysicsBody NewPhysicsBody(float x, float y, float w, float h) {
     body.W = w;
     body.H = h;
     return body;
+}
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+bool SameBits(const PhysicsBody& a, const PhysicsBody& b) {
+    return SameBits(a.X, b.X) && SameBits(a.Y, b.Y) && SameBits(a.VX, b.VX) && SameBits(a.VY, b.VY) &&
+           SameBits(a.W, b.W) && SameBits(a.H, b.H) && a.OnGround == b.OnGround && a.GravityEnabled == b.GravityEnabled;
 }
 
 PhysicsBody::Contact PhysicsBody::Update(const TileQueries& tiles, float dt, const Shape& shape,

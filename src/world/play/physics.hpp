@@ -53,4 +53,9 @@ struct PhysicsBody {
 
 PhysicsBody NewPhysicsBody(float x, float y, float w, float h);
 
+// Whether two values hold the same bits, so that whatever steps one steps
+// the other alike: 0 and -0 differ here, and a NaN is the same as itself.
+bool SameBits(float a, float b);
+bool SameBits(const PhysicsBody& a, const PhysicsBody& b);
+
 }  // namespace cloudhop

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "world/base/commons.hpp"
+#include "world/play/foe_timeline.hpp"
 
 namespace cloudhop {
 
@@ -71,7 +72,7 @@ void World::Step(PlayerInput input) {
         return;
     }
     // Only the player uses up blocks: a frog's hop into one leaves its coin.
-    forEachFoe([&](auto& foe) { foe.Update(*tiles_); });
+    moveFoes();
     if (!player_.IsDead()) touchTiles();
     if (!player_.IsDead() && playerTouchesExit()) {
         victory_ = true;
@@ -92,6 +93,61 @@ void World::Step(PlayerInput input) {
     if (events_.Has(WorldEvent::Died)) ++deaths_;
     moveCamera();
     advanceTiles();
+}
+
+namespace {
+
+// Each foe one step on: from the timeline where it stands as the timeline
+// has it before the step, worked out otherwise. The world's list keeps the
+// timeline's order, less the foes gone, each known by where it started.
+template <typename Foe>
+void Follow(std::vector<Foe>& foes, const std::vector<Foe>& before, const std::vector<Foe>& after,
+            const TileMap& tiles) {
+    size_t next = 0;
+    for (Foe& foe : foes) {
+        size_t k = next;
+        while (k < before.size() &&
+               !(SameBits(before[k].StartX(), foe.StartX()) && SameBits(before[k].StartY(), foe.StartY()))) {
+            ++k;
+        }
+        if (k < before.size() && before[k].SameAs(foe)) {
+            foe = after[k];
+            next = k + 1;
+            continue;
+        }
+        foe.Update(tiles);
+    }
+}
+
+}  // namespace
+
+void World::moveFoes() {
+    const FoeTimeline::Foes* before = nullptr;
+    const FoeTimeline::Foes* after = nullptr;
+    if (foeMoves_ && foeMoves_->Fits(bumped_)) {
+        before = foeMoves_->At(step_ - 1);
+        if (before != nullptr) after = foeMoves_->At(step_);
+    }
+    if (after == nullptr) {
+        forEachFoe([&](auto& foe) { foe.Update(*tiles_); });
+        return;
+    }
+    Follow(frogs_, before->frogs, after->frogs, *tiles_);
+    Follow(snails_, before->snails, after->snails, *tiles_);
+    Follow(bees_, before->bees, after->bees, *tiles_);
+    Follow(slimes_, before->slimes, after->slimes, *tiles_);
+    Follow(fish_, before->fish, after->fish, *tiles_);
+}
+
+void World::ShareFoeMoves() {
+    foeMoves_ =
+        std::make_shared<const FoeTimeline>(*tiles_, step_, FoeTimeline::Foes{frogs_, snails_, bees_, slimes_, fish_});
+}
+
+World World::WithOwnTiles() const {
+    World copy = *this;
+    copy.tiles_ = std::make_shared<TileMap>(*tiles_);
+    return copy;
 }
 
 void World::StartPlayerAt(std::int64_t gridX, std::int64_t gridY) {

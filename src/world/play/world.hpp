@@ -23,6 +23,8 @@
 
 namespace cloudhop {
 
+class FoeTimeline;
+
 // Whether two boxes overlap, strictly on all four sides.
 bool Overlap(const PhysicsBody& a, const PhysicsBody& b);
 
@@ -125,6 +127,15 @@ public:
     // plan on such a copy).
     void ForgetFoesOutside(float left, float top, float right, float bottom);
 
+    // From now on this world and its copies share one timeline of the
+    // foes' moves (FoeTimeline): a search's many copies then step their
+    // foes once between them. Steps exactly as before.
+    void ShareFoeMoves();
+    bool SharesFoeMoves() const { return foeMoves_ != nullptr; }
+    // A copy with a tile map of its own, to step on another thread: the
+    // copies of a world share one, and its caches are for one thread.
+    World WithOwnTiles() const;
+
     // Every value that decides how the world goes on, as bytes: equal
     // fingerprints step alike. Sprite identities are left out.
     std::vector<std::uint8_t> Fingerprint() const;
@@ -143,10 +154,12 @@ private:
     bool playerTouchesExit() const;
     bool stompFrogs();
     void touchFrogs();
+    void moveFoes();
     void moveCamera();
     void advanceTiles();
 
     std::shared_ptr<TileMap> tiles_;  // copied before a change while shared
+    std::shared_ptr<const FoeTimeline> foeMoves_;
     Player player_;
     std::vector<enemies::Frog> frogs_;
     std::vector<enemies::Snail> snails_;

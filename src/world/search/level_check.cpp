@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <optional>
+#include <stop_token>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -64,23 +66,39 @@ int LevelCheck::Problems() const {
     return (Winnable() ? 0 : 1) + static_cast<int>(unreachable.size()) + static_cast<int>(reach.deadEnds.size());
 }
 
-LevelCheck CheckLevel(const World& start, const CheckOptions& options) {
+LevelCheck CheckLevel(const World& level, const CheckOptions& options) {
+    // Every search of the check steps copies of this one world.
+    World start = level;
+    if (!start.SharesFoeMoves()) start.ShareFoeMoves();
     LevelCheck check;
     SolveOptions solve;
     solve.nodeBudget = options.nodeBudget;
     solve.secondsLimit = options.secondsLimit;
     solve.stop = options.stop;
-    check.solve = Solve(start, solve);
-    if (check.solve.outcome == SolveResult::Outcome::GaveUp) {
-        check.gaveUp = true;
-        return check;
-    }
-
     ReachOptions reach;
     reach.stateBudget = options.stateBudget;
     reach.secondsLimit = options.secondsLimit;
     reach.stop = options.stop;
-    check.reach = ExploreReach(start, reach);
+    // The route and the exploration ask nothing of each other.
+    std::optional<Reachability> explored;
+    {
+        std::jthread beside;
+        if (options.threads > 1) {
+            beside = std::jthread([&explored, reach, own = start.WithOwnTiles()](std::stop_token stop) mutable {
+                reach.stop = stop;
+                explored = ExploreReach(own, reach);
+            });
+        }
+        const std::stop_callback forward(options.stop, [&beside] { beside.request_stop(); });
+        check.solve = Solve(start, solve);
+        if (check.solve.outcome == SolveResult::Outcome::GaveUp) beside.request_stop();
+        if (beside.joinable()) beside.join();
+    }
+    if (check.solve.outcome == SolveResult::Outcome::GaveUp) {
+        check.gaveUp = true;
+        return check;
+    }
+    check.reach = explored ? std::move(*explored) : ExploreReach(start, reach);
     if (check.reach.gaveUp) {
         check.gaveUp = true;
         return check;

@@ -32,6 +32,9 @@ struct CheckOptions {
     std::uint64_t seed = 1;
     // Players' runs done and in all, as they finish (on a worker thread).
     std::function<void(int done, int total)> playersProgress;
+    // Cores the check may use: with two, the exploration runs beside the
+    // route's search. The answer is the same with one.
+    int threads = 2;
 };
 
 // A coin or flag the player can never touch.

@@ -346,7 +346,9 @@ std::int64_t StateBudgetFor(const TileMap& tiles) {
     return Base + PerColumn * TruncToInt64(std::min(columns - 100, 1.0e5));
 }
 
-Reachability ExploreReach(const World& start, const ReachOptions& options) {
+Reachability ExploreReach(const World& level, const ReachOptions& options) {
+    World start = level;
+    if (!start.SharesFoeMoves()) start.ShareFoeMoves();
     using Clock = std::chrono::steady_clock;
     const auto began = Clock::now();
     Reachability result;

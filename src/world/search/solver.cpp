@@ -239,7 +239,9 @@ int StepUntilRespawned(World& world, int limit) {
     return steps;
 }
 
-SolveResult Solve(const World& start, const SolveOptions& options) {
+SolveResult Solve(const World& level, const SolveOptions& options) {
+    World start = level;
+    if (!start.SharesFoeMoves()) start.ShareFoeMoves();
     using Clock = std::chrono::steady_clock;
     const auto began = Clock::now();
     SolveResult result;

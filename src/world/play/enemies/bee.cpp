@@ -34,6 +34,12 @@ void Bee::Stomp(WorldEvents& events) {
     events.Add(WorldEvent::Stomped);
 }
 
+bool Bee::SameAs(const Bee& o) const {
+    return SameBits(Body, o.Body) && Dead == o.Dead && facingRight_ == o.facingRight_ && stomped_ == o.stomped_ &&
+           steps_ == o.steps_ && SameBits(startX_, o.startX_) && SameBits(startY_, o.startY_) &&
+           SameBits(minX_, o.minX_) && SameBits(maxX_, o.maxX_) && art_ == o.art_;
+}
+
 float Bee::bobOffset() const {
     // Up a quarter of the way, down through the middle half, up again.
     const int t = steps_ % BobSteps;

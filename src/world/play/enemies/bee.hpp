@@ -48,6 +48,8 @@ public:
     int Steps() const { return steps_; }
     float StartX() const { return startX_; }
     float StartY() const { return startY_; }
+    // Whether `other` is this bee in the same state to the bit: it steps alike.
+    bool SameAs(const Bee& other) const;
 
 private:
     float bobOffset() const;

@@ -39,6 +39,12 @@ PhysicsBody::Contact Crawler::Update(const TileQueries& tiles) {
     return contact;
 }
 
+bool Crawler::SameAs(const Crawler& o) const {
+    return SameBits(Body, o.Body) && Dead == o.Dead && facingRight_ == o.facingRight_ && stomped_ == o.stomped_ &&
+           frameStep_ == o.frameStep_ && SameBits(speed_, o.speed_) && frameSteps_ == o.frameSteps_ &&
+           SameBits(startX_, o.startX_) && SameBits(startY_, o.startY_) && art_ == o.art_;
+}
+
 SpritePtr Crawler::CurrentSprite() const {
     if (stomped_) return art_->stomp;
     const bool second = frameStep_ >= frameSteps_;

@@ -33,6 +33,8 @@ public:
     int FrameStep() const { return frameStep_; }
     float StartX() const { return startX_; }
     float StartY() const { return startY_; }
+    // Whether `other` is this foe in the same state to the bit: it steps alike.
+    bool SameAs(const Crawler& other) const;
 
 protected:
     // `speed` in pixels a second; each picture shows for `frameSteps`.

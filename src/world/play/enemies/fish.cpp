@@ -31,6 +31,12 @@ void Fish::Stomp(WorldEvents& events) {
     events.Add(WorldEvent::Stomped);
 }
 
+bool Fish::SameAs(const Fish& o) const {
+    return SameBits(Body, o.Body) && Dead == o.Dead && facingRight_ == o.facingRight_ && stomped_ == o.stomped_ &&
+           leaping_ == o.leaping_ && wait_ == o.wait_ && SameBits(startX_, o.startX_) && SameBits(startY_, o.startY_) &&
+           SameBits(restY_, o.restY_) && art_ == o.art_;
+}
+
 PhysicsBody::Contact Fish::Update(const TileQueries& tiles) {
     if (Dead) return {};
     if (stomped_) {

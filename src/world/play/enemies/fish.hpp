@@ -50,6 +50,8 @@ public:
     int WaitStepsLeft() const { return wait_; }
     float StartX() const { return startX_; }
     float StartY() const { return startY_; }
+    // Whether `other` is this fish in the same state to the bit: it steps alike.
+    bool SameAs(const Fish& other) const;
 
 private:
     bool facingRight_ = false;

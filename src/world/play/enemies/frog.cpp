@@ -101,6 +101,11 @@ PhysicsBody::Contact Frog::Update(const TileQueries& tiles) {
     return contact;
 }
 
+bool Frog::SameAs(const Frog& o) const {
+    return SameBits(Body, o.Body) && Dead == o.Dead && facingRight == o.facingRight && state == o.state &&
+           hopSteps == o.hopSteps && SameBits(startX, o.startX) && SameBits(startY, o.startY) && art_ == o.art_;
+}
+
 SpritePtr Frog::CurrentSprite() const {
     switch (state) {
         case frogJumping: return facingRight ? art_->jumpRight : art_->jumpLeft;

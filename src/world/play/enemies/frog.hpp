@@ -73,6 +73,8 @@ public:
     int HopStepsLeft() const { return hopSteps; }
     float StartX() const { return startX; }
     float StartY() const { return startY; }
+    // Whether `other` is this frog in the same state to the bit: it steps alike.
+    bool SameAs(const Frog& other) const;
 
 private:
     void turnAround() { facingRight = !facingRight; }
