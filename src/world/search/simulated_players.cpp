@@ -582,14 +582,15 @@ PlayersResult SimulatePlayers(const World& start, const Replay& route, const Pla
     std::atomic<int> next{0};
     std::atomic<int> finished{0};
     std::mutex reporting;
-    const auto work = [&] {
+    // The tile map caches its masks as it is asked: each thread asks its own.
+    const auto work = [&](const World& own) {
         for (int job = next++; job < total; job = next++) {
             if (options.stop.stop_requested()) return;
             const int profile = job / runs;
             const int run = job % runs;
             Agent agent(Profiles[static_cast<size_t>(profile)], way, SeedOf(options.seed, profile, run), budget,
                         stepLimit);
-            done[static_cast<size_t>(job)] = agent.Play(start, options.stop, false);
+            done[static_cast<size_t>(job)] = agent.Play(own, options.stop, false);
             const int count = ++finished;
             if (options.progress) {
                 const std::scoped_lock lock(reporting);
@@ -600,8 +601,8 @@ PlayersResult SimulatePlayers(const World& start, const Replay& route, const Pla
     {
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
         std::vector<std::jthread> pool;
-        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-        work();
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, start.WithOwnTiles());
+        work(start);
     }
     if (options.stop.stop_requested()) result.gaveUp = true;
 
