@@ -10,7 +10,8 @@ make_sandbox
 start_game
 win=$(wait_window)
 sleep 0.3
-names=(green-hills sunny-dunes ladder-cliffs frozen-lakes)
+# In the order of the level page.
+names=(green-hills ladder-cliffs sunny-dunes frozen-lakes)
 for i in "${!names[@]}"; do
   click_at "$win" 640 378                      # Select Level
   if ((i == 0)); then
