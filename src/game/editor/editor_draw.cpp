@@ -293,7 +293,9 @@ void Editor::renderCheckPanel(SDLRenderer& renderer) const {
     if (more) line(Sprintf("  ... %d in all", count), 0);
     y += 2;
     SDL_SetRenderDrawColor(r, 128, 128, 128, 255);
-    const std::string keys = count == 0 ? "Esc: close" : "N: next problem   Esc: close";
+    const std::string keys = count > 0                       ? "N: next problem   Esc: close"
+                             : !check_.DeathPlaces().empty() ? "N: next place   Esc: close"
+                                                             : "Esc: close";
     SDL_RenderDebugText(r, textLeft, y, keys.c_str());
 }
 

@@ -84,7 +84,9 @@ std::vector<std::string> CheckSummary(const LevelCheck& check) {
     lines.push_back(Sprintf("reachable cells %d%s", static_cast<std::int64_t>(check.reach.cells.size()),
                             std::string(check.reach.exhausted ? "" : " (budget ran out)")));
     if (check.players) {
-        lines.push_back("players: " + DescribeClearRates(*check.players));
+        // Two lines: the panel is too narrow for the three rates after a title.
+        lines.push_back(Sprintf("players clearing within %d tries:", TriesCounted));
+        lines.push_back("  " + DescribeClearRates(*check.players));
         for (const CheckProblem& place : DeathPlacesOf(*check.players)) lines.push_back(place.text);
     }
     return lines;
