@@ -12,6 +12,9 @@
 // editor's saves never touch the build's own level.
 
 #include <SDL3/SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -403,6 +406,14 @@ int main(int argc, char** argv) {
     cloudhop::Options options;
     if (!cloudhop::ParseOptions(argc, argv, options)) return 2;
     if (options.sandbox.empty()) return cloudhop::RunInSandbox(argc, argv);
+#ifdef __GLIBC__
+    // The check's worker threads each take a malloc arena of their own, and
+    // new arenas keep appearing rounds after the warm-up, each keeping some
+    // memory resident: growth of the allocator, bounded by its arena count,
+    // not a leak. Two arenas (the main thread's and one shared by the
+    // workers) measure what the game holds.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     // Headless: no window system, no sound card, the software renderer.
     setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
