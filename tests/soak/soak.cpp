@@ -12,9 +12,6 @@
 // editor's saves never touch the build's own level.
 
 #include <SDL3/SDL.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -352,11 +349,15 @@ int Soak(const Options& options) {
             status = 1;
         }
         // A save starts the editor's winnability check, whose search holds
-        // memory while it runs: measure between checks, not inside one.
-        for (int waited = 0; screens.editor()->Checking() && waited < 60000; ++waited) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // memory while it runs: measure between checks, not inside one. The
+        // check's answer, taken by Poll, starts the simulated players, who
+        // are waited for too.
+        for (int polls = 0; polls < 3; ++polls) {
+            for (int waited = 0; screens.editor()->Checking() && waited < 60000; ++waited) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            screens.editor()->Poll();
         }
-        screens.editor()->Poll();
         const SDLRenderer& renderer = *screens.renderer();
         samples.push_back({n, elapsed(), ResidentBytes(), renderer.TextureCount() + renderer.DebugTextureCount()});
         if (n == static_cast<size_t>(options.warmupRounds)) PrintSample("warm", samples.back());
@@ -406,14 +407,6 @@ int main(int argc, char** argv) {
     cloudhop::Options options;
     if (!cloudhop::ParseOptions(argc, argv, options)) return 2;
     if (options.sandbox.empty()) return cloudhop::RunInSandbox(argc, argv);
-#ifdef __GLIBC__
-    // The check's worker threads each take a malloc arena of their own, and
-    // new arenas keep appearing rounds after the warm-up, each keeping some
-    // memory resident: growth of the allocator, bounded by its arena count,
-    // not a leak. Two arenas (the main thread's and one shared by the
-    // workers) measure what the game holds.
-    mallopt(M_ARENA_MAX, 2);
-#endif
     // Headless: no window system, no sound card, the software renderer.
     setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);

@@ -105,6 +105,9 @@ void DesignCheck::Start(Result<World> world) {
     start_ = *world;
     CheckOptions options;
     options.secondsLimit = Seconds;
+    // On one core: memory the check's second thread takes is not all handed
+    // back when it ends, and an editing session runs many checks.
+    options.threads = 1;
     search_.Start(std::move(*world), options);
     line_ = CheckingLine;
 }
